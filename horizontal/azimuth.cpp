@@ -1,0 +1,40 @@
+#include "azimuth.h"
+
+#include "geometry.h"
+#include "store/number_text.h"
+#include "store/prompts.h"
+
+namespace cheheng {
+
+void zxfwj(Context& c) {
+    auto& s = c.params;
+    const bool quiet = c.quietAzimuth == "ture";
+    if (!quiet) {
+        promptValue(c, "起点x0？", P::x0);
+        promptValue(c, "起点y0？", P::y0);
+        promptValue(c, "线段另一点x1？", P::x1);
+        promptValue(c, "线段另一点y1？", P::y1);
+    }
+    const double x0 = s[P::x0], y0 = s[P::y0], x1 = s[P::x1], y1 = s[P::y1];
+    const bool fourEqual = x0 == y0 && y0 == x1 && x1 == y1;
+    const bool coincident = x0 == x1 && y0 == y1;
+    if (fourEqual || (!quiet && coincident)) {
+        c.ui.message("输入有误,x0,y0,x1,y1相等,请重输!");
+        c.ui.moveCaretToEnd();
+        endCommand();
+    }
+    if (std::optional<double> q = lineAzimuth(x0, y0, x1, y1)) s[P::q] = *q;
+    if (!quiet) c.ui.appendLog(std::string(kCrLf) + "方位角q=" + fixed6(s[P::q]));
+    c.ui.moveCaretToEnd();
+}
+
+void zxfwjQuiet(Context& c) {
+    struct Restore {
+        std::string& flag;
+        ~Restore() { flag.clear(); }
+    } restore{c.quietAzimuth};
+    c.quietAzimuth = "ture";
+    zxfwj(c);
+}
+
+} // namespace cheheng

@@ -1,0 +1,11 @@
+#pragma once
+#include <span>
+
+#include "store/context.h"
+
+namespace cheheng {
+
+// The horizontal-alignment commands, by button name.
+std::span<const Command> horizontalCommands();
+
+} // namespace cheheng

@@ -1,0 +1,9 @@
+#include "commands.h"
+
+namespace cheheng {
+
+std::span<const Command> inverseCommands() {
+    return {};
+}
+
+} // namespace cheheng

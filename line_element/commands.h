@@ -1,0 +1,11 @@
+#pragma once
+#include <span>
+
+#include "store/context.h"
+
+namespace cheheng {
+
+// The line-element commands, by button name.
+std::span<const Command> lineElementCommands();
+
+} // namespace cheheng

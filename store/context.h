@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "dialogue.h"
+#include "params.h"
+
+namespace cheheng {
+
+// What a command works with: the shared parameter set and the window.
+struct Context {
+    ParameterSet& params;
+    Dialogue& ui;
+    // While it holds exactly "ture", the line azimuth asks nothing and logs nothing.
+    // Empty whenever the user starts a command.
+    std::string quietAzimuth;
+};
+
+// Leaving a command early: the user cancelled a prompt, or a check ended the
+// command. Thrown by the prompt steps and checks, caught once by the window's
+// dispatch; every command that ran the one that threw is left with it.
+struct CommandEnded {};
+
+[[noreturn]] inline void endCommand() { throw CommandEnded{}; }
+
+// A command as its button runs it: no arguments, no result.
+using CommandFn = void (*)(Context&);
+
+struct Command {
+    const char* name; // the button's name, e.g. "zxfwj"
+    CommandFn run;
+};
+
+} // namespace cheheng

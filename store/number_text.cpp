@@ -1,0 +1,267 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+namespace cheheng {
+namespace {
+
+// The value to 15 significant digits: the digits without point and the decimal
+// exponent of the first one (value = d0.d1d2... * 10^exponent).
+struct Digits15 {
+    bool negative = false;
+    std::string digits; // exactly 15 characters '0'..'9'
+    int exponent = 0;
+};
+
+Digits15 digits15(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+    Digits15 out;
+    if (!s.empty() && s.front() == '-') {
+        out.negative = true;
+        s.remove_prefix(1);
+    }
+    // s is "d.dddddddddddddde+XX"
+    auto e = s.find('e');
+    for (char ch : s.substr(0, e))
+        if (ch != '.') out.digits.push_back(ch);
+    std::string_view exp = s.substr(e + 1);
+    if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
+    std::from_chars(exp.data(), exp.data() + exp.size(), out.exponent);
+    return out;
+}
+
+bool allZero(std::string_view digits) {
+    for (char ch : digits)
+        if (ch != '0') return false;
+    return true;
+}
+
+// Adds one to a string of decimal digits.
+void increment(std::string& digits) {
+    for (auto i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+std::string nonFiniteText(double value) {
+    if (std::isnan(value)) return "NaN";
+    return value < 0 ? "-Infinity" : "Infinity";
+}
+
+} // namespace
+
+std::string formatFixed(double value, int decimals) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    if (decimals < 0) decimals = 0;
+    std::string kept; // the digits that stay, as a whole number of 10^-decimals units
+    bool negative = false;
+    if (value != 0) {
+        Digits15 d = digits15(value);
+        negative = d.negative;
+        const int keep = d.exponent + decimals + 1; // digits before the rounding position
+        if (keep >= 0) {
+            if (keep <= 15) {
+                kept = d.digits.substr(0, static_cast<std::size_t>(keep));
+                if (keep < 15 && d.digits[static_cast<std::size_t>(keep)] >= '5') {
+                    if (kept.empty()) kept = "0";
+                    increment(kept);
+                }
+            } else {
+                kept = d.digits + std::string(static_cast<std::size_t>(keep - 15), '0');
+            }
+        }
+    }
+    if (kept.size() < static_cast<std::size_t>(decimals) + 1)
+        kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
+    if (allZero(kept)) negative = false;
+    std::string out;
+    if (negative) out.push_back('-');
+    const std::size_t intDigits = kept.size() - static_cast<std::size_t>(decimals);
+    out.append(kept, 0, intDigits);
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(kept, intDigits, std::string::npos);
+    }
+    return out;
+}
+
+std::string plainNumber(double value) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    if (value == 0) return "0";
+    Digits15 d = digits15(value);
+    std::string digits = d.digits;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out;
+    if (d.negative) out.push_back('-');
+    if (d.exponent >= 15 || d.exponent < -4) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1, std::string::npos);
+        }
+        out.push_back('E');
+        out.push_back(d.exponent < 0 ? '-' : '+');
+        const int mag = d.exponent < 0 ? -d.exponent : d.exponent;
+        if (mag < 10) out.push_back('0');
+        out += std::to_string(mag);
+        return out;
+    }
+    if (d.exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        out += digits;
+        return out;
+    }
+    const auto intDigits = static_cast<std::size_t>(d.exponent) + 1;
+    if (digits.size() <= intDigits) {
+        out += digits;
+        out.append(intDigits - digits.size(), '0');
+    } else {
+        out.append(digits, 0, intDigits);
+        out.push_back('.');
+        out.append(digits, intDigits, std::string::npos);
+    }
+    return out;
+}
+
+namespace {
+
+// Decodes one UTF-8 code point at text[pos]; advances pos. Invalid bytes give U+FFFD.
+char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || pos + static_cast<std::size_t>(len) > text.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)]);
+        if ((b >> 6) != 0x2) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    pos += static_cast<std::size_t>(len);
+    return cp;
+}
+
+bool isBlank(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\r' || cp == '\n' || cp == 0x3000; }
+
+// The ASCII character a code point of a number stands for, or 0.
+char asciiForm(char32_t cp) {
+    if (cp < 0x80) return static_cast<char>(cp);
+    if (cp >= 0xFF10 && cp <= 0xFF19) return static_cast<char>('0' + (cp - 0xFF10));
+    switch (cp) {
+    case 0xFF0E: return '.'; // ．
+    case 0xFF0B: return '+'; // ＋
+    case 0xFF0D: return '-'; // －
+    case 0x2212: return '-'; // minus sign
+    case 0xFF25: return 'E'; // Ｅ
+    case 0xFF45: return 'e'; // ｅ
+    default: return 0;
+    }
+}
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+} // namespace
+
+std::optional<double> parseNumber(std::string_view text) {
+    // Translate to ASCII, dropping the blanks around the entry.
+    std::string ascii;
+    ascii.reserve(text.size());
+    std::size_t pos = 0;
+    bool started = false;
+    std::size_t trailingBlanks = 0;
+    while (pos < text.size()) {
+        const char32_t cp = nextCodePoint(text, pos);
+        if (isBlank(cp)) {
+            if (started) {
+                ascii.push_back(' ');
+                ++trailingBlanks;
+            }
+            continue;
+        }
+        if (trailingBlanks > 0) return std::nullopt; // a blank inside the number
+        const char ch = asciiForm(cp);
+        if (ch == 0) return std::nullopt;
+        ascii.push_back(ch);
+        started = true;
+    }
+    ascii.resize(ascii.size() - trailingBlanks);
+
+    // [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits]
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) negative = ascii[i++] == '-';
+    const std::size_t mantissaStart = i;
+    std::size_t intDigits = 0, fracDigits = 0;
+    while (i < ascii.size() && isDigit(ascii[i])) ++i, ++intDigits;
+    if (i < ascii.size() && ascii[i] == '.') {
+        ++i;
+        while (i < ascii.size() && isDigit(ascii[i])) ++i, ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return std::nullopt;
+    const std::size_t mantissaEnd = i;
+    long long exponent = 0;
+    if (i < ascii.size() && (ascii[i] == 'e' || ascii[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) expNegative = ascii[i++] == '-';
+        std::size_t expDigits = 0;
+        while (i < ascii.size() && isDigit(ascii[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (ascii[i] - '0');
+            ++i, ++expDigits;
+        }
+        if (expDigits == 0) return std::nullopt;
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != ascii.size()) return std::nullopt;
+
+    // Where the first significant digit stands, to tell an overflow from an underflow.
+    long long firstDigitPower = 0;
+    bool anyNonZero = false;
+    {
+        long long power = static_cast<long long>(intDigits) - 1;
+        for (std::size_t k = mantissaStart; k < mantissaEnd; ++k) {
+            if (ascii[k] == '.') continue;
+            if (ascii[k] != '0') {
+                firstDigitPower = power;
+                anyNonZero = true;
+                break;
+            }
+            --power;
+        }
+    }
+    if (!anyNonZero) return 0.0;
+    const long long magnitude = firstDigitPower + exponent;
+    if (magnitude > 400) return std::nullopt;
+    if (magnitude < -400) return 0.0;
+
+    std::string plain = ascii.substr(mantissaStart);
+    double value = 0;
+    auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (magnitude > 0) return std::nullopt;
+        return 0.0;
+    }
+    if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value == 0) return 0.0;
+    return negative ? -value : value;
+}
+
+} // namespace cheheng

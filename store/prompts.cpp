@@ -1,0 +1,83 @@
+#include "prompts.h"
+
+#include "number_text.h"
+
+namespace cheheng {
+namespace {
+
+std::string askOrEnd(Context& c, std::string_view prompt, std::string_view offered) {
+    std::optional<std::string> entry = c.ui.ask(prompt, offered);
+    if (!entry) endCommand();
+    return std::move(*entry);
+}
+
+// Asks until the entry reads as a number; gives the entry and its number.
+std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered) {
+    for (;;) {
+        std::string entry = askOrEnd(c, prompt, offered);
+        if (std::optional<double> value = parseNumber(entry)) return {std::move(entry), *value};
+        c.ui.message(kNotANumber);
+        offered = std::move(entry);
+    }
+}
+
+} // namespace
+
+void promptValue(Context& c, std::string_view prompt, NumberParam target) {
+    c.params[target] = askNumber(c, prompt, plainNumber(c.params[target])).second;
+}
+
+void promptText(Context& c, std::string_view prompt, LooseParam target) {
+    c.params[target] = askOrEnd(c, prompt, looseText(c.params[target]));
+}
+
+std::string promptText(Context& c, std::string_view prompt, std::string_view offered) {
+    return askOrEnd(c, prompt, offered);
+}
+
+void promptNumberText(Context& c, std::string_view prompt, LooseParam target) {
+    c.params[target] = askNumber(c, prompt, looseText(c.params[target])).first;
+}
+
+int choiceOf(std::string_view answer) {
+    std::optional<double> value = parseNumber(answer);
+    if (value == 1.0) return 1;
+    if (value == 2.0) return 2;
+    return 0;
+}
+
+int looseChoice(const Loose& answer) {
+    std::optional<double> value = looseNumber(answer);
+    if (value == 1.0) return 1;
+    if (value == 2.0) return 2;
+    return 0;
+}
+
+int promptChoice(Context& c, std::string_view prompt, LooseParam target, std::string_view refusal,
+                 Caret caret) {
+    promptText(c, prompt, target);
+    for (;;) {
+        if (int choice = looseChoice(c.params[target])) return choice;
+        c.ui.appendLog(std::string(kCrLf) + std::string(refusal), caret == Caret::Move);
+        promptText(c, prompt, target);
+    }
+}
+
+int promptSide(Context& c) {
+    static constexpr std::string_view prompt = "1左,2右？";
+    std::string answer = promptText(c, prompt, "");
+    for (;;) {
+        if (int choice = choiceOf(answer)) return choice;
+        c.ui.appendLog(std::string(kCrLf) + "输入有误,1左,2右,请重输!");
+        answer = promptText(c, prompt, answer);
+    }
+}
+
+std::string resultLine(std::string_view label, double value) {
+    std::string line(kCrLf);
+    line += label;
+    line += fixed3(value);
+    return line;
+}
+
+} // namespace cheheng

@@ -1,0 +1,52 @@
+#pragma once
+// The prompt and log steps that every command uses.
+#include <string>
+#include <string_view>
+
+#include "context.h"
+
+namespace cheheng {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+inline constexpr std::string_view kNotANumber = "输入有误,请输入数字!";
+
+// Asks a number parameter, offering its current value as plain 15-digit text. An
+// entry that does not read as a finite number is refused with the message box
+// "输入有误,请输入数字!" and asked again, offering the refused text. Cancel ends
+// the command (CommandEnded) and leaves the parameter as it was.
+void promptValue(Context& c, std::string_view prompt, NumberParam target);
+
+// Asks a loose parameter and keeps the entry as text, exactly as typed. Cancel
+// ends the command.
+void promptText(Context& c, std::string_view prompt, LooseParam target);
+
+// Asks an answer value of the command's own, offering `offered`; gives the entry
+// as typed. Cancel ends the command.
+std::string promptText(Context& c, std::string_view prompt, std::string_view offered);
+
+// As promptText, but the entry must read as a number: other entries are refused as
+// promptValue refuses them. The accepted entry is kept exactly as typed.
+void promptNumberText(Context& c, std::string_view prompt, LooseParam target);
+
+// The number of a choice answer when it is 1 or 2 (" 1 ", "1.0", "１" all give 1);
+// 0 otherwise.
+int choiceOf(std::string_view answer);
+int looseChoice(const Loose& answer);
+
+enum class Caret { Move, Stay };
+
+// A choice asked into a loose parameter (the turning senses and grade directions).
+// While the entry is not 1 or 2 as a number, appends CR LF + `refusal` to the log
+// (moving the caret to the end or not) and asks again, offering the refused entry,
+// which the parameter holds meanwhile. Gives 1 or 2.
+int promptChoice(Context& c, std::string_view prompt, LooseParam target, std::string_view refusal,
+                 Caret caret = Caret::Move);
+
+// The side choice "1左,2右？": an answer of the command's own that starts empty,
+// refused and asked again as above. Gives 1 (left) or 2 (right).
+int promptSide(Context& c);
+
+// CR LF, the label and the value formatted "0.000".
+std::string resultLine(std::string_view label, double value);
+
+} // namespace cheheng

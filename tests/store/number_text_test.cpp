@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "store/number_text.h"
+
+namespace cheheng {
+namespace {
+
+struct FixedCase {
+    double value;
+    int decimals;
+    const char* text;
+};
+
+TEST(FormatFixed, RoundsThe15DigitFormHalfAwayFromZero) {
+    const FixedCase cases[] = {
+        {2, 3, "2.000"},
+        {1234.5, 3, "1234.500"},
+        {-0.25, 3, "-0.250"},
+        {0.0625, 3, "0.063"},   // exact tie in binary, goes away from zero
+        {-0.0625, 3, "-0.063"},
+        {1.0005, 3, "1.001"},   // held as 1.000499999..., its 15-digit form is a tie
+        {-1.0005, 3, "-1.001"},
+        {2.0004999, 3, "2.000"},
+        {0.9995, 3, "1.000"},
+        {999.9995, 3, "1000.000"},
+        {0.0005, 3, "0.001"},
+        {0.00049999, 3, "0.000"},
+        {99.99999998, 3, "100.000"},
+        {35.35533905932738, 3, "35.355"},
+        {3412345.678, 3, "3412345.678"},
+        {0, 3, "0.000"},
+        {1e-20, 3, "0.000"},
+        {1e20, 3, "100000000000000000000.000"},
+        {45, 6, "45.000000"},
+        {26.565051177078, 6, "26.565051"},
+        {359.9999996, 6, "360.000000"},
+        {0.0000005, 6, "0.000001"},
+        {1.0 / 3.0, 6, "0.333333"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+}
+
+TEST(FormatFixed, ValuesThatRoundToZeroHaveNoMinusSign) {
+    EXPECT_EQ(fixed3(-0.0), "0.000");
+    EXPECT_EQ(fixed3(-0.0004), "0.000");
+    EXPECT_EQ(fixed3(-1e-12), "0.000");
+    EXPECT_EQ(fixed6(-4e-7), "0.000000");
+    EXPECT_EQ(fixed3(-0.0005), "-0.001");
+}
+
+TEST(PlainNumber, WritesAtMost15SignificantDigitsWithoutTrailingZeros) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {2.5, "2.5"},
+        {-12.125, "-12.125"},
+        {100, "100"},
+        {0.1 + 0.2, "0.3"},
+        {1e10, "10000000000"},
+        {99.99999998, "99.99999998"},
+        {2.99994233414853, "2.99994233414853"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {3412345.678, "3412345.678"},
+        {0.0001, "0.0001"},
+        {0.00012345, "0.00012345"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E+15"},
+        {-1.5e-7, "-1.5E-07"},
+        {1.23456789012345678e17, "1.23456789012346E+17"},
+        {1e-300, "1E-300"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(plainNumber(value), text);
+}
+
+TEST(PlainNumber, ReadsBackAsTheValueTo15Digits) {
+    const double values[] = {0.1 + 0.2, 1.0 / 3.0, -2.0 / 7.0, 3412345.6789012345, 1e15, 1.5e-7, 123.456e-9,
+                             6.02214076e23, -9.87654321e-5, 41.6224437141203};
+    for (double v : values) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", v);
+        EXPECT_EQ(parseNumber(plainNumber(v)), std::strtod(buf, nullptr)) << plainNumber(v);
+    }
+}
+
+TEST(ParseNumber, ReadsDecimalEntries) {
+    const std::pair<const char*, double> cases[] = {
+        {"12", 12},
+        {" 12 ", 12},
+        {"\t-3.5  ", -3.5},
+        {"+4", 4},
+        {"1.", 1},
+        {".5", 0.5},
+        {"-.25", -0.25},
+        {"1e3", 1000},
+        {"1E+03", 1000},
+        {"-2.5e-2", -0.025},
+        {"0.1", 0.1},
+        {"1E10", 1e10},
+        {"007", 7},
+        {"3412345.678", 3412345.678},
+        {"１２３．５", 123.5},   // full-width digits and point
+        {"－７", -7},            // full-width minus
+        {"＋７", 7},
+        {"\xe3\x80\x80" "5\xe3\x80\x80", 5}, // ideographic spaces around
+        {"1e-999", 0},           // too small for a double: reads as 0
+    };
+    for (const auto& [text, value] : cases) {
+        std::optional<double> got = parseNumber(text);
+        ASSERT_TRUE(got.has_value()) << '"' << text << '"';
+        EXPECT_EQ(*got, value) << '"' << text << '"';
+    }
+}
+
+TEST(ParseNumber, NeverGivesNegativeZero) {
+    for (const char* text : {"-0", "-0.0", "-1e-999", "－０"}) {
+        std::optional<double> got = parseNumber(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        EXPECT_FALSE(std::signbit(*got)) << text;
+    }
+}
+
+TEST(ParseNumber, RefusesWhatIsNotAFiniteNumber) {
+    for (const char* text : {"", " ", "abc", "1e999", "-1e999", "nan", "NaN", "inf", "-inf", "Infinity", "1,5",
+                             "1 2", ".", "-", "+", "e5", "1e", "1e+", "0x10", "1.2.3", "--1", "+-1", "1d5",
+                             "12abc", "\xe4\xb8\x80", "\xff\xfe", "1\xe3\x80\x80" "2"}) {
+        EXPECT_EQ(parseNumber(text), std::nullopt) << '"' << text << '"';
+    }
+    EXPECT_EQ(parseNumber(std::string(10000, '9')), std::nullopt);  // overflows a double
+    EXPECT_EQ(parseNumber(std::string(10000, 'a')), std::nullopt);
+    EXPECT_EQ(parseNumber("1e" + std::string(5000, '9')), std::nullopt);
+    EXPECT_EQ(parseNumber("0.5e-" + std::string(5000, '9')), 0.0);
+    EXPECT_EQ(parseNumber("0." + std::string(400, '0') + "1"), 0.0);  // below the smallest double
+    EXPECT_EQ(parseNumber("0." + std::string(300, '0') + "1"), 1e-301);
+}
+
+} // namespace
+} // namespace cheheng
