@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "main_window.h"
+#include "message_box.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(cheheng::kAppTitle);
+    cheheng::MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,191 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+
+#include "command_button.h"
+#include "commands_table.h"
+#include "fonts.h"
+#include "icon.h"
+#include "log_view.h"
+#include "message_box.h"
+#include "platform.h"
+#include "store/run.h"
+
+namespace cheheng {
+namespace {
+
+using Look = CommandButton::Look;
+
+struct ButtonPlace {
+    const char* name;
+    const char* caption;
+    Look look;
+};
+
+// Row 1 (top 8) and row 2 (top 40), lefts 8, 64, 120, ... (step 56).
+constexpr ButtonPlace kRow1[] = {
+    {"zxfwj", "直线方位角", Look::Standard}, {"zx", "直线", Look::Standard},
+    {"zxbx", "直线边线", Look::Cyan},        {"yqx", "圆曲线", Look::Standard},
+    {"yqxbx", "圆曲线边线", Look::Cyan},     {"hhqx", "缓和曲线", Look::Standard},
+    {"hhqxbx", "缓和曲线边线", Look::Cyan},  {"szx", "竖直线", Look::Standard},
+    {"szxbx", "竖直线边线", Look::Cyan},     {"syqx", "竖圆曲线", Look::Standard},
+    {"syqxbx", "竖圆曲线边线", Look::Cyan},
+};
+constexpr ButtonPlace kRow2[] = {
+    {"zxbpfy1", "直线边坡放样1", Look::Standard}, {"zxbpfy2", "直线边坡放样2", Look::Pink},
+    {"yqxbpfy", "圆曲线边坡放样", Look::Pink},    {"zxbxzbfs", "直线边线坐标反算", Look::Standard},
+    {"yqxzbfs", "圆曲线坐标反算", Look::Pink},    {"hhqxzbfs1", "缓曲坐标反算1", Look::Pink},
+    {"zscx1", "正算程序1", Look::Pink},           {"fscx1", "反算程序1", Look::Pink},
+};
+constexpr int kButtonWidth = 57;
+constexpr int kButtonHeight = 33; // 33 1/3 at 96 dpi
+constexpr int kButtonStep = 56;
+
+const QString kCreditCaption = QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
+
+} // namespace
+
+void CreditLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kAppTitle);
+    setWindowIcon(QIcon(iconPicture()));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setAutoFillBackground(true);
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, platform::inactiveCaptionTextColour());
+    client->setPalette(pal);
+    setCentralWidget(client);
+
+    buildButtons(client);
+
+    log_ = new LogView(client);
+    log_->setGeometry(8, 80, 609, 385);
+
+    credit_ = new CreditLabel(kCreditCaption, client);
+    credit_->setObjectName(QStringLiteral("Label2"));
+    QFont creditFont = songFont(9);
+    creditFont.setUnderline(true);
+    credit_->setFont(creditFont);
+    QPalette creditPalette = credit_->palette();
+    creditPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    credit_->setPalette(creditPalette);
+    credit_->setCursor(QCursor(iconPicture(), kIconTipX, kIconTipY));
+    credit_->move(8, 496);
+    credit_->adjustSize();
+
+    dialogue_ = new WindowDialogue(this, log_);
+
+    buildMenus();
+    buildStatusBar();
+    resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+}
+
+MainWindow::~MainWindow() { delete dialogue_; }
+
+void MainWindow::buildButtons(QWidget* client) {
+    auto place = [&](const ButtonPlace& b, int left, int top) {
+        auto* button = new CommandButton(QString::fromUtf8(b.name), QString::fromUtf8(b.caption), b.look, client);
+        button->setGeometry(left, top, kButtonWidth, kButtonHeight);
+        if (CommandFn command = findCommand(b.name))
+            connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
+        return button;
+    };
+    for (int k = 0; k < static_cast<int>(std::size(kRow1)); ++k)
+        place(kRow1[k], 8 + k * kButtonStep, 8);
+    for (int k = 0; k < static_cast<int>(std::size(kRow2)); ++k)
+        place(kRow2[k], 8 + k * kButtonStep, 40);
+    // The element integrator has a button that is never shown: it runs only as a
+    // step of the forward and inverse programs.
+    CommandButton* hidden = place({"zszcx1", "正算子程序1", Look::Standard}, 8, 40);
+    hidden->setVisible(false);
+    hidden->setEnabled(false);
+}
+
+CommandButton* MainWindow::button(const QString& name) const {
+    return findChild<CommandButton*>(name);
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    auto menu = [&](const char* name, const QString& title) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(QString::fromUtf8(name));
+        m->menuAction()->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+    auto item = [&](QMenu* m, const char* name, const QString& text) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QString::fromUtf8(name));
+        return a;
+    };
+
+    QMenu* file = menu("mnuFile", QStringLiteral("文件(&F)"));
+    QAction* fileNew = item(file, "mnuFileNew", QStringLiteral("新建(&N)"));
+    fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    item(file, "mnuFileOpen", QStringLiteral("打开(&O)..."));
+    QAction* exit = item(file, "mnuFileExit", QStringLiteral("退出(&X)"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menu("mnuView", QStringLiteral("视图(&V)"));
+    QAction* toolbar = item(view, "mnuViewToolbar", QStringLiteral("工具栏(&T)"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    toolbar->setEnabled(false);
+    QAction* statusBarItem = item(view, "mnuViewStatusBar", QStringLiteral("状态栏(&B)"));
+    statusBarItem->setCheckable(true);
+    statusBarItem->setChecked(true);
+    item(view, "mnuViewOptions", QStringLiteral("选项(&O)..."))->setEnabled(false);
+
+    QMenu* help = menu("mnuHelp", QStringLiteral("帮助(&H)"));
+    item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)..."));
+    item(help, "mnuHelpAbout", QStringLiteral("关于(&A) "));
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbStatusBar"));
+    bar->setFixedHeight(kStatusBarHeight);
+    auto panel = [&](const char* name) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::fromUtf8(name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return label;
+    };
+    QLabel* text = panel("sbrText");
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    bar->addWidget(text, 1);
+    datePanel_ = panel("sbrDate");
+    timePanel_ = panel("sbrTime");
+    for (QLabel* p : {datePanel_, timePanel_}) {
+        p->setMinimumWidth(logicalDpiX()); // at least one inch
+        bar->addPermanentWidget(p);
+    }
+    showClock();
+    clock_.setInterval(1000);
+    connect(&clock_, &QTimer::timeout, this, &MainWindow::showClock);
+    clock_.start();
+}
+
+void MainWindow::showClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    datePanel_->setText(now.toString(QStringLiteral("yyyy/M/d")));
+    timePanel_->setText(now.toString(QStringLiteral("H:mm")));
+}
+
+void MainWindow::run(CommandFn command) { runCommand(params_, *dialogue_, command); }
+
+void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+
+} // namespace cheheng

@@ -1,0 +1,67 @@
+#pragma once
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "store/context.h"
+#include "store/params.h"
+#include "window_dialogue.h"
+
+class QAction;
+
+namespace cheheng {
+
+class CommandButton;
+class LogView;
+
+// The credit label Label2: a click opens the makers' web page.
+class CreditLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The main window frmMain: the command buttons, the result log, the credit label,
+// the status bar and the menus. It owns the parameter set.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ParameterSet& params() { return params_; }
+    LogView* log() const { return log_; }
+    CommandButton* button(const QString& name) const;
+
+    // Runs a command as a click on its button does.
+    void run(CommandFn command);
+
+    // The client area below the menu bar, in pixels at 96 dpi.
+    static constexpr int kClientWidth = 682;
+    static constexpr int kClientHeight = 542;
+    static constexpr int kStatusBarHeight = 18;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildButtons(QWidget* client);
+    void buildMenus();
+    void buildStatusBar();
+    void showClock();
+
+    ParameterSet params_;
+    LogView* log_ = nullptr;
+    CreditLabel* credit_ = nullptr;
+    QLabel* datePanel_ = nullptr;
+    QLabel* timePanel_ = nullptr;
+    QTimer clock_;
+    WindowDialogue* dialogue_ = nullptr;
+};
+
+} // namespace cheheng

@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace cheheng {
+
+// The modal prompt "请输入": the question, one entry field offering the current
+// value selected (typing replaces it), OK (Return) and Cancel (Escape).
+class PromptDialog : public QDialog {
+    Q_OBJECT
+public:
+    PromptDialog(const QString& prompt, const QString& offered, QWidget* parent);
+
+    QString prompt() const;
+    QString entry() const;
+    QLineEdit* field() const { return field_; }
+
+private:
+    QLabel* label_;
+    QLineEdit* field_;
+};
+
+} // namespace cheheng

@@ -1,0 +1,26 @@
+#include "window_dialogue.h"
+
+#include "log_view.h"
+#include "message_box.h"
+#include "prompt_dialog.h"
+
+namespace cheheng {
+namespace {
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+std::optional<std::string> WindowDialogue::ask(std::string_view prompt, std::string_view offered) {
+    PromptDialog dialog(fromUtf8(prompt), fromUtf8(offered), window_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.entry().toStdString();
+}
+
+void WindowDialogue::message(std::string_view text) { showMessage(window_, fromUtf8(text)); }
+
+void WindowDialogue::appendLog(std::string_view text, bool moveCaret) { log_->append(text, moveCaret); }
+
+void WindowDialogue::moveCaretToEnd() { log_->moveCaretToEnd(); }
+
+} // namespace cheheng

@@ -1,0 +1,84 @@
+#pragma once
+// Answers the modal dialogs that a command opens, one step per dialog, while the
+// command runs inside the click that started it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "prompt_dialog.h"
+
+namespace cheheng::test {
+
+class DialogDriver : public QObject {
+public:
+    using Step = std::function<void(QWidget* modal)>;
+
+    explicit DialogDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
+        connect(&poll_, &QTimer::timeout, this, &DialogDriver::tick);
+        poll_.start(5);
+    }
+    ~DialogDriver() override {
+        if (!steps_.empty()) qWarning("DialogDriver: %d dialog(s) never appeared", int(steps_.size()));
+    }
+    // Every expected dialog was met and no other one appeared.
+    bool done() const { return steps_.empty() && !unexpected_; }
+
+    // A prompt: checks its question and the value it offers selected, then types
+    // the entry over it and presses Return (or Escape to cancel).
+    static Step prompt(QString question, QString offered, QString entry, bool cancel = false) {
+        return [=](QWidget* modal) {
+            auto* dialog = qobject_cast<PromptDialog*>(modal);
+            QVERIFY2(dialog, "expected the prompt dialog");
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("请输入"));
+            QCOMPARE(dialog->prompt(), question);
+            QCOMPARE(dialog->field()->text(), offered);
+            QCOMPARE(dialog->field()->selectedText(), offered);
+            if (cancel) {
+                QTest::keyClick(dialog->field(), Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(dialog->field(), entry);
+            if (entry.isEmpty()) dialog->field()->clear();
+            QTest::keyClick(dialog->field(), Qt::Key_Return);
+        };
+    }
+    // A message box: checks its title and text, then presses its OK button.
+    static Step message(QString text) {
+        return [=](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY2(box, "expected a message box");
+            QCOMPARE(box->windowTitle(), QStringLiteral("澈衡测量综合程序"));
+            QCOMPARE(box->text(), text);
+            box->button(QMessageBox::Ok)->click();
+        };
+    }
+
+private:
+    void tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        // Dialogs live on the stack of the command, so a new one may take the place
+        // of the last: mark each one met instead of remembering its address.
+        if (!modal || !modal->isVisible() || modal->property("driven").toBool()) return;
+        modal->setProperty("driven", true);
+        if (!steps_.empty() && !QTest::currentTestFailed()) {
+            Step step = std::move(steps_.front());
+            steps_.pop_front();
+            step(modal);
+        } else {
+            unexpected_ = true;
+        }
+        // A failed check or an unexpected dialog must not leave the command waiting.
+        if (QTest::currentTestFailed() || unexpected_)
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) dialog->reject();
+    }
+
+    std::deque<Step> steps_;
+    QTimer poll_;
+    bool unexpected_ = false;
+};
+
+} // namespace cheheng::test

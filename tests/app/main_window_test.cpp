@@ -1,0 +1,241 @@
+#include <QDate>
+#include <QFontInfo>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+
+#include "command_button.h"
+#include "dialog_driver.h"
+#include "log_view.h"
+#include "main_window.h"
+
+using cheheng::CommandButton;
+using cheheng::MainWindow;
+using cheheng::test::DialogDriver;
+using Look = CommandButton::Look;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window;
+
+    QColor faceAt(CommandButton* button) {
+        const QImage image = button->grab().toImage();
+        return image.pixelColor(4, 4);
+    }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromUtf8(name)); }
+
+    // Clicks a button and answers its dialogs; fails if a dialog was not met.
+    void clickThrough(const char* button, std::deque<DialogDriver::Step> steps) {
+        DialogDriver driver(std::move(steps));
+        QTest::mouseClick(window->button(QString::fromUtf8(button)), Qt::LeftButton);
+        QVERIFY2(driver.done(), "not every expected dialog appeared");
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+private slots:
+    void init() {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void windowHasItsCaptionAndClientArea() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("澈衡测量综合程序"));
+        QCOMPARE(window->width(), 682);
+        QCOMPARE(window->height() - window->menuBar()->height(), 542);
+        QStatusBar* bar = window->statusBar();
+        QCOMPARE(bar->objectName(), QStringLiteral("sbStatusBar"));
+        QCOMPARE(bar->height(), 18);
+        QCOMPARE(bar->geometry().bottom(), window->height() - 1);
+        QCOMPARE(bar->width(), 682);
+    }
+
+    void buttonsStandAtTheirPlacesWithCaptionAndLook() {
+        struct Expected {
+            const char* name;
+            const char* caption;
+            int left, top;
+            Look look;
+        };
+        const Expected buttons[] = {
+            {"zxfwj", "直线方位角", 8, 8, Look::Standard},
+            {"zx", "直线", 64, 8, Look::Standard},
+            {"zxbx", "直线边线", 120, 8, Look::Cyan},
+            {"yqx", "圆曲线", 176, 8, Look::Standard},
+            {"yqxbx", "圆曲线边线", 232, 8, Look::Cyan},
+            {"hhqx", "缓和曲线", 288, 8, Look::Standard},
+            {"hhqxbx", "缓和曲线边线", 344, 8, Look::Cyan},
+            {"szx", "竖直线", 400, 8, Look::Standard},
+            {"szxbx", "竖直线边线", 456, 8, Look::Cyan},
+            {"syqx", "竖圆曲线", 512, 8, Look::Standard},
+            {"syqxbx", "竖圆曲线边线", 568, 8, Look::Cyan},
+            {"zxbpfy1", "直线边坡放样1", 8, 40, Look::Standard},
+            {"zxbpfy2", "直线边坡放样2", 64, 40, Look::Pink},
+            {"yqxbpfy", "圆曲线边坡放样", 120, 40, Look::Pink},
+            {"zxbxzbfs", "直线边线坐标反算", 176, 40, Look::Standard},
+            {"yqxzbfs", "圆曲线坐标反算", 232, 40, Look::Pink},
+            {"hhqxzbfs1", "缓曲坐标反算1", 288, 40, Look::Pink},
+            {"zscx1", "正算程序1", 344, 40, Look::Pink},
+            {"fscx1", "反算程序1", 400, 40, Look::Pink},
+        };
+        int visible = 0;
+        for (CommandButton* b : window->findChildren<CommandButton*>())
+            visible += b->isVisible();
+        QCOMPARE(visible, int(std::size(buttons)));
+        for (const Expected& e : buttons) {
+            CommandButton* b = window->button(QString::fromUtf8(e.name));
+            QVERIFY2(b, e.name);
+            QVERIFY(b->isVisible());
+            QCOMPARE(b->text(), QString::fromUtf8(e.caption));
+            QCOMPARE(b->geometry(), QRect(e.left, e.top, 57, 33));
+            QCOMPARE(b->look(), e.look);
+            const QColor face = faceAt(b);
+            if (e.look == Look::Cyan) QCOMPARE(face, QColor(0, 255, 255));
+            if (e.look == Look::Pink) QCOMPARE(face, QColor(255, 192, 192));
+            if (e.look == Look::Standard) {
+                QVERIFY2(face != QColor(0, 255, 255) && face != QColor(255, 192, 192), e.name);
+                // the system's button face, give or take the style's shading
+                const QColor system = b->palette().color(QPalette::Button);
+                QVERIFY2(qAbs(face.lightness() - system.lightness()) < 40, e.name);
+            }
+        }
+        CommandButton* hidden = window->button(QStringLiteral("zszcx1"));
+        QVERIFY(hidden);
+        QCOMPARE(hidden->text(), QStringLiteral("正算子程序1"));
+        QVERIFY(!hidden->isVisible());
+        QVERIFY(!hidden->isEnabled());
+    }
+
+    void logIsBlueOnLightBlueInSongWithoutWrapping() {
+        auto* log = window->findChild<cheheng::LogView*>(QStringLiteral("Text1"));
+        QVERIFY(log);
+        QCOMPARE(log->geometry(), QRect(8, 80, 609, 385));
+        QCOMPARE(log->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(log->palette().color(QPalette::Base), QColor(192, 192, 255));
+        QCOMPARE(log->font().families().value(0), QStringLiteral("宋体"));
+        QCOMPARE(log->font().pointSizeF(), 14.25);
+        const QString shown = QFontInfo(log->font()).family();
+        QVERIFY2(shown.contains(QStringLiteral("CJK")) || shown == QStringLiteral("宋体") ||
+                     shown == QStringLiteral("SimSun"),
+                 qPrintable(shown));
+        QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(log->horizontalScrollBar()->isVisible());
+        QVERIFY(log->verticalScrollBar()->isVisible());
+        QVERIFY(!log->isReadOnly());
+        // The face of the log as drawn.
+        const QImage image = log->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 3, image.height() - 3), QColor(192, 192, 255));
+    }
+
+    void logKeepsCrLfAndTheCaretRule() {
+        cheheng::LogView* log = window->log();
+        log->setLogText("a\r\nb\nc");
+        QCOMPARE(log->textCursor().position(), 0);
+        QCOMPARE(log->logText(), std::string("a\r\nb\r\nc"));
+        log->append("\r\nx=1.000", false);
+        QCOMPARE(log->textCursor().position(), 0);
+        log->append("\r\n非断空格\u00a0保留", true);
+        QCOMPARE(log->logText(), std::string("a\r\nb\r\nc\r\nx=1.000\r\n非断空格\u00a0保留"));
+        QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
+    }
+
+    void creditLabelIsBlueUnderlinedWithThePicturePointer() {
+        auto* label = window->findChild<QLabel*>(QStringLiteral("Label2"));
+        QVERIFY(label);
+        QCOMPARE(label->pos(), QPoint(8, 496));
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->font().underline());
+        QCOMPARE(label->font().pointSizeF(), 9.0);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(label->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(label->cursor().pixmap().size(), QSize(17, 26));
+        QVERIFY(!label->text().isEmpty());
+    }
+
+    void statusBarShowsTodayAndTheTime() {
+        auto* date = window->findChild<QLabel*>(QStringLiteral("sbrDate"));
+        auto* time = window->findChild<QLabel*>(QStringLiteral("sbrTime"));
+        auto* text = window->findChild<QLabel*>(QStringLiteral("sbrText"));
+        QVERIFY(date && time && text);
+        QCOMPARE(date->text(), QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
+        QVERIFY(QTime::fromString(time->text(), QStringLiteral("H:mm")).isValid());
+        QVERIFY(date->width() >= 96 && time->width() >= 96);
+        QVERIFY(text->text().isEmpty());
+        QVERIFY(text->width() > date->width());
+        QVERIFY(date->x() < time->x());
+    }
+
+    void menusHaveTheirItemsAndStates() {
+        struct Item {
+            const char* name;
+            const char* text;
+            bool enabled, checkable, checked;
+        };
+        const Item items[] = {
+            {"mnuFileNew", "新建(&N)", true, false, false},
+            {"mnuFileOpen", "打开(&O)...", true, false, false},
+            {"mnuFileExit", "退出(&X)", true, false, false},
+            {"mnuViewToolbar", "工具栏(&T)", false, true, true},
+            {"mnuViewStatusBar", "状态栏(&B)", true, true, true},
+            {"mnuViewOptions", "选项(&O)...", false, false, false},
+            {"mnuHelpSearchForHelpOn", "搜索帮助主题(&S)...", true, false, false},
+            {"mnuHelpAbout", "关于(&A) ", true, false, false},
+        };
+        QStringList titles;
+        for (QAction* top : window->menuBar()->actions())
+            titles << top->text();
+        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "帮助(&H)"}));
+        const char* menus[] = {"mnuFile", "mnuFile", "mnuFile", "mnuView", "mnuView", "mnuView", "mnuHelp", "mnuHelp"};
+        for (std::size_t k = 0; k < std::size(items); ++k) {
+            QAction* a = action(items[k].name);
+            QVERIFY2(a, items[k].name);
+            QCOMPARE(a->text(), QString::fromUtf8(items[k].text));
+            QCOMPARE(a->isEnabled(), items[k].enabled);
+            QCOMPARE(a->isCheckable(), items[k].checkable);
+            QCOMPARE(a->isChecked(), items[k].checked);
+            auto* menu = window->findChild<QMenu*>(QString::fromUtf8(menus[k]));
+            QVERIFY(menu && menu->actions().contains(a));
+        }
+        auto* file = window->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        QCOMPARE(file->actions().size(), 3);
+        QCOMPARE(action("mnuFileNew")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    }
+
+    void lineAzimuthRunsThroughTheRealPrompts() {
+        clickThrough("zxfwj", {
+                                  DialogDriver::prompt("起点x0？", "0", "1000"),
+                                  DialogDriver::prompt("起点y0？", "0", "2000"),
+                                  DialogDriver::prompt("线段另一点x1？", "0", "1100"),
+                                  DialogDriver::prompt("线段另一点y1？", "0", "2050"),
+                              });
+        QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
+        QCOMPARE(window->log()->textCursor().position(), window->log()->document()->characterCount() - 1);
+        // The next run offers what was entered.
+        clickThrough("zxfwj", {
+                                  DialogDriver::prompt("起点x0？", "1000", "abc"),
+                                  DialogDriver::message("输入有误,请输入数字!"),
+                                  DialogDriver::prompt("起点x0？", "abc", "5"),
+                                  DialogDriver::prompt("起点y0？", "2000", "5"),
+                                  DialogDriver::prompt("线段另一点x1？", "1100", "5"),
+                                  DialogDriver::prompt("线段另一点y1？", "2050", "5"),
+                                  DialogDriver::message("输入有误,x0,y0,x1,y1相等,请重输!"),
+                              });
+        QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
+        clickThrough("zxfwj", {DialogDriver::prompt("起点x0？", "5", "", true)});
+        QCOMPARE(window->params()[cheheng::P::x0], 5.0);
+        QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
+    }
+
+    void exitClosesTheWindow() {
+        action("mnuFileExit")->trigger();
+        QVERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
