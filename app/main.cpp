@@ -6,7 +6,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(cheheng::kAppTitle);
-    cheheng::MainWindow window;
+    cheheng::MainWindow window(cheheng::Environment::desktop());
     window.show();
     return app.exec();
 }

@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -45,6 +48,10 @@ constexpr int kButtonWidth = 57;
 constexpr int kButtonHeight = 33; // 33 1/3 at 96 dpi
 constexpr int kButtonStep = 56;
 
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 1;
+constexpr int kVersionRevision = 1;
+
 const QString kCreditCaption = QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
 
 } // namespace
@@ -54,7 +61,7 @@ void CreditLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), env_(std::move(env)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kAppTitle);
     setWindowIcon(QIcon(iconPicture()));
@@ -81,6 +88,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     creditPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     credit_->setPalette(creditPalette);
     credit_->setCursor(QCursor(iconPicture(), kIconTipX, kIconTipY));
+    creditAddress_ = env_.settings()->value(kSettingsSection + '/' + kCreditAddressKey, kDefaultCreditAddress).toString();
+    credit_->setToolTip(creditAddress_);
+    connect(credit_, &CreditLabel::clicked, this, &MainWindow::openCreditAddress);
     credit_->move(8, 496);
     credit_->adjustSize();
 
@@ -133,7 +143,8 @@ void MainWindow::buildMenus() {
     QMenu* file = menu("mnuFile", QStringLiteral("文件(&F)"));
     QAction* fileNew = item(file, "mnuFileNew", QStringLiteral("新建(&N)"));
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    item(file, "mnuFileOpen", QStringLiteral("打开(&O)..."));
+    connect(item(file, "mnuFileOpen", QStringLiteral("打开(&O)...")), &QAction::triggered, this,
+            &MainWindow::openFileDialog);
     QAction* exit = item(file, "mnuFileExit", QStringLiteral("退出(&X)"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
@@ -142,14 +153,17 @@ void MainWindow::buildMenus() {
     toolbar->setCheckable(true);
     toolbar->setChecked(true);
     toolbar->setEnabled(false);
-    QAction* statusBarItem = item(view, "mnuViewStatusBar", QStringLiteral("状态栏(&B)"));
-    statusBarItem->setCheckable(true);
-    statusBarItem->setChecked(true);
+    statusBarItem_ = item(view, "mnuViewStatusBar", QStringLiteral("状态栏(&B)"));
+    statusBarItem_->setCheckable(true);
+    statusBarItem_->setChecked(true);
+    connect(statusBarItem_, &QAction::triggered, this, &MainWindow::toggleStatusBar);
     item(view, "mnuViewOptions", QStringLiteral("选项(&O)..."))->setEnabled(false);
 
     QMenu* help = menu("mnuHelp", QStringLiteral("帮助(&H)"));
-    item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)..."));
-    item(help, "mnuHelpAbout", QStringLiteral("关于(&A) "));
+    connect(item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)...")), &QAction::triggered,
+            this, &MainWindow::showHelp);
+    connect(item(help, "mnuHelpAbout", QStringLiteral("关于(&A) ")), &QAction::triggered, this,
+            &MainWindow::showAbout);
 }
 
 void MainWindow::buildStatusBar() {
@@ -186,6 +200,66 @@ void MainWindow::showClock() {
 
 void MainWindow::run(CommandFn command) { runCommand(params_, *dialogue_, command); }
 
-void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+void MainWindow::openFileDialog() {
+    QFileDialog dialog(this, QStringLiteral("打开"), env_.programDir);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("xlsx文件 (*.xlsx)"), QStringLiteral("所有文件 (*)")});
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // A chosen name is taken and nothing else happens: the record stays the one opened at start.
+    if (dialog.exec() == QDialog::Accepted) (void)dialog.selectedFiles();
+}
+
+void MainWindow::toggleStatusBar() {
+    // The item's check mark has already been reversed by the click.
+    statusBar()->setVisible(statusBarItem_->isChecked());
+}
+
+void MainWindow::showHelp() {
+    const QString path = QDir(env_.programDir).filePath(kHelpFileName);
+    if (!QFileInfo(path).isFile()) {
+        showMessage(this, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"), QMessageBox::Information);
+        return;
+    }
+    if (!env_.shell->openTextFile(path))
+        showMessage(this, QStringLiteral("无法启动文本编辑器显示帮助文件：") + QDir::toNativeSeparators(path),
+                    QMessageBox::Warning);
+}
+
+void MainWindow::showAbout() {
+    showMessage(this, QStringLiteral("版本 %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+}
+
+void MainWindow::openCreditAddress() {
+    const QUrl address(creditAddress_, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        address.host().isEmpty()) {
+        showMessage(this, QStringLiteral("主页地址不是 http 或 https 地址，未打开：") + creditAddress_,
+                    QMessageBox::Warning);
+        return;
+    }
+    env_.shell->openAddress(address);
+}
+
+void MainWindow::storePlacement() {
+    if (isMinimized()) return;
+    const QRect frame = frameGeometry();
+    // Twentieths of a point: 15 to a pixel at 96 dpi, the unit of the window's places.
+    constexpr int kTwipsPerPixel = 15;
+    std::unique_ptr<QSettings> settings = env_.settings();
+    settings->beginGroup(kSettingsSection);
+    settings->setValue(QStringLiteral("MainLeft"), QString::number(frame.left() * kTwipsPerPixel));
+    settings->setValue(QStringLiteral("MainTop"), QString::number(frame.top() * kTwipsPerPixel));
+    settings->setValue(QStringLiteral("MainWidth"), QString::number(frame.width() * kTwipsPerPixel));
+    settings->setValue(QStringLiteral("MainHeight"), QString::number(frame.height() * kTwipsPerPixel));
+    settings->endGroup();
+    settings->sync();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    storePlacement();
+    event->accept();
+}
 
 } // namespace cheheng

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "environment.h"
 #include "store/context.h"
 #include "store/params.h"
 #include "window_dialogue.h"
@@ -31,7 +32,7 @@ protected:
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Environment env, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ParameterSet& params() { return params_; }
@@ -46,6 +47,16 @@ public:
     static constexpr int kClientHeight = 542;
     static constexpr int kStatusBarHeight = 18;
 
+    // The menu and label commands.
+    void openFileDialog();
+    void toggleStatusBar();
+    void showHelp();
+    void showAbout();
+    void openCreditAddress();
+
+    // Stores the outer frame in twentieths of a point, unless the window is minimized.
+    void storePlacement();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -55,6 +66,9 @@ private:
     void buildStatusBar();
     void showClock();
 
+    Environment env_;
+    QString creditAddress_;
+    QAction* statusBarItem_ = nullptr;
     ParameterSet params_;
     LogView* log_ = nullptr;
     CreditLabel* credit_ = nullptr;

@@ -9,6 +9,7 @@
 #include "dialog_driver.h"
 #include "log_view.h"
 #include "main_window.h"
+#include "test_environment.h"
 
 using cheheng::CommandButton;
 using cheheng::MainWindow;
@@ -18,6 +19,7 @@ using Look = CommandButton::Look;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<cheheng::test::TestEnvironment> env;
     std::unique_ptr<MainWindow> window;
 
     QColor faceAt(CommandButton* button) {
@@ -36,11 +38,15 @@ class MainWindowTest : public QObject {
 
 private slots:
     void init() {
-        window = std::make_unique<MainWindow>();
+        env = std::make_unique<cheheng::test::TestEnvironment>();
+        window = std::make_unique<MainWindow>(env->environment());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    void cleanup() { window.reset(); }
+    void cleanup() {
+        window.reset();
+        env.reset();
+    }
 
     void windowHasItsCaptionAndClientArea() {
         QCOMPARE(window->windowTitle(), QStringLiteral("澈衡测量综合程序"));
