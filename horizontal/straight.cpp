@@ -23,10 +23,7 @@ StraightRun straightCentreLine(Context& c) {
     const StraightPoint at = straightCentre(line, s[P::p]);
     requireFinite(c, {at.l, at.point.x, at.point.y});
     s[P::l] = at.l;
-    s[P::x] = at.point.x;
-    s[P::y] = at.point.y;
-    c.ui.appendLog(resultLine("x(水平直线段中线北坐标)=", at.point.x) +
-                   resultLine("y(水平直线段中线东坐标)=", at.point.y));
+    logCentrePoint(c, at.point, "x(水平直线段中线北坐标)=", "y(水平直线段中线东坐标)=");
     return {line, at};
 }
 
@@ -38,14 +35,11 @@ void zx(Context& c) {
 
 void zxbx(Context& c) {
     auto& s = c.params;
-    promptValue(c, "宽？", P::c);
-    const auto side = static_cast<Side>(promptSide(c));
+    const Side side = promptWidthAndSide(c);
     const StraightRun run = straightCentreLine(c);
     const Point edge = straightSide(run.line, run.at.point, side, s[P::c]);
     requireFinite(c, {edge.x, edge.y});
-    s[P::px] = edge.x;
-    s[P::py] = edge.y;
-    c.ui.appendLog(resultLine("x(直边线)=", edge.x) + resultLine("y(直边线)=", edge.y) + std::string(kCrLf));
+    logSidePoint(c, edge, "x(直边线)=", "y(直边线)=");
 }
 
 } // namespace cheheng

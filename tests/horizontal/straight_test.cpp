@@ -115,13 +115,15 @@ TEST(Zxbx, RefusesASideOtherThanOneOrTwoAndAsksAgainOfferingIt) {
     ScriptedDialogue ui{"5", "3", "", "左", " 2.0 ", "150", "100", "0", "0", "100", "100"};
     EXPECT_TRUE(runCommand(s, ui, zxbx));
     const std::vector<std::string> texts = ui.promptTexts();
-    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
-              (std::vector<std::string>{"宽？", "1左,2右？", "1左,2右？", "1左,2右？", "1左,2右？", "计算桩号？"}));
+    EXPECT_EQ(
+        std::vector<std::string>(texts.begin(), texts.begin() + 6),
+        (std::vector<std::string>{"宽？", "1左,2右？", "1左,2右？", "1左,2右？", "1左,2右？", "计算桩号？"}));
     EXPECT_EQ(ui.prompts()[2].offered, "3");
     EXPECT_EQ(ui.prompts()[3].offered, "");
     EXPECT_EQ(ui.prompts()[4].offered, "左");
     const std::string refusal = "\r\n输入有误,1左,2右,请重输!";
-    EXPECT_EQ(ui.log(), refusal + refusal + refusal + kCentre + "\r\nx(直边线)=31.820\r\ny(直边线)=38.891\r\n");
+    EXPECT_EQ(ui.log(),
+              refusal + refusal + refusal + kCentre + "\r\nx(直边线)=31.820\r\ny(直边线)=38.891\r\n");
 }
 
 TEST(Zxbx, LogsBothSidesOfARealStraightAndAsksTheSideAfreshEachRun) {
