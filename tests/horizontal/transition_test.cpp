@@ -131,6 +131,20 @@ TEST(Hhqxbx, LogsTheCentreLineBeforeAskingWidthAndSide) {
     EXPECT_EQ(s[P::px], Loose{8.0});
 }
 
+TEST(Hhqxbx, CancelOrAZeroLengthInsideTheCentreLineEndsItBeforeTheWidth) {
+    ParameterSet s;
+    ScriptedDialogue ui{"1150", "1050", "100", "500", "30", "1000", "2000", kCancel};
+    EXPECT_FALSE(runCommand(s, ui, hhqxbx));
+    EXPECT_EQ(ui.promptTexts().back(), "1顺,2逆？");
+    ui.add({"1150", "1050", "0", "500", "30", "1000", "2000", "1"});
+    EXPECT_FALSE(runCommand(s, ui, hhqxbx));
+    EXPECT_EQ(ui.promptTexts().back(), "1顺,2逆？");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,缓和曲线长ls不能为0,请重输!"});
+    EXPECT_EQ(ui.log(), "");
+    EXPECT_EQ(ui.answersLeft(), 0u);
+    EXPECT_EQ(s[P::px], Loose{});
+}
+
 TEST(Hhqxbx, LogsBothSidesTurningEitherWay) {
     struct Case {
         bool real;
