@@ -11,7 +11,7 @@ namespace cheheng {
 PromptDialog::PromptDialog(const QString& prompt, const QString& offered, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PromptDialog"));
     setWindowTitle(QStringLiteral("请输入"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     label_ = new QLabel(prompt, this);
     label_->setWordWrap(true);
@@ -41,6 +41,7 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& offered, QWidge
     grid->addWidget(field_, 1, 0, 1, 2);
     grid->setRowMinimumHeight(0, 70);
     grid->setColumnStretch(0, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     field_->setFocus();
 }
 
