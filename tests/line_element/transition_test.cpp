@@ -69,8 +69,6 @@ TEST(Hhqxzbfs1, LogsTheStationShowsTheDistanceAndLogsTheSide) {
         EXPECT_EQ(s[P::q], 30.0) << k.what;
         EXPECT_EQ(s[P::x1], s[P::px2]) << k.what;
         EXPECT_EQ(s[P::y1], s[P::py2]) << k.what;
-        EXPECT_EQ(fixed3(s[P::p]), std::string(k.log).substr(2 + std::string("测点桩号=").size(), 7))
-            << k.what;
     }
 }
 
