@@ -5,19 +5,11 @@
 
 #include "geometry.h"
 #include "store/context.h"
+#include "store/prompts.h"
 
 namespace cheheng {
 
 inline constexpr std::string_view kZeroRadius = "输入有误,曲线半径不能为0,请重输!";
-
-// Ends the command after the message box `message`, the caret moved to the end of
-// the log, as the line azimuth ends on its rejection. Values already entered stay.
-[[noreturn]] void refuse(Context& c, std::string_view message);
-
-// A result that is not a finite number (an entry so large or so small that the
-// arithmetic overflows) ends the command with a message box. Called on every result
-// of a computation before any of them is stored or logged.
-void requireFinite(Context& c, std::initializer_list<double> results);
 
 // Asks the turning sense n with "1顺,2逆？", keeping the entry as typed; a refused
 // entry logs "输入有误,1顺,2逆,请重输!" and is asked again.

@@ -17,14 +17,6 @@ bool finite(Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-[[noreturn]] void refuse(Context& c, const std::string& text) {
-    c.ui.message(text);
-    endCommand();
-}
-
-// For inputs so far out that a result overflows: nothing is logged or stored.
-constexpr std::string_view kOutOfRange = "输入有误,数值超出可计算范围,请重输!";
-
 Element elementOf(const ParameterSet& s, double rate) {
     return Element{{s[P::x0], s[P::y0]}, s[P::g], s[P::q], s[P::r0], rate};
 }
@@ -86,8 +78,7 @@ void zscx1(Context& c) {
     const OffsetPoint at = integrateElement(elementOf(s, d), z, s[P::m], s[P::c]);
     // The integrator gives the offset line's direction; less m it is the tangent.
     const double tangent = at.direction - s[P::m];
-    if (!std::isfinite(d) || !std::isfinite(tangent) || !finite(at.point))
-        refuse(c, std::string(kOutOfRange));
+    requireFinite(c, {d, tangent, at.point.x, at.point.y});
     s[P::d] = d;
     s[P::z] = z;
     s[P::f] = tangent;
@@ -159,8 +150,7 @@ void hhqxzbfs1(Context& c) {
                        s[P::hy],
                        n == 1 ? Turning::Clockwise : Turning::Anticlockwise};
     const TransitionFoot foot = transitionFoot(t, {s[P::px2], s[P::py2]}, bearing);
-    if (!std::isfinite(foot.along) || !std::isfinite(foot.offset) || !std::isfinite(foot.station))
-        refuse(c, std::string(kOutOfRange));
+    requireFinite(c, {foot.along, foot.offset, foot.station});
     s[P::l] = foot.along;
     s[P::c2] = foot.offset;
     s[P::p] = foot.station;

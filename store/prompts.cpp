@@ -2,6 +2,8 @@
 
 #include "number_text.h"
 
+#include <cmath>
+
 namespace cheheng {
 namespace {
 
@@ -71,6 +73,17 @@ int promptSide(Context& c) {
         c.ui.appendLog(std::string(kCrLf) + "输入有误,1左,2右,请重输!");
         answer = promptText(c, prompt, answer);
     }
+}
+
+void refuse(Context& c, std::string_view message) {
+    c.ui.message(message);
+    c.ui.moveCaretToEnd();
+    endCommand();
+}
+
+void requireFinite(Context& c, std::initializer_list<double> results) {
+    for (double value : results)
+        if (!std::isfinite(value)) refuse(c, kOutOfRange);
 }
 
 std::string resultLine(std::string_view label, double value) {

@@ -1,5 +1,6 @@
 #pragma once
 // The prompt and log steps that every command uses.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,18 @@ int promptChoice(Context& c, std::string_view prompt, LooseParam target, std::st
 // The side choice "1左,2右？": an answer of the command's own that starts empty,
 // refused and asked again as above. Gives 1 (left) or 2 (right).
 int promptSide(Context& c);
+
+// Ends the command after the message box `message`, the caret moved to the end of
+// the log, as the line azimuth ends on its rejection. Values already entered stay.
+[[noreturn]] void refuse(Context& c, std::string_view message);
+
+inline constexpr std::string_view kOutOfRange = "输入有误,计算结果超出数值范围,请重输!";
+
+// A result that is not a finite number (entries so large or so small that the
+// arithmetic overflows) ends the command with the message box kOutOfRange. Called on
+// every result of a computation before any of them is stored or logged, so that no
+// NaN or infinity is ever logged or stored.
+void requireFinite(Context& c, std::initializer_list<double> results);
 
 // CR LF, the label and the value formatted "0.000".
 std::string resultLine(std::string_view label, double value);

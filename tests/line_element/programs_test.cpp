@@ -222,7 +222,7 @@ TEST(Zscx1, EndsWithAMessageWhenTheResultOverflows) {
     ParameterSet s;
     ScriptedDialogue ui = forward("1E300", "0", "90", {.r0 = "1E-300", .r = "1E-300"});
     EXPECT_FALSE(runCommand(s, ui, zscx1));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,数值超出可计算范围,请重输!"});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,计算结果超出数值范围,请重输!"});
     EXPECT_EQ(ui.log(), "");
     EXPECT_EQ(s[P::x], Loose{});
 }
