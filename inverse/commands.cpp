@@ -1,9 +1,14 @@
 #include "commands.h"
 
+#include "straight_inverse.h"
+
 namespace cheheng {
 
 std::span<const Command> inverseCommands() {
-    return {};
+    static constexpr Command commands[] = {
+        {"zxbxzbfs", zxbxzbfs},
+    };
+    return commands;
 }
 
 } // namespace cheheng
