@@ -4,6 +4,7 @@
 
 #include "horizontal/geometry.h"
 #include "inverse/commands.h"
+#include "inverse/curve_inverse.h"
 #include "inverse/geometry.h"
 #include "inverse/straight_inverse.h"
 #include "store/params.h"
@@ -99,7 +100,8 @@ TEST(SlopeGeometry, CatchPointFootAndDesignElevation) {
 }
 
 TEST(InverseCommands, RegisterEachCommandByItsButtonName) {
-    const std::pair<std::string, CommandFn> expected[] = {{"zxbxzbfs", zxbxzbfs}};
+    const std::pair<std::string, CommandFn> expected[] = {
+        {"yqxbpfy", yqxbpfy}, {"zxbxzbfs", zxbxzbfs}, {"yqxzbfs", yqxzbfs}};
     std::vector<std::pair<std::string, CommandFn>> registered;
     for (const Command& command : inverseCommands())
         registered.emplace_back(command.name, command.run);
