@@ -1,15 +1,15 @@
 #include "commands.h"
 
 #include "curve_inverse.h"
+#include "slope_staking.h"
 #include "straight_inverse.h"
 
 namespace cheheng {
 
 std::span<const Command> inverseCommands() {
     static constexpr Command commands[] = {
-        {"yqxbpfy", yqxbpfy},
-        {"zxbxzbfs", zxbxzbfs},
-        {"yqxzbfs", yqxzbfs},
+        {"zxbpfy1", zxbpfy1},   {"zxbpfy2", zxbpfy2}, {"yqxbpfy", yqxbpfy},
+        {"zxbxzbfs", zxbxzbfs}, {"yqxzbfs", yqxzbfs},
     };
     return commands;
 }

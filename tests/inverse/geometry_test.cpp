@@ -6,6 +6,7 @@
 #include "inverse/commands.h"
 #include "inverse/curve_inverse.h"
 #include "inverse/geometry.h"
+#include "inverse/slope_staking.h"
 #include "inverse/straight_inverse.h"
 #include "store/params.h"
 
@@ -100,8 +101,11 @@ TEST(SlopeGeometry, CatchPointFootAndDesignElevation) {
 }
 
 TEST(InverseCommands, RegisterEachCommandByItsButtonName) {
-    const std::pair<std::string, CommandFn> expected[] = {
-        {"yqxbpfy", yqxbpfy}, {"zxbxzbfs", zxbxzbfs}, {"yqxzbfs", yqxzbfs}};
+    const std::pair<std::string, CommandFn> expected[] = {{"zxbpfy1", zxbpfy1},
+                                                          {"zxbpfy2", zxbpfy2},
+                                                          {"yqxbpfy", yqxbpfy},
+                                                          {"zxbxzbfs", zxbxzbfs},
+                                                          {"yqxzbfs", yqxzbfs}};
     std::vector<std::pair<std::string, CommandFn>> registered;
     for (const Command& command : inverseCommands())
         registered.emplace_back(command.name, command.run);
