@@ -1,9 +1,18 @@
 #include "commands.h"
 
+#include "grade_line.h"
+#include "vertical_curve.h"
+
 namespace cheheng {
 
 std::span<const Command> verticalCommands() {
-    return {};
+    static constexpr Command commands[] = {
+        {"szx", szx},
+        {"szxbx", szxbx},
+        {"syqx", syqx},
+        {"syqxbx", syqxbx},
+    };
+    return commands;
 }
 
 } // namespace cheheng

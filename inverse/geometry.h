@@ -1,0 +1,97 @@
+#pragma once
+// Plane geometry of the inverse positions and slope staking.
+//
+// The conventions of horizontal/geometry.h: x is the northing, y the easting, in
+// metres; an azimuth is in decimal degrees from north (+x) clockwise towards east
+// (+y). Left and right are as seen looking along the line (towards rising
+// stations). Degrees become radians as a * pi / 180 throughout, with
+// kPi = 3.14159265358979: the last digits of a logged result depend on the order.
+#include <optional>
+
+#include "horizontal/geometry.h"
+
+namespace cheheng {
+
+// How the azimuth rule turns the arc tangent into degrees. The line azimuth
+// command divides first, (atan(...) / pi) * 180; the slope staking commands apply
+// the rule inline and multiply first, atan(...) * 180 / pi. The two can differ in
+// the last bit, and so in a logged digit.
+enum class DegreeOrder {
+    DivideByPiFirst,    // (atan(...) / pi) * 180
+    TimesOneEightyFirst // atan(...) * 180 / pi
+};
+
+// Azimuth of the directed line from `from` to `to`, in [0, 360), by the rule of the
+// line azimuth with exact comparisons (first point minus second in the quotient):
+//   from.y < to.y: 90 - degrees(atan((from.x - to.x) / (from.y - to.y)))
+//   from.y > to.y: 270 - degrees(atan(...))
+//   equal eastings: 0 northwards, 180 southwards.
+// nullopt when the two points coincide.
+std::optional<double> azimuthByRule(Point from, Point to, DegreeOrder order);
+
+// sqrt((a.x - b.x)^2 + (a.y - b.y)^2).
+double distanceBetween(Point a, Point b);
+
+enum class Side { Left, On, Right };
+
+// A surveyed point against a straight through `start`.
+struct LineOffset {
+    double along = 0;  // from the start to the foot of the point, negative behind the start
+    double offset = 0; // from the line to the point, never negative
+    Side side = Side::On;
+};
+
+// From the line's azimuth and the azimuth from the start to the point (both in
+// [0, 360)): with D = |point - line|, the angle between them is A = D, or 360 - D
+// when D > 180 (the two directions lie across the 0/360 seam). The point lies on
+// the right when it is clockwise of the line by A, on the left when
+// anticlockwise, on the line ("On") when the azimuths are equal.
+// along = dist * cos(A * pi / 180), offset = dist * sin(A * pi / 180), dist the
+// distance from the start to the point.
+LineOffset offsetFromLine(Point start, Point surveyed, double lineAzimuth, double pointAzimuth);
+
+// The sense in which a circular curve turns: clockwise turns right.
+enum class Turn { Clockwise = 1, Anticlockwise = 2 };
+
+// Centre of the circle of radius `radius` through `start` whose tangent there has
+// the azimuth `startAzimuth`: start + radius * (cos b, sin b) with
+// b = (startAzimuth + 90) * pi / 180 turning clockwise (centre on the right) and
+// b = (startAzimuth + 90 + 180) * pi / 180 anticlockwise (centre on the left).
+Point curveCentre(Point start, double radius, double startAzimuth, Turn turn);
+
+// Central angle in degrees from the curve start to the radius with the azimuth
+// `centreAzimuth` (from the centre to the point): 90 - startAzimuth + centreAzimuth
+// clockwise, 90 + startAzimuth - centreAzimuth anticlockwise; then once each, in
+// this order, 360 off above 360 and 360 on below 0. A point before the curve start
+// gives an angle just under 360.
+double centralAngle(double startAzimuth, double centreAzimuth, Turn turn);
+
+// Arc length of a central angle in degrees: angle / 360 * 2 * pi * radius.
+double arcLength(double centralAngle, double radius);
+
+// Distance of a point from the circle, measured along the radius: positive
+// outside, negative inside.
+double radialDistance(Point centre, Point surveyed, double radius);
+
+// The point at width + distance from `centre` along `azimuth`:
+// centre + (width + distance) * (cos(azimuth * pi / 180), sin(azimuth * pi / 180)).
+Point catchPoint(Point centre, double azimuth, double width, double distance);
+
+// A surveyed point against a straight, as magnitudes: the side plays no part and a
+// point behind the start is taken as its mirror image ahead of it.
+struct FootOnStraight {
+    double distance = 0; // from the start to the point
+    double across = 0;   // distance * |sin(D * pi / 180)|, D = |pointAzimuth - lineAzimuth|
+    double along = 0;    // distance * |cos(D * pi / 180)|
+};
+
+FootOnStraight footOnStraight(Point start, Point surveyed, double lineAzimuth, double pointAzimuth);
+
+// Design elevation at `across` metres from the centre line, from the edge at
+// `width` with the elevation `edgeElevation`: beyond the edge (across > width) on
+// the side slope, edge + slope * (across - width); on the road surface
+// (across <= width), edge + crossSlope * (width - across).
+double slopeDesignElevation(double across, double width, double edgeElevation, double slope,
+                            double crossSlope);
+
+} // namespace cheheng
