@@ -6,11 +6,20 @@
 
 namespace cheheng {
 
-std::optional<double> lineAzimuth(double x0, double y0, double x1, double y1) {
-    if (y0 < y1) return 90 - (std::atan((x0 - x1) / (y0 - y1)) / kPi) * 180;
-    if (y0 > y1) return 270 - (std::atan((x0 - x1) / (y0 - y1)) / kPi) * 180;
-    if (x0 < x1) return 0.0;
-    if (x0 > x1) return 180.0;
+namespace {
+
+double degrees(double radians, DegreeOrder order) {
+    if (order == DegreeOrder::DivideByPiFirst) return (radians / kPi) * 180;
+    return radians * 180 / kPi;
+}
+
+} // namespace
+
+std::optional<double> lineAzimuth(Point from, Point to, DegreeOrder order) {
+    if (from.y < to.y) return 90 - degrees(std::atan((from.x - to.x) / (from.y - to.y)), order);
+    if (from.y > to.y) return 270 - degrees(std::atan((from.x - to.x) / (from.y - to.y)), order);
+    if (from.x < to.x) return 0.0;
+    if (from.x > to.x) return 180.0;
     return std::nullopt;
 }
 

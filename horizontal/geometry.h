@@ -15,13 +15,25 @@ struct Point {
     double y = 0;
 };
 
+// How the azimuth rule turns the arc tangent into degrees. The line azimuth divides
+// first, (atan(...) / pi) * 180; the slope staking commands apply the rule inline and
+// multiply first, atan(...) * 180 / pi. The two can differ in the last bit, and so
+// in a logged digit.
+enum class DegreeOrder {
+    DivideByPiFirst,    // (atan(...) / pi) * 180
+    TimesOneEightyFirst // atan(...) * 180 / pi
+};
+
 // Azimuth of the directed line from (x0, y0) to (x1, y1), in [0, 360), by the
-// program's rule with exact comparisons:
-//   y0 < y1: 90 - (atan((x0 - x1) / (y0 - y1)) / pi) * 180
-//   y0 > y1: 270 - (atan((x0 - x1) / (y0 - y1)) / pi) * 180
+// program's rule with exact comparisons (first point minus second in the quotient):
+//   y0 < y1: 90 - degrees(atan((x0 - x1) / (y0 - y1)))
+//   y0 > y1: 270 - degrees(atan((x0 - x1) / (y0 - y1)))
 //   y0 = y1: 0 when x0 < x1, 180 when x0 > x1.
 // nullopt when the two points coincide: the line has no direction.
-std::optional<double> lineAzimuth(double x0, double y0, double x1, double y1);
+std::optional<double> lineAzimuth(Point from, Point to, DegreeOrder order = DegreeOrder::DivideByPiFirst);
+inline std::optional<double> lineAzimuth(double x0, double y0, double x1, double y1) {
+    return lineAzimuth(Point{x0, y0}, Point{x1, y1});
+}
 
 // The point `distance` metres from `from` in the direction `azimuthDeg`:
 //   x = from.x + distance * cos((azimuth / 180) * pi)

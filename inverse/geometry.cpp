@@ -7,24 +7,12 @@
 namespace cheheng {
 namespace {
 
-double toDegrees(double radians, DegreeOrder order) {
-    if (order == DegreeOrder::DivideByPiFirst) return (radians / kPi) * 180;
-    return radians * 180 / kPi;
-}
 
 double toRadians(double degrees) {
     return degrees * kPi / 180;
 }
 
 } // namespace
-
-std::optional<double> azimuthByRule(Point from, Point to, DegreeOrder order) {
-    if (from.y < to.y) return 90 - toDegrees(std::atan((from.x - to.x) / (from.y - to.y)), order);
-    if (from.y > to.y) return 270 - toDegrees(std::atan((from.x - to.x) / (from.y - to.y)), order);
-    if (from.x < to.x) return 0.0;
-    if (from.x > to.x) return 180.0;
-    return std::nullopt;
-}
 
 double distanceBetween(Point a, Point b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
@@ -37,11 +25,11 @@ LineOffset offsetFromLine(Point start, Point surveyed, double lineAzimuth, doubl
     if (d > 180) {
         // Across the seam: the smaller angle is 360 - D, on the other side.
         angle = 360 - d;
-        out.side = pointAzimuth > lineAzimuth ? Side::Left : Side::Right;
+        out.side = pointAzimuth > lineAzimuth ? SideOfLine::Left : SideOfLine::Right;
     } else {
-        out.side = pointAzimuth < lineAzimuth   ? Side::Left
-                   : pointAzimuth > lineAzimuth ? Side::Right
-                                                : Side::On;
+        out.side = pointAzimuth < lineAzimuth   ? SideOfLine::Left
+                   : pointAzimuth > lineAzimuth ? SideOfLine::Right
+                                                : SideOfLine::On;
     }
     const double dist = distanceBetween(start, surveyed);
     out.along = dist * std::cos(toRadians(angle));

@@ -12,33 +12,17 @@
 
 namespace cheheng {
 
-// How the azimuth rule turns the arc tangent into degrees. The line azimuth
-// command divides first, (atan(...) / pi) * 180; the slope staking commands apply
-// the rule inline and multiply first, atan(...) * 180 / pi. The two can differ in
-// the last bit, and so in a logged digit.
-enum class DegreeOrder {
-    DivideByPiFirst,    // (atan(...) / pi) * 180
-    TimesOneEightyFirst // atan(...) * 180 / pi
-};
-
-// Azimuth of the directed line from `from` to `to`, in [0, 360), by the rule of the
-// line azimuth with exact comparisons (first point minus second in the quotient):
-//   from.y < to.y: 90 - degrees(atan((from.x - to.x) / (from.y - to.y)))
-//   from.y > to.y: 270 - degrees(atan(...))
-//   equal eastings: 0 northwards, 180 southwards.
-// nullopt when the two points coincide.
-std::optional<double> azimuthByRule(Point from, Point to, DegreeOrder order);
-
 // sqrt((a.x - b.x)^2 + (a.y - b.y)^2).
 double distanceBetween(Point a, Point b);
 
-enum class Side { Left, On, Right };
+// The side of a surveyed point, looking along the line; On when it lies on it.
+enum class SideOfLine { Left, On, Right };
 
 // A surveyed point against a straight through `start`.
 struct LineOffset {
     double along = 0;  // from the start to the foot of the point, negative behind the start
     double offset = 0; // from the line to the point, never negative
-    Side side = Side::On;
+    SideOfLine side = SideOfLine::On;
 };
 
 // From the line's azimuth and the azimuth from the start to the point (both in
@@ -49,9 +33,6 @@ struct LineOffset {
 // along = dist * cos(A * pi / 180), offset = dist * sin(A * pi / 180), dist the
 // distance from the start to the point.
 LineOffset offsetFromLine(Point start, Point surveyed, double lineAzimuth, double pointAzimuth);
-
-// The sense in which a circular curve turns: clockwise turns right.
-enum class Turn { Clockwise = 1, Anticlockwise = 2 };
 
 // Centre of the circle of radius `radius` through `start` whose tangent there has
 // the azimuth `startAzimuth`: start + radius * (cos b, sin b) with

@@ -43,7 +43,7 @@ void zxbpfy1(Context& c) {
     }
     const double d = rise / s[P::f2];
     s[P::d] = d;
-    s[P::q] = *azimuthByRule(centre, edge, kStakingOrder);
+    s[P::q] = *lineAzimuth(centre, edge, kStakingOrder);
     const Point catchAt = catchPoint(centre, s[P::q], s[P::c], d);
     s[P::px3] = catchAt.x;
     s[P::py3] = catchAt.y;
@@ -60,9 +60,9 @@ void zxbpfy2(Context& c) {
     promptValue(c, "线段开始点桩号o？", P::o);
     promptGradientText(c, "放坡坡度n？", P::n);
     const Point start{s[P::x0], s[P::y0]}, surveyed{s[P::px2], s[P::py2]};
-    s[P::q] = *azimuthByRule(start, {s[P::x1], s[P::y1]}, kStakingOrder);
+    s[P::q] = *lineAzimuth(start, {s[P::x1], s[P::y1]}, kStakingOrder);
     // A point on the start point has no direction; any angle serves, its distance being 0.
-    const double pointAzimuth = azimuthByRule(start, surveyed, kStakingOrder).value_or(s[P::q]);
+    const double pointAzimuth = lineAzimuth(start, surveyed, kStakingOrder).value_or(s[P::q]);
     const FootOnStraight foot = footOnStraight(start, surveyed, s[P::q], pointAzimuth);
     s[P::d] = foot.distance;
     s[P::m] = foot.along;

@@ -8,13 +8,13 @@
 namespace cheheng {
 namespace {
 
-std::string_view sideText(Side side) {
+std::string_view sideText(SideOfLine side) {
     switch (side) {
-    case Side::Left:
+    case SideOfLine::Left:
         return "左侧";
-    case Side::Right:
+    case SideOfLine::Right:
         return "右侧";
-    case Side::On:
+    case SideOfLine::On:
         break;
     }
     return "本身";

@@ -148,7 +148,7 @@ void hhqxzbfs1(Context& c) {
                        q0,
                        s[P::r],
                        s[P::hy],
-                       n == 1 ? Turning::Clockwise : Turning::Anticlockwise};
+                       n == 1 ? Turn::Clockwise : Turn::Anticlockwise};
     const TransitionFoot foot = transitionFoot(t, {s[P::px2], s[P::py2]}, bearing);
     requireFinite(c, {foot.along, foot.offset, foot.station});
     s[P::l] = foot.along;

@@ -24,11 +24,11 @@ TransitionFoot transitionFoot(const Transition& t, Point surveyed, double bearin
     // Tangent deflection at l0 in degrees, with the program's added factor.
     const double tau = ((pow(l0, 2) / ((2 * r) * ls)) * (180 / kPi)) * (1 + l0 / (ls * 100));
 
-    // Turning clockwise towards rising stations with the stations rising from the
+    // Turn clockwise towards rising stations with the stations rising from the
     // start point, or anticlockwise with them falling: the curve turns to the right
     // of the start tangent as seen from the start point.
     const bool rising = t.station <= t.curveEnd;
-    const bool turnsRight = (t.turning == Turning::Clockwise) == rising;
+    const bool turnsRight = (t.turning == Turn::Clockwise) == rising;
     // The deflection of the point from the start tangent, positive towards the
     // inside of the curve; then how far the point lies inside the curve.
     const double deflection = turnsRight ? bearing - q0 : q0 - bearing;

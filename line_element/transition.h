@@ -12,7 +12,6 @@
 
 namespace cheheng {
 
-enum class Turning { Clockwise = 1, Anticlockwise = 2 }; // looking towards rising stations
 
 struct Transition {
     Point start;         // x0, y0: the straight end
@@ -21,7 +20,7 @@ struct Transition {
     double azimuth = 0;  // q: tangent azimuth at the start point, into the transition
     double radius = 0;   // r: radius at the curve end, not zero
     double curveEnd = 0; // hy: station of the curve end, not equal to o
-    Turning turning = Turning::Clockwise;
+    Turn turning = Turn::Clockwise;
 };
 
 struct TransitionFoot {

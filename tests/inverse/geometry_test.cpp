@@ -15,25 +15,27 @@ namespace {
 
 constexpr double kMetres = 1e-9;
 
-TEST(AzimuthByRule, DividingFirstIsTheLineAzimuthAndMultiplyingFirstItsInlineForm) {
+TEST(LineAzimuthRule, TurnsTheArcTangentIntoDegreesInTheOrderAsked) {
     const Point points[] = {{100, 0},    {0, 100},     {-100, 0}, {0, -100},   {100, 100}, {-100, 100},
                             {100, -100}, {-100, -100}, {10, 3},   {-7.5, 2.5}, {3, -1e-9}, {1e6, 1}};
     for (const Point to : points) {
         const Point from{0, 0};
-        EXPECT_EQ(azimuthByRule(from, to, DegreeOrder::DivideByPiFirst), lineAzimuth(0, 0, to.x, to.y))
-            << to.x << "," << to.y;
-        const std::optional<double> inlineForm = azimuthByRule(from, to, DegreeOrder::TimesOneEightyFirst);
-        ASSERT_TRUE(inlineForm);
+        const std::optional<double> divided = lineAzimuth(from, to, DegreeOrder::DivideByPiFirst);
+        const std::optional<double> multiplied = lineAzimuth(from, to, DegreeOrder::TimesOneEightyFirst);
+        ASSERT_TRUE(divided && multiplied);
         if (to.y != 0) {
             const double base = to.y > 0 ? 90 : 270;
-            EXPECT_EQ(*inlineForm, base - std::atan((0 - to.x) / (0 - to.y)) * 180 / kPi);
+            const double t = std::atan((0 - to.x) / (0 - to.y));
+            EXPECT_EQ(*divided, base - (t / kPi) * 180) << to.x << "," << to.y;
+            EXPECT_EQ(*multiplied, base - t * 180 / kPi) << to.x << "," << to.y;
         }
-        EXPECT_GE(*inlineForm, 0.0);
-        EXPECT_LT(*inlineForm, 360.0);
+        EXPECT_GE(*multiplied, 0.0);
+        EXPECT_LT(*multiplied, 360.0);
     }
-    EXPECT_NE(azimuthByRule({0, 0}, {10, 3}, DegreeOrder::TimesOneEightyFirst),
-              azimuthByRule({0, 0}, {10, 3}, DegreeOrder::DivideByPiFirst));
-    EXPECT_EQ(azimuthByRule({5, 7}, {5, 7}, DegreeOrder::TimesOneEightyFirst), std::nullopt);
+    // The two orders differ in the last bit for some lines.
+    EXPECT_NE(lineAzimuth(Point{0, 0}, Point{10, 3}, DegreeOrder::TimesOneEightyFirst),
+              lineAzimuth(Point{0, 0}, Point{10, 3}, DegreeOrder::DivideByPiFirst));
+    EXPECT_EQ(lineAzimuth(Point{5, 7}, Point{5, 7}, DegreeOrder::TimesOneEightyFirst), std::nullopt);
 }
 
 TEST(OffsetFromLine, TheSideWordIsRightAndTheDistanceNeverNegativeWhateverTheAzimuths) {
@@ -45,12 +47,12 @@ TEST(OffsetFromLine, TheSideWordIsRightAndTheDistanceNeverNegativeWhateverTheAzi
             const double rad = pointAz * kPi / 180;
             const Point surveyed{20 * std::cos(rad), 20 * std::sin(rad)};
             const LineOffset at = offsetFromLine({0, 0}, surveyed, lineAz, pointAz);
-            EXPECT_EQ(at.side, turn > 0 ? Side::Right : Side::Left) << lineAz << " " << turn;
+            EXPECT_EQ(at.side, turn > 0 ? SideOfLine::Right : SideOfLine::Left) << lineAz << " " << turn;
             EXPECT_NEAR(at.offset, 20 * std::fabs(std::sin(turn * kPi / 180)), kMetres);
             EXPECT_NEAR(at.along, 20 * std::cos(turn * kPi / 180), kMetres);
         }
     }
-    EXPECT_EQ(offsetFromLine({0, 0}, {30, 0}, 0, 0).side, Side::On);
+    EXPECT_EQ(offsetFromLine({0, 0}, {30, 0}, 0, 0).side, SideOfLine::On);
 }
 
 TEST(CurveGeometry, CentreAngleArcAndRadialDistance) {
@@ -86,7 +88,7 @@ TEST(SlopeGeometry, CatchPointFootAndDesignElevation) {
     // Mirror images across the line and behind the start give the same magnitudes.
     const Point mirrors[] = {{30, 12}, {30, -12}, {-30, 12}, {-30, -12}};
     for (const Point m : mirrors) {
-        const double az = *azimuthByRule({0, 0}, m, DegreeOrder::TimesOneEightyFirst);
+        const double az = *lineAzimuth(Point{0, 0}, m, DegreeOrder::TimesOneEightyFirst);
         const FootOnStraight foot = footOnStraight({0, 0}, m, 0, az);
         EXPECT_NEAR(foot.across, 12, kMetres);
         EXPECT_NEAR(foot.along, 30, kMetres);

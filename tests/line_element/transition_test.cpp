@@ -229,7 +229,7 @@ TEST(TransitionFoot, KeepsTheOrderAndGroupingOfEveryOperation) {
                                        q0,
                                        r,
                                        rising ? 580.0 : 500.0,
-                                       n == 1 ? Turning::Clockwise : Turning::Anticlockwise};
+                                       n == 1 ? Turn::Clockwise : Turn::Anticlockwise};
                     const TransitionFoot foot = transitionFoot(t, pt, beta);
                     EXPECT_EQ(foot.along, lFoot) << r << " " << rising << n << " " << pt.x;
                     EXPECT_EQ(foot.offset, c2) << r << " " << rising << n << " " << pt.x;
