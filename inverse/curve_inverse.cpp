@@ -28,19 +28,19 @@ void yqxzbfs(Context& c) {
     auto& s = c.params;
     const CurveEntry k = askCurve(c, "1顺,2逆n？", Caret::Stay);
     const Point centre = curveCentre(k.start, k.radius, k.startAzimuth, k.turn);
-    if (distanceBetween(centre, k.surveyed) < kAtCentre) {
-        // No direction from the centre: the station would follow an old q.
-        c.ui.message(kPointAtCentre);
-        endCommand();
-    }
+    // No direction from the centre: the station would follow an old q.
+    if (distanceBetween(centre, k.surveyed) < kAtCentre) refuse(c, kPointAtCentre);
     lendCentreAndPoint(s, centre, k.surveyed);
     zxfwjQuiet(c);
-    s[P::p] = arcLength(centralAngle(k.startAzimuth, s[P::q], k.turn), k.radius);
-    c.ui.appendLog(resultLine("测点桩号P=", s[P::p]), false);
+    const double p = arcLength(centralAngle(k.startAzimuth, s[P::q], k.turn), k.radius);
+    const double distance = radialDistance(centre, k.surveyed, k.radius);
     s[P::x0] = k.start.x;
     s[P::y0] = k.start.y;
-    s[P::c] = radialDistance(centre, k.surveyed, k.radius);
-    c.ui.appendLog(resultLine("测点离主圆曲线距离(+外-内)=", s[P::c]) + std::string(kCrLf));
+    requireFinite(c, {p, distance});
+    s[P::p] = p;
+    c.ui.appendLog(resultLine("测点桩号P=", p), false);
+    s[P::c] = distance;
+    c.ui.appendLog(resultLine("测点离主圆曲线距离(+外-内)=", distance) + std::string(kCrLf));
 }
 
 void yqxbpfy(Context& c) {
@@ -51,9 +51,10 @@ void yqxbpfy(Context& c) {
     // refuses them when they coincide.
     zxfwj(c);
     const double l = arcLength(centralAngle(k.startAzimuth, s[P::q], k.turn), k.radius);
+    const double d = radialDistance({s[P::x0], s[P::y0]}, k.surveyed, k.radius);
+    requireFinite(c, {l, d});
     s[P::l] = l;
     c.ui.appendLog(resultLine("测点桩号P=", l), false);
-    const double d = radialDistance({s[P::x0], s[P::y0]}, k.surveyed, k.radius);
     s[P::d] = d;
     c.ui.appendLog(resultLine("测点离主圆曲线距离=", d) + std::string(kCrLf));
 }

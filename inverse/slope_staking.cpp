@@ -42,9 +42,11 @@ void zxbpfy1(Context& c) {
         s[P::f2] = -s[P::f2];
     }
     const double d = rise / s[P::f2];
+    const double q = *lineAzimuth(centre, edge, kStakingOrder);
+    const Point catchAt = catchPoint(centre, q, s[P::c], d);
+    requireFinite(c, {d, catchAt.x, catchAt.y});
     s[P::d] = d;
-    s[P::q] = *lineAzimuth(centre, edge, kStakingOrder);
-    const Point catchAt = catchPoint(centre, s[P::q], s[P::c], d);
+    s[P::q] = q;
     s[P::px3] = catchAt.x;
     s[P::py3] = catchAt.y;
     c.ui.appendLog(resultLine("也可到此开始放坡X=", catchAt.x), false);
@@ -64,6 +66,7 @@ void zxbpfy2(Context& c) {
     // A point on the start point has no direction; any angle serves, its distance being 0.
     const double pointAzimuth = lineAzimuth(start, surveyed, kStakingOrder).value_or(s[P::q]);
     const FootOnStraight foot = footOnStraight(start, surveyed, s[P::q], pointAzimuth);
+    requireFinite(c, {foot.distance, foot.along, foot.across, foot.along + s[P::o]});
     s[P::d] = foot.distance;
     s[P::m] = foot.along;
     s[P::p] = foot.along + s[P::o];
@@ -73,11 +76,12 @@ void zxbpfy2(Context& c) {
     const double slope = numberOf(s[P::n]);
     const double design = slopeDesignElevation(foot.across, s[P::c], numberOf(s[P::pz]), slope, s[P::f]);
     const double t = design - s[P::pz2];
+    const double l = -t / slope;
+    requireFinite(c, {t, l});
     if (t > 0)
         c.ui.appendLog(resultLine("此测点可填高(+号)=", t), false);
     else
         c.ui.appendLog(resultLine("此测点挖深(-号)=", t), false);
-    const double l = -t / slope;
     s[P::l] = l;
     if (l > 0)
         c.ui.appendLog(resultLine("往外(+号)=", l));

@@ -51,6 +51,7 @@ void zxbxzbfs(Context& c) {
     const double pointAzimuth = azimuthToSurveyedPoint(c);
     const LineOffset at =
         offsetFromLine({s[P::x0], s[P::y0]}, {s[P::px2], s[P::py2]}, lineAzimuth, pointAzimuth);
+    requireFinite(c, {at.along, s[P::o] + at.along, at.offset});
     s[P::l] = at.along;
     s[P::p] = s[P::o] + at.along;
     c.ui.appendLog(resultLine("测点桩号=", s[P::p]), false);

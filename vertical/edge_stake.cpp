@@ -14,6 +14,7 @@ void askEdgeStake(Context& c) {
 void logEdgeStake(Context& c, std::string_view label, double factor) {
     auto& s = c.params;
     const double pz = edgeStakeElevation(std::get<double>(s[P::z]), s[P::e], s[P::c], s[P::f], factor);
+    requireFinite(c, {pz});
     s[P::pz] = pz;
     c.ui.appendLog(resultLine(label, pz) + std::string(kCrLf));
 }

@@ -14,8 +14,9 @@ void szx(Context& c) {
     const int direction = promptChoice(c, "1上,2下？", P::k1, "输入有误,1上,2下,请重输!");
     promptValue(c, "起点高程？", P::h);
     const double along = s[P::p] - s[P::o];
-    s[P::l] = along;
     const double z = gradeLineElevation(s[P::h], along, s[P::i], static_cast<GradeDirection>(direction));
+    requireFinite(c, {along, z});
+    s[P::l] = along;
     s[P::z] = z;
     c.ui.appendLog(resultLine("z(直线段中桩之高程)=", z));
 }

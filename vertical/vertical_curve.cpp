@@ -18,12 +18,13 @@ void syqx(Context& c) {
     // choices are, so no z of an earlier computation is ever logged as the result.
     const int type = promptChoice(c, "1凸,凹2？", P::k2, "输入有误,1凸,2凹,请重输!");
     const VerticalCurve curve = verticalCurve(s[P::i0], s[P::i], s[P::r2]);
+    const double z =
+        verticalCurveElevation(curve, s[P::r2], s[P::m], s[P::h], s[P::p], static_cast<CurveType>(type));
+    requireFinite(c, {curve.tangent, curve.firstAngle, curve.arc, curve.centreOffset, z});
     c.ui.appendLog(resultLine("坡算切线=", curve.tangent));
     s[P::q] = curve.firstAngle;
     c.ui.appendLog(resultLine("坡算弧长=", curve.arc));
     s[P::d] = curve.centreOffset;
-    const double z =
-        verticalCurveElevation(curve, s[P::r2], s[P::m], s[P::h], s[P::p], static_cast<CurveType>(type));
     s[P::z] = z;
     c.ui.appendLog(resultLine("z(竖圆曲线段中桩之高程)", z));
 }
