@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. Needs no display.
+# Installs what is missing, builds and runs every test: once as built for users,
+# once more under AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+jobs=$(nproc)
+
+scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+scripts/build.sh build-asan -DCHEHENG_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
