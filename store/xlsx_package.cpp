@@ -209,21 +209,33 @@ std::string ZipPackage::rewrite(const std::map<std::string, std::string>& replac
     for (const std::string& part : removed)
         removing.insert(partKey(part));
 
-    ZipWriter writer;
-    for (zip_uint64_t i = 0; i < impl_->names.size(); ++i) {
-        const std::string& name = impl_->names[i];
-        const std::string key = partKey(name);
-        if (removing.count(key)) continue;
-        if (const auto found = replacing.find(key); found != replacing.end()) {
-            writer.add(name, *found->second);
-            replacing.erase(found);
-        } else {
-            writer.copy(name, impl_->archive, i);
+    const auto write = [&](bool copyStored) {
+        ZipWriter writer;
+        std::set<std::string> added;
+        for (zip_uint64_t i = 0; i < impl_->names.size(); ++i) {
+            const std::string& name = impl_->names[i];
+            const std::string key = partKey(name);
+            if (removing.count(key)) continue;
+            if (const auto found = replacing.find(key); found != replacing.end()) {
+                writer.add(name, *found->second);
+                added.insert(key);
+            } else if (copyStored) {
+                writer.copy(name, impl_->archive, i);
+            } else {
+                writer.add(name, impl_->contents[i]);
+            }
         }
+        for (const auto& [part, bytes] : replaced)
+            if (!added.count(partKey(part))) writer.add(part, bytes);
+        return writer.finish();
+    };
+    try {
+        return write(true);
+    } catch (const std::runtime_error&) {
+        // A file whose stored sizes do not match its compressed data inflates well
+        // and yet cannot be copied as stored: its entries are compressed anew.
+        return write(false);
     }
-    for (const auto& [part, bytes] : replaced)
-        if (replacing.count(partKey(part))) writer.add(part, bytes);
-    return writer.finish();
 }
 
 std::string ZipPackage::build(const std::vector<std::pair<std::string, std::string>>& parts) {

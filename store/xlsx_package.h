@@ -49,9 +49,10 @@ class ZipPackage {
     // The part's bytes. Throws UnreadableWorkbook when the package has no such part.
     const std::string& read(std::string_view part) const;
 
-    // A new zip file: every entry in its order, copied as stored, except the parts in
-    // `replaced`, which take the new bytes (parts the package lacks are added at the
-    // end), and the parts in `removed`, which are left out.
+    // A new zip file: every entry in its order, copied as stored (compressed anew when
+    // its stored data cannot be copied), except the parts in `replaced`, which take
+    // the new bytes (parts the package lacks are added at the end), and the parts in
+    // `removed`, which are left out.
     std::string rewrite(const std::map<std::string, std::string>& replaced,
                         const std::set<std::string>& removed = {}) const;
 

@@ -115,19 +115,23 @@ TEST(RecordFromOtherSoftware, OpenpyxlWorkbooksOfEveryKindOfCell) {
 
 // ---- Damaged and hostile files ------------------------------------------------------
 
-// Where the bytes of an entry's header fields lie: the local header comes first in
-// the file, the central directory's record later.
-void patchStatedSize(std::string& zip, const std::string& name, std::uint32_t size) {
+// Sets a 4-byte field of an entry's headers: the local header, which comes first in
+// the file, and the central directory's record.
+enum class Field { CompressedSize, StatedSize };
+
+void patchEntry(std::string& zip, const std::string& name, Field field, std::uint32_t value,
+                bool local = true) {
     const auto put = [&](std::size_t at) {
         for (int k = 0; k < 4; ++k)
-            zip[at + k] = static_cast<char>((size >> (8 * k)) & 0xFF);
+            zip[at + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
     };
-    for (std::size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+    const std::size_t localAt = field == Field::CompressedSize ? 18 : 22;
+    for (std::size_t at = zip.find("PK\x03\x04"); local && at != std::string::npos;
          at = zip.find("PK\x03\x04", at + 4))
-        if (zip.compare(at + 30, name.size(), name) == 0) put(at + 22);
+        if (zip.compare(at + 30, name.size(), name) == 0) put(at + localAt);
     for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
          at = zip.find("PK\x01\x02", at + 4))
-        if (zip.compare(at + 46, name.size(), name) == 0) put(at + 24);
+        if (zip.compare(at + 46, name.size(), name) == 0) put(at + localAt + 2);
 }
 
 // The offset of the first byte of an entry's stored data.
@@ -156,7 +160,7 @@ std::vector<Damaged> damagedFiles() {
     std::string flipped = good;
     flipped[dataOffset(good, sheet) + 200] ^= 0x55;
     std::string claimsGigabytes = good;
-    patchStatedSize(claimsGigabytes, sheet, 0xF0000000u);
+    patchEntry(claimsGigabytes, sheet, Field::StatedSize, 0xF0000000u);
     std::string noSheets = package.read("xl/workbook.xml");
     noSheets.replace(noSheets.find("<sheets>"), noSheets.find("</sheets>") - noSheets.find("<sheets>"),
                      "<sheets>");
@@ -207,7 +211,7 @@ TEST(RecordReading, EntriesPastTheLimitsAreRefusedWithoutInflatingThem) {
               std::string::npos);
     // An entry that claims little and inflates to more is cut off at its claim.
     std::string lying = ZipPackage::build({{"bomb.xml", std::string(16 << 20, '\0')}, {"ok.xml", "ok"}});
-    patchStatedSize(lying, "bomb.xml", 1000);
+    patchEntry(lying, "bomb.xml", Field::StatedSize, 1000);
     EXPECT_NE(refusal(lying).find("bomb.xml"), std::string::npos);
     EXPECT_EQ(refusal(ZipPackage::build({{"1.xml", part}, {"2.xml", part}})), "");
 }
@@ -236,6 +240,21 @@ TEST(RecordOpen, AnUnreadableFileIsKeptAsideAndANewRecordStarts) {
                   std::string::npos);
         EXPECT_EQ(readFile(record).refusal, "");
     }
+}
+
+TEST(RecordDocument, AFileWhoseEntriesCannotBeCopiedAsStoredStillSaves) {
+    // The central directory claims more compressed data than there is: the entry
+    // inflates to its end all the same, but copying it as stored would run past the
+    // file.
+    std::string zip = readBytes(fixture("excel-style-escapes.xlsx"));
+    const std::string other = "xl/worksheets/sheet3.xml";
+    patchEntry(zip, other, Field::CompressedSize, 60000, false);
+    RecordDocument doc = RecordDocument::read(zip);
+    EXPECT_EQ(recordDifferences(fixtureRecord(), doc.params()), "");
+    doc.setRecord(doc.params(), doc.log());
+    const std::string saved = doc.bytes();
+    EXPECT_EQ(ZipPackage(saved).read(other), ZipPackage(zip).read(other));
+    EXPECT_EQ(readRecordBytes(saved).log, kFixtureLog);
 }
 
 // ---- Sheets of unusual shape ----------------------------------------------------------
