@@ -367,6 +367,10 @@ struct RecordDocument::Impl {
 };
 
 void RecordDocument::Impl::findDataSheet() {
+    // Read now, though a save needs it only to take out a part: a package without it
+    // opens in no spreadsheet application.
+    parsePart(contentTypes, package.read("[Content_Types].xml"), "[Content_Types].xml");
+    rootElement(contentTypes, "Types", "[Content_Types].xml");
     pugi::xml_document packageRels;
     parsePart(packageRels, package.read("_rels/.rels"), "_rels/.rels");
     const auto office = findRelationship(packageRels, "", "officeDocument");
@@ -611,8 +615,6 @@ void RecordDocument::Impl::dropFormulas() {
     removedParts.insert(chain->target);
     workbookRels.document_element().remove_child(chain->node);
     relsChanged = true;
-    if (!contentTypes.document_element())
-        parsePart(contentTypes, package.read("[Content_Types].xml"), "[Content_Types].xml");
     for (pugi::xml_node o : contentTypes.document_element().children()) {
         if (isElement(o, "Override") &&
             partKey(o.attribute("PartName").value()) == "/" + partKey(chain->target)) {
