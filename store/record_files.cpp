@@ -113,6 +113,23 @@ void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std
     }
 }
 
+void removeLeftovers(const std::filesystem::path& target, std::chrono::seconds olderThan) {
+    const std::string prefix = utf8Path(target.filename()) + ".";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code error;
+    const std::filesystem::path dir =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = utf8Path(entry.path().filename());
+        if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0 ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != name.size() - 4)
+            continue;
+        const auto written = entry.last_write_time(error);
+        if (!error && now - written > olderThan) std::filesystem::remove(entry.path(), error);
+    }
+}
+
 std::string utf8Path(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());

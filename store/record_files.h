@@ -2,6 +2,7 @@
 // How the record workbook reaches the disk. The program writes through DiskFiles;
 // tests put in a RecordFiles that fails or dies part-way, as a full disk, a
 // read-only directory or a killed process would.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class DiskFiles final : public RecordFiles {
 // place, so that `target` holds its old bytes or its new ones and never a part.
 // Throws std::system_error; the new file is removed again when anything fails.
 void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes);
+
+// Removes what writeReplacing left beside `target` when the process died before the
+// rename: its new files ("date.xlsx.<16 hex digits>.tmp") not written to for
+// `olderThan`, so that a save under way is never touched.
+void removeLeftovers(const std::filesystem::path& target, std::chrono::seconds olderThan);
 
 // A path as UTF-8 text, for messages; and back.
 std::string utf8Path(const std::filesystem::path& path);

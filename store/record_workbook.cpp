@@ -172,6 +172,7 @@ RecordWorkbook::Opening RecordWorkbook::openAt(const fs::path& path, std::vector
             try {
                 doc_ = std::make_unique<RecordDocument>(RecordDocument::read(std::move(bytes)));
                 path_ = path;
+                removeLeftovers(path, std::chrono::minutes(1));
                 return Opening::Loaded;
             } catch (const UnreadableWorkbook& e) {
                 why = e.what();

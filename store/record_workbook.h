@@ -8,6 +8,8 @@
 // may write there; otherwise "date.xlsx" in the user's data directory, from the
 // start (a record already in the program's directory is copied there once).
 //
+// A save writes a new file beside the record and renames it over the old one; a new
+// file left by a process that died meanwhile is removed at a later start.
 // A file that cannot be read is never overwritten: it is renamed
 // "date-无法读取-<date>-<time>.xlsx" beside itself and a new record starts. A save
 // that cannot be written goes to "date-另存-<date>-<time>.xlsx" in the user's data

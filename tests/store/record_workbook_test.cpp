@@ -468,7 +468,15 @@ TEST(RecordSaveDeathTest, AProcessKilledHalfWayThroughASaveLeavesTheOldFile) {
         },
         testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(readBytes(recordIn(program)), old);
+    // The half-written file stays beside it until a later start finds it old.
+    const auto names = test::fileNames(program.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("date.xlsx.", 0), 0u);
+    Opened soon = openIn(program, user);
+    EXPECT_EQ(test::fileNames(program.path()).size(), 2u);
+    fs::last_write_time(program / names[1], fs::file_time_type::clock::now() - std::chrono::minutes(2));
     Opened after = openIn(program, user);
+    EXPECT_EQ(test::fileNames(program.path()), std::vector<std::string>{"date.xlsx"});
     EXPECT_EQ(after.record.notices, std::vector<std::string>{});
     EXPECT_EQ(recordDifferences(awkwardRecord(), after.record.params), "");
 }
