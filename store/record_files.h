@@ -1,0 +1,51 @@
+#pragma once
+// How the record workbook reaches the disk. The program writes through DiskFiles;
+// tests put in a RecordFiles that fails or dies part-way, as a full disk, a
+// read-only directory or a killed process would.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace cheheng {
+
+class RecordFiles {
+  public:
+    virtual ~RecordFiles() = default;
+    // Creates or empties `path` and writes `bytes` into it, flushed to the disk (an
+    // empty file needs no flush).
+    // Throws std::system_error on any failure; what was written so far may stay.
+    virtual void write(const std::filesystem::path& path, std::string_view bytes) = 0;
+    // Adds `bytes` at the end of `path`, creating it when missing; throws as write.
+    virtual void append(const std::filesystem::path& path, std::string_view bytes) = 0;
+    // Puts the file `from` in the place of `to` in one step, replacing what `to` was;
+    // throws as write.
+    virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+};
+
+class DiskFiles final : public RecordFiles {
+  public:
+    void write(const std::filesystem::path& path, std::string_view bytes) override;
+    void append(const std::filesystem::path& path, std::string_view bytes) override;
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+};
+
+// Writes `bytes` into a new file beside `target`, then puts that file in target's
+// place, so that `target` holds its old bytes or its new ones and never a part.
+// Throws std::system_error; the new file is removed again when anything fails.
+void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes);
+
+// Removes what writeReplacing left beside `target` when the process died before the
+// rename: its new files ("date.xlsx.<16 hex digits>.tmp") not written to for
+// `olderThan`, so that a save under way is never touched.
+void removeLeftovers(const std::filesystem::path& target, std::chrono::seconds olderThan);
+
+// A path as UTF-8 text, for messages; and back.
+std::string utf8Path(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view text);
+
+// A failure of the disk in words for the user.
+std::string describeFailure(const std::error_code& error);
+
+} // namespace cheheng

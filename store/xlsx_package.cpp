@@ -1,0 +1,248 @@
+#include "xlsx_package.h"
+
+#include <zip.h>
+
+#include <array>
+#include <unordered_map>
+
+namespace cheheng {
+namespace {
+
+[[noreturn]] void refuse(std::string_view why) {
+    throw UnreadableWorkbook(std::string(why));
+}
+
+[[noreturn]] void damagedEntry(std::string_view name, std::string_view how) {
+    refuse("压缩包中的 " + std::string(name) + " " + std::string(how));
+}
+
+// Failures of libzip while building a new file: faults of this program or of memory,
+// never of the file read.
+[[noreturn]] void zipFault(std::string_view what, const char* detail) {
+    throw std::runtime_error(std::string(what) + ": " + (detail ? detail : "?"));
+}
+
+// Writes a new zip file into memory.
+class ZipWriter {
+  public:
+    ZipWriter() {
+        zip_error_init(&error_);
+        buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
+        if (!buffer_) zipFault("zip buffer", zip_error_strerror(&error_));
+        archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error_);
+        if (!archive_) {
+            zip_source_free(buffer_);
+            zipFault("zip open", zip_error_strerror(&error_));
+        }
+        zip_source_keep(buffer_); // outlives the archive: it receives the file
+    }
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+    ~ZipWriter() {
+        if (archive_) zip_discard(archive_);
+        zip_source_free(buffer_);
+        zip_error_fini(&error_);
+    }
+
+    // `bytes` must stay alive until finish().
+    void add(const std::string& name, std::string_view bytes) {
+        if (!name.empty() && name.back() == '/') {
+            if (zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                zipFault("zip add", zip_strerror(archive_));
+            return;
+        }
+        const zip_int64_t index = addSource(name, zip_source_buffer(archive_, bytes.data(), bytes.size(), 0));
+        // The fastest level: the parts are small, and a save happens as the user waits.
+        if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+            zipFault("zip compression", zip_strerror(archive_));
+    }
+
+    // The entry as `from` stores it, compressed data and all.
+    void copy(const std::string& name, zip_t* from, zip_uint64_t index) {
+        if (!name.empty() && name.back() == '/') return add(name, {});
+        addSource(name, zip_source_zip(archive_, from, index, 0, 0, -1));
+    }
+
+    std::string finish() {
+        if (zip_close(archive_) != 0) zipFault("zip close", zip_strerror(archive_));
+        archive_ = nullptr;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_open(buffer_) != 0 || zip_source_stat(buffer_, &st) != 0)
+            zipFault("zip result", zip_error_strerror(zip_source_error(buffer_)));
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        const zip_int64_t got = zip_source_read(buffer_, bytes.data(), st.size);
+        zip_source_close(buffer_);
+        if (got != static_cast<zip_int64_t>(st.size)) zipFault("zip result", "short read");
+        return bytes;
+    }
+
+  private:
+    zip_int64_t addSource(const std::string& name, zip_source_t* source) {
+        if (!source) zipFault("zip source", zip_strerror(archive_));
+        const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            zipFault("zip add", zip_strerror(archive_));
+        }
+        return index;
+    }
+
+    zip_error_t error_;
+    zip_source_t* buffer_ = nullptr;
+    zip_t* archive_ = nullptr;
+};
+
+} // namespace
+
+std::string partKey(std::string_view part) {
+    std::string key(part);
+    for (char& ch : key)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return key;
+}
+
+struct ZipPackage::Impl {
+    std::string bytes; // the file; the archive reads from it
+    zip_t* archive = nullptr;
+    std::vector<std::string> names; // by entry index
+    std::unordered_map<std::string, zip_uint64_t> byKey;
+    std::vector<std::uint64_t> sizes;  // stated inflated sizes, by entry index
+    std::vector<std::string> contents; // inflated, by entry index: each is checked once, when opened
+
+    ~Impl() {
+        if (archive) zip_discard(archive);
+    }
+
+    // Inflates entry `index` into `out`: no more than its stated size is taken, and a
+    // short or damaged entry is refused.
+    void inflate(zip_uint64_t index, std::string& out) const {
+        const std::string& name = names[index];
+        const std::uint64_t stated = sizes[index];
+        zip_file_t* file = zip_fopen_index(archive, index, 0);
+        if (!file) damagedEntry(name, "无法解压");
+        out.reserve(static_cast<std::size_t>(stated));
+        std::array<char, 1 << 16> chunk;
+        std::uint64_t total = 0;
+        for (;;) {
+            const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+            if (got < 0) {
+                zip_fclose(file);
+                damagedEntry(name, "已损坏（解压出错或校验不符）");
+            }
+            if (got == 0) break;
+            total += static_cast<std::uint64_t>(got);
+            if (total > stated) {
+                zip_fclose(file);
+                damagedEntry(name, "解压后比它声明的大小还大");
+            }
+            out.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+        if (zip_fclose(file) != 0 || total != stated) damagedEntry(name, "已损坏（长度或校验不符）");
+    }
+};
+
+ZipPackage::ZipPackage(std::string bytes, const PackageLimits& limits) : impl_(std::make_unique<Impl>()) {
+    if (bytes.empty()) refuse("不是xlsx文件（文件是空的）"); // libzip would take it for an empty archive
+    if (bytes.size() > limits.fileSize) refuse("文件过大，不像是记录表");
+    impl_->bytes = std::move(bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(impl_->bytes.data(), impl_->bytes.size(), 0, &error);
+    if (source) impl_->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!impl_->archive) {
+        if (source) zip_source_free(source);
+        if (code == ZIP_ER_NOZIP) refuse("不是xlsx文件（不是zip压缩包）");
+        refuse("压缩包已损坏（可能不完整）");
+    }
+
+    const zip_int64_t count = zip_get_num_entries(impl_->archive, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits.entries) refuse("压缩包中的项数不合理");
+    std::uint64_t total = 0;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(impl_->archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE))
+            refuse("压缩包的目录已损坏");
+        std::string name = st.name;
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            damagedEntry(name, "是加密的");
+        if (st.size > limits.entrySize) damagedEntry(name, "解压后过大");
+        total += st.size;
+        if (total > limits.totalSize) refuse("压缩包解压后过大");
+        if (!impl_->byKey.emplace(partKey(name), i).second) damagedEntry(name, "重复出现");
+        impl_->names.push_back(std::move(name));
+        impl_->sizes.push_back(st.size);
+    }
+    impl_->contents.resize(impl_->names.size());
+    for (zip_uint64_t i = 0; i < impl_->names.size(); ++i)
+        impl_->inflate(i, impl_->contents[i]);
+}
+
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
+ZipPackage::~ZipPackage() = default;
+
+const std::vector<std::string>& ZipPackage::parts() const {
+    return impl_->names;
+}
+
+bool ZipPackage::contains(std::string_view part) const {
+    return impl_->byKey.count(partKey(part)) > 0;
+}
+
+const std::string& ZipPackage::read(std::string_view part) const {
+    const auto found = impl_->byKey.find(partKey(part));
+    if (found == impl_->byKey.end()) refuse("缺少 " + std::string(part));
+    return impl_->contents[found->second];
+}
+
+std::string ZipPackage::rewrite(const std::map<std::string, std::string>& replaced,
+                                const std::set<std::string>& removed) const {
+    std::map<std::string, const std::string*> replacing;
+    for (const auto& [part, bytes] : replaced)
+        replacing.emplace(partKey(part), &bytes);
+    std::set<std::string> removing;
+    for (const std::string& part : removed)
+        removing.insert(partKey(part));
+
+    const auto write = [&](bool copyStored) {
+        ZipWriter writer;
+        std::set<std::string> added;
+        for (zip_uint64_t i = 0; i < impl_->names.size(); ++i) {
+            const std::string& name = impl_->names[i];
+            const std::string key = partKey(name);
+            if (removing.count(key)) continue;
+            if (const auto found = replacing.find(key); found != replacing.end()) {
+                writer.add(name, *found->second);
+                added.insert(key);
+            } else if (copyStored) {
+                writer.copy(name, impl_->archive, i);
+            } else {
+                writer.add(name, impl_->contents[i]);
+            }
+        }
+        for (const auto& [part, bytes] : replaced)
+            if (!added.count(partKey(part))) writer.add(part, bytes);
+        return writer.finish();
+    };
+    try {
+        return write(true);
+    } catch (const std::runtime_error&) {
+        // A file whose stored sizes do not match its compressed data inflates well
+        // and yet cannot be copied as stored: its entries are compressed anew.
+        return write(false);
+    }
+}
+
+std::string ZipPackage::build(const std::vector<std::pair<std::string, std::string>>& parts) {
+    ZipWriter writer;
+    for (const auto& [name, bytes] : parts)
+        writer.add(name, bytes);
+    return writer.finish();
+}
+
+} // namespace cheheng

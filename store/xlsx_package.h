@@ -1,0 +1,70 @@
+#pragma once
+// The zip container of a workbook file, held in memory (libzip underneath). Reading
+// inflates every entry once, bounded, so that a damaged or hostile file is refused
+// without exhausting memory; writing copies every entry that is not replaced as it
+// is stored, without deflating it again.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cheheng {
+
+// A workbook file that cannot be used as a record. what() says why, in Chinese,
+// for the message box.
+class UnreadableWorkbook : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The most that reading a package takes. A record workbook is a few tens of
+// kilobytes; these leave room for workbooks that people keep more in.
+struct PackageLimits {
+    std::uint64_t fileSize = std::uint64_t{256} << 20;  // bytes of the zip file
+    std::uint64_t entrySize = std::uint64_t{64} << 20;  // inflated bytes of one entry
+    std::uint64_t totalSize = std::uint64_t{512} << 20; // inflated bytes of all entries
+    std::uint64_t entries = 10000;
+};
+
+class ZipPackage {
+  public:
+    // Takes the bytes of a zip file and inflates every entry, checking it against its
+    // stated size and CRC; an entry stated or found larger than the limits is refused
+    // before it is read further. Throws UnreadableWorkbook.
+    explicit ZipPackage(std::string bytes, const PackageLimits& limits = {});
+    ZipPackage(ZipPackage&&) noexcept;
+    ZipPackage& operator=(ZipPackage&&) noexcept;
+    ~ZipPackage();
+
+    // The entry names, in their order in the file.
+    const std::vector<std::string>& parts() const;
+    // Part names are entry names ("xl/workbook.xml", no leading "/"), matched without
+    // regard to ASCII case, as package part names are.
+    bool contains(std::string_view part) const;
+    // The part's bytes. Throws UnreadableWorkbook when the package has no such part.
+    const std::string& read(std::string_view part) const;
+
+    // A new zip file: every entry in its order, copied as stored (compressed anew when
+    // its stored data cannot be copied), except the parts in `replaced`, which take
+    // the new bytes (parts the package lacks are added at the end), and the parts in
+    // `removed`, which are left out.
+    std::string rewrite(const std::map<std::string, std::string>& replaced,
+                        const std::set<std::string>& removed = {}) const;
+
+    // A zip file of these parts, in this order.
+    static std::string build(const std::vector<std::pair<std::string, std::string>>& parts);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A part name in the form matched by ZipPackage: ASCII letters in lower case.
+std::string partKey(std::string_view part);
+
+} // namespace cheheng
