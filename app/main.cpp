@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "main_window.h"
 #include "message_box.h"
@@ -7,6 +8,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(cheheng::kAppTitle);
     cheheng::MainWindow window(cheheng::Environment::desktop());
+    if (!window.loadRecord()) return 0;
     window.show();
+    QTimer::singleShot(0, &window, &cheheng::MainWindow::showStartNotices);
     return app.exec();
 }

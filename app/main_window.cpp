@@ -1,7 +1,10 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -143,6 +146,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menu("mnuFile", QStringLiteral("文件(&F)"));
     QAction* fileNew = item(file, "mnuFileNew", QStringLiteral("新建(&N)"));
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(fileNew, &QAction::triggered, this, &MainWindow::newRecord);
     connect(item(file, "mnuFileOpen", QStringLiteral("打开(&O)...")), &QAction::triggered, this,
             &MainWindow::openFileDialog);
     QAction* exit = item(file, "mnuFileExit", QStringLiteral("退出(&X)"));
@@ -200,6 +204,50 @@ void MainWindow::showClock() {
 
 void MainWindow::run(CommandFn command) { runCommand(params_, *dialogue_, command); }
 
+bool MainWindow::loadRecord() {
+    // One copy of the program at a time on a record: a second one would overwrite
+    // the first one's values at exit. The lock lies beside the record, or in the
+    // user's data directory when the program's directory cannot be written.
+    const QString lockDir = QFileInfo(env_.programDir).isWritable() ? env_.programDir : env_.dataDir;
+    QDir().mkpath(lockDir);
+    recordLock_ = std::make_unique<QLockFile>(QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock")));
+    recordLock_->setStaleLockTime(0); // stale only when its process has gone
+    if (!recordLock_->tryLock(0) && recordLock_->error() == QLockFile::LockFailedError) {
+        showMessage(this,
+                    QStringLiteral("澈衡测量综合程序已经在运行，正在使用记录表 %1。\n"
+                                   "同一记录表不能同时由两个程序使用，否则退出时会互相覆盖数据。"
+                                   "请使用已打开的程序窗口。")
+                        .arg(QDir::toNativeSeparators(QDir(lockDir).filePath(QStringLiteral("date.xlsx")))),
+                    QMessageBox::Warning);
+        recordLock_.reset();
+        return false;
+    }
+    // A lock that cannot be made at all (no writable place) does not stop the program.
+
+    OpenedRecord opened;
+    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened));
+    params_ = std::move(opened.params);
+    log_->setLogText(opened.log);
+    startNotices_ = std::move(opened.notices);
+    return true;
+}
+
+void MainWindow::showStartNotices() {
+    showNotices(startNotices_);
+    startNotices_.clear();
+}
+
+void MainWindow::showNotices(const std::vector<std::string>& notices) {
+    for (const std::string& notice : notices)
+        showMessage(this, QString::fromStdString(notice), QMessageBox::Warning);
+}
+
+QString MainWindow::recordPath() const { return record_ ? platform::fromPath(record_->path()) : QString(); }
+
+void MainWindow::newRecord() {
+    showMessage(this, QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir))));
+}
+
 void MainWindow::openFileDialog() {
     QFileDialog dialog(this, QStringLiteral("打开"), env_.programDir);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
@@ -242,9 +290,8 @@ void MainWindow::openCreditAddress() {
     env_.shell->openAddress(address);
 }
 
-void MainWindow::storePlacement() {
-    if (isMinimized()) return;
-    const QRect frame = frameGeometry();
+void MainWindow::storePlacement(const QRect& frame, bool minimized) {
+    if (minimized) return;
     // Twentieths of a point: 15 to a pixel at 96 dpi, the unit of the window's places.
     constexpr int kTwipsPerPixel = 15;
     std::unique_ptr<QSettings> settings = env_.settings();
@@ -257,9 +304,26 @@ void MainWindow::storePlacement() {
     settings->sync();
 }
 
+void MainWindow::closingPause() {
+    // Pending window events run until the clock reaches its next whole second; the
+    // user's input waits, so no command starts while the record is being written.
+    QEventLoop pause;
+    QTimer::singleShot(1000 - QTime::currentTime().msec(), &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    storePlacement();
     event->accept();
+    if (closing_) return;
+    closing_ = true;
+    // The placement is the frame as the user closed it; the window goes at once.
+    const QRect frame = frameGeometry();
+    const bool minimized = isMinimized();
+    hide();
+    closingPause();
+    if (record_) showNotices(record_->save(params_, log_->logText()));
+    storePlacement(frame, minimized);
+    clock_.stop();
 }
 
 } // namespace cheheng

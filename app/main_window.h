@@ -1,11 +1,17 @@
 #pragma once
 #include <QLabel>
+#include <QLockFile>
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "environment.h"
 #include "store/context.h"
 #include "store/params.h"
+#include "store/record_workbook.h"
 #include "window_dialogue.h"
 
 class QAction;
@@ -42,12 +48,22 @@ public:
     // Runs a command as a click on its button does.
     void run(CommandFn command);
 
+    // The load step, before the window is first shown: the record workbook fills
+    // the parameter set and the log. False when another copy of the program is
+    // using the same record: it has told the user, and this copy must end.
+    bool loadRecord();
+    // What the load step has to tell the user, shown over the window.
+    void showStartNotices();
+    // The full path of the record workbook in use (empty before the load step).
+    QString recordPath() const;
+
     // The client area below the menu bar, in pixels at 96 dpi.
     static constexpr int kClientWidth = 682;
     static constexpr int kClientHeight = 542;
     static constexpr int kStatusBarHeight = 18;
 
     // The menu and label commands.
+    void newRecord();
     void openFileDialog();
     void toggleStatusBar();
     void showHelp();
@@ -55,7 +71,7 @@ public:
     void openCreditAddress();
 
     // Stores the outer frame in twentieths of a point, unless the window is minimized.
-    void storePlacement();
+    void storePlacement(const QRect& frame, bool minimized);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,8 +81,14 @@ private:
     void buildMenus();
     void buildStatusBar();
     void showClock();
+    void closingPause();
+    void showNotices(const std::vector<std::string>& notices);
 
     Environment env_;
+    std::optional<RecordWorkbook> record_;
+    std::unique_ptr<QLockFile> recordLock_;
+    std::vector<std::string> startNotices_;
+    bool closing_ = false;
     QString creditAddress_;
     QAction* statusBarItem_ = nullptr;
     ParameterSet params_;
