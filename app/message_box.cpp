@@ -7,6 +7,7 @@ namespace cheheng {
 void showMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
     QMessageBox box(icon, kAppTitle, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
