@@ -225,7 +225,8 @@ bool MainWindow::loadRecord() {
     // A lock that cannot be made at all (no writable place) does not stop the program.
 
     OpenedRecord opened;
-    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened));
+    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
+                                         std::make_shared<platform::SyncedFiles>()));
     params_ = std::move(opened.params);
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
@@ -245,7 +246,8 @@ void MainWindow::showNotices(const std::vector<std::string>& notices) {
 QString MainWindow::recordPath() const { return record_ ? platform::fromPath(record_->path()) : QString(); }
 
 void MainWindow::newRecord() {
-    showMessage(this, QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir))));
+    platform::SyncedFiles files;
+    showMessage(this, QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir), files)));
 }
 
 void MainWindow::openFileDialog() {

@@ -4,14 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace cheheng {
 namespace {
@@ -20,43 +14,19 @@ namespace {
     throw std::system_error(error, std::generic_category(), utf8Path(path));
 }
 
-#ifdef _WIN32
-
+// Portable writing through the standard library. The window writes through the
+// desktop's own calls instead, which also flush each file to the disk
+// (platform::SyncedFiles in app/platform.h).
 void writeFile(const std::filesystem::path& path, std::string_view bytes, bool append) {
-    FILE* file = _wfopen(path.c_str(), append ? L"ab" : L"wb");
-    if (!file) fail(errno, path);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                         std::fflush(file) == 0 && (bytes.empty() || _commit(_fileno(file)) == 0);
-    const int error = errno;
-    if (std::fclose(file) != 0 && written) fail(errno, path);
-    if (!written) fail(error, path);
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    if (!out) fail(errno ? errno : EIO, path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) fail(errno ? errno : EIO, path);
+    out.close();
+    if (!out) fail(errno ? errno : EIO, path);
 }
-
-#else
-
-void writeFile(const std::filesystem::path& path, std::string_view bytes, bool append) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
-    if (fd < 0) fail(errno, path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(error, path);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (!bytes.empty() && ::fsync(fd) != 0) { // an empty file has nothing to lose
-        const int error = errno;
-        ::close(fd);
-        fail(error, path);
-    }
-    if (::close(fd) != 0) fail(errno, path);
-}
-
-#endif
 
 // Sixteen hexadecimal digits, different for every call in every process.
 std::string uniqueSuffix() {
@@ -89,15 +59,6 @@ void DiskFiles::replace(const std::filesystem::path& from, const std::filesystem
     std::error_code error;
     std::filesystem::rename(from, to, error);
     if (error) throw std::system_error(error, utf8Path(to));
-#ifndef _WIN32
-    // The new name lasts only once the directory itself is on the disk.
-    const std::filesystem::path dir = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
 }
 
 void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes) {

@@ -24,7 +24,9 @@ class RecordFiles {
     virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
 };
 
-class DiskFiles final : public RecordFiles {
+// Files on the disk through the standard library alone. It does not force the
+// bytes onto the disk; the window's writer does (platform::SyncedFiles in app/platform.h).
+class DiskFiles : public RecordFiles {
   public:
     void write(const std::filesystem::path& path, std::string_view bytes) override;
     void append(const std::filesystem::path& path, std::string_view bytes) override;

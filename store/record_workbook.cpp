@@ -19,12 +19,7 @@ std::string bracketed(const std::string& why) {
 // "20250314-081502": the local date and time, for the names of files kept aside.
 std::string timestamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = *std::localtime(&now); // the one thread of the program
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;
