@@ -15,8 +15,7 @@ std::string resultLines(int n) {
 }
 
 // Lines while they fit in `limit`, each measured alone, then digits to the limit.
-template <typename Size>
-std::string logUpTo(std::size_t limit, Size size) {
+template <typename Size> std::string logUpTo(std::size_t limit, Size size) {
     std::string log;
     std::size_t length = 0;
     for (int n = 0;; ++n) {
@@ -25,7 +24,8 @@ std::string logUpTo(std::size_t limit, Size size) {
         log += next;
         length += size(next);
     }
-    for (; length < limit; ++length) log += static_cast<char>('0' + length % 10);
+    for (; length < limit; ++length)
+        log += static_cast<char>('0' + length % 10);
     return log;
 }
 

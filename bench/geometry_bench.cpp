@@ -61,7 +61,9 @@ void BM_Integrator(benchmark::State& state) {
         benchmark::DoNotOptimize(at);
     }
 }
-void BM_FloorIntegrator(benchmark::State& state) { floorOf(state, 6); }
+void BM_FloorIntegrator(benchmark::State& state) {
+    floorOf(state, 6);
+}
 
 // The forward program's computation: the curvature rate of the element and the
 // integrator at the point's distance from the start, six pairs.
@@ -80,7 +82,9 @@ void BM_ForwardProgram(benchmark::State& state) {
         benchmark::DoNotOptimize(at);
     }
 }
-void BM_FloorForwardProgram(benchmark::State& state) { floorOf(state, 6); }
+void BM_FloorForwardProgram(benchmark::State& state) {
+    floorOf(state, 6);
+}
 
 // The inverse search on the example point: the start tangent (one pair), each
 // trial run (the integrator's six and the offset line's direction, seven pairs),
@@ -99,7 +103,9 @@ void BM_InverseSearch(benchmark::State& state) {
     }
     state.counters["pairs"] = footPairs();
 }
-void BM_FloorInverseSearch(benchmark::State& state) { floorOf(state, footPairs()); }
+void BM_FloorInverseSearch(benchmark::State& state) {
+    floorOf(state, footPairs());
+}
 
 // The transition-curve series at a station: the start azimuth's sine and cosine,
 // each taken twice, two pairs.
@@ -111,7 +117,9 @@ void BM_TransitionSeries(benchmark::State& state) {
         benchmark::DoNotOptimize(at);
     }
 }
-void BM_FloorTransitionSeries(benchmark::State& state) { floorOf(state, 2); }
+void BM_FloorTransitionSeries(benchmark::State& state) {
+    floorOf(state, 2);
+}
 
 // What stands in the way of the series: its powers. Both series raise a distance
 // to the 3rd, 5th and 7th power and the radius and the length to the 3rd with
@@ -135,8 +143,8 @@ void BM_TransitionInverse(benchmark::State& state) {
     std::array<Point, kPoints> points{};
     std::array<double, kPoints> bearings{};
     for (std::size_t k = 0; k < kPoints; ++k) {
-        const TransitionPoint on =
-            transitionCentre({t.start, t.station, t.azimuth, t.length, t.radius, t.turning}, 100 + kInputs.along[k]);
+        const TransitionPoint on = transitionCentre(
+            {t.start, t.station, t.azimuth, t.length, t.radius, t.turning}, 100 + kInputs.along[k]);
         points[k] = {on.point.x + 3, on.point.y - 2};
         bearings[k] = lineAzimuth(t.start, points[k]).value_or(t.azimuth);
     }
@@ -147,7 +155,9 @@ void BM_TransitionInverse(benchmark::State& state) {
         benchmark::DoNotOptimize(foot);
     }
 }
-void BM_FloorTransitionInverse(benchmark::State& state) { floorOf(state, 2); }
+void BM_FloorTransitionInverse(benchmark::State& state) {
+    floorOf(state, 2);
+}
 
 BENCHMARK(BM_Integrator);
 BENCHMARK(BM_FloorIntegrator);

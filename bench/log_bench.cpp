@@ -68,8 +68,8 @@ void appendTo(benchmark::State& state, std::size_t bytes) {
     log->moveCaretToEnd();
     QApplication::processEvents();
     const int base = log->document()->characterCount() - 1;
-    const std::string result =
-        resultLine("测点桩号P=", 1234.567) + resultLine("测点离主圆曲线距离(-左+右)=", -5.25) + std::string(kCrLf);
+    const std::string result = resultLine("测点桩号P=", 1234.567) +
+                               resultLine("测点离主圆曲线距离(-左+右)=", -5.25) + std::string(kCrLf);
     // The log grows by at most this many results before it is cut back.
     constexpr int kBetweenCuts = 32;
     int sinceCut = 0;
@@ -89,8 +89,12 @@ void appendTo(benchmark::State& state, std::size_t bytes) {
         static_cast<double>(window().counter.paints - paintsBefore) / static_cast<double>(state.iterations());
 }
 
-void BM_AppendTo1KB(benchmark::State& state) { appendTo(state, 1024); }
-void BM_AppendTo4MB(benchmark::State& state) { appendTo(state, std::size_t{4} << 20); }
+void BM_AppendTo1KB(benchmark::State& state) {
+    appendTo(state, 1024);
+}
+void BM_AppendTo4MB(benchmark::State& state) {
+    appendTo(state, std::size_t{4} << 20);
+}
 
 BENCHMARK(BM_AppendTo1KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendTo4MB)->Unit(benchmark::kMicrosecond);
@@ -105,5 +109,6 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     using cheheng::bench::Goal;
     return cheheng::bench::runWithRatios(
-        argc, argv, {{"append to 4 MB log / to 1 KB log", "BM_AppendTo4MB", "BM_AppendTo1KB", Goal::AtMost, 1.5}});
+        argc, argv,
+        {{"append to 4 MB log / to 1 KB log", "BM_AppendTo4MB", "BM_AppendTo1KB", Goal::AtMost, 1.5}});
 }

@@ -70,12 +70,14 @@ void roundTrip(const std::shared_ptr<RecordFiles>& files) {
 
 void BM_RecordMemory(benchmark::State& state) {
     const auto files = std::make_shared<MemoryFiles>();
-    for (auto _ : state) roundTrip(files);
+    for (auto _ : state)
+        roundTrip(files);
 }
 
 void BM_RecordDisk(benchmark::State& state) {
     const auto files = std::make_shared<DiskFiles>();
-    for (auto _ : state) roundTrip(files);
+    for (auto _ : state)
+        roundTrip(files);
 }
 
 // The save alone, as at exit.
@@ -88,8 +90,12 @@ void saveOnly(benchmark::State& state, const std::shared_ptr<RecordFiles>& files
         benchmark::DoNotOptimize(notices);
     }
 }
-void BM_SaveMemory(benchmark::State& state) { saveOnly(state, std::make_shared<MemoryFiles>()); }
-void BM_SaveDisk(benchmark::State& state) { saveOnly(state, std::make_shared<DiskFiles>()); }
+void BM_SaveMemory(benchmark::State& state) {
+    saveOnly(state, std::make_shared<MemoryFiles>());
+}
+void BM_SaveDisk(benchmark::State& state) {
+    saveOnly(state, std::make_shared<DiskFiles>());
+}
 
 bench::ChildProcess& peer() {
     static bench::ChildProcess child = [] {
@@ -108,8 +114,12 @@ void openpyxl(benchmark::State& state, const char* mode) {
         state.SetIterationTime(std::stod(peer().readLine()));
     }
 }
-void BM_OpenpyxlMemory(benchmark::State& state) { openpyxl(state, "memory"); }
-void BM_OpenpyxlDisk(benchmark::State& state) { openpyxl(state, "disk"); }
+void BM_OpenpyxlMemory(benchmark::State& state) {
+    openpyxl(state, "memory");
+}
+void BM_OpenpyxlDisk(benchmark::State& state) {
+    openpyxl(state, "disk");
+}
 
 BENCHMARK(BM_RecordMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordDisk)->Unit(benchmark::kMillisecond);
@@ -136,6 +146,7 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"openpyxl / load+save, in memory", "BM_OpenpyxlMemory", "BM_RecordMemory", Goal::AtLeast, 20},
-            {"openpyxl / load+save, real disk with fsync", "BM_OpenpyxlDisk", "BM_RecordDisk", Goal::AtLeast, 20},
+            {"openpyxl / load+save, real disk with fsync", "BM_OpenpyxlDisk", "BM_RecordDisk", Goal::AtLeast,
+             20},
         });
 }

@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The one line of the peer that shows text: the window's title.
+const std::string kTitle = "澈衡测量综合程序";
+
 struct Shown {
     double seconds = 0;
     double peakKiB = 0;
@@ -49,7 +52,7 @@ struct Setup {
         const Shown first = start({CHEHENG_PROBE_WINDOW, dir.string()});
         width = first.width;
         height = first.height;
-        start({CHEHENG_PROBE_EMPTY, std::to_string(width), std::to_string(height)});
+        start({CHEHENG_PROBE_EMPTY, std::to_string(width), std::to_string(height), kTitle});
     }
     ~Setup() {
         std::error_code error;
@@ -71,13 +74,21 @@ void measure(benchmark::State& state, const std::vector<std::string>& argv) {
     state.counters["peak_KiB"] = peak;
 }
 
-void BM_StartWindow(benchmark::State& state) { measure(state, {CHEHENG_PROBE_WINDOW, setup().dir.string()}); }
+void BM_StartWindow(benchmark::State& state) {
+    measure(state, {CHEHENG_PROBE_WINDOW, setup().dir.string()});
+}
 void BM_StartEmpty(benchmark::State& state) {
     measure(state, {CHEHENG_PROBE_EMPTY, std::to_string(setup().width), std::to_string(setup().height)});
 }
 
+void BM_StartOneLine(benchmark::State& state) {
+    measure(state,
+            {CHEHENG_PROBE_EMPTY, std::to_string(setup().width), std::to_string(setup().height), kTitle});
+}
+
 BENCHMARK(BM_StartWindow)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartEmpty)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartOneLine)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace cheheng
@@ -88,7 +99,13 @@ int main(int argc, char** argv) {
     return cheheng::bench::runWithRatios(
         argc, argv,
         {
-            {"start-up to window shown / empty Qt window", "BM_StartWindow", "BM_StartEmpty", Goal::AtMost, 1.5},
-            {"peak memory / empty Qt window", "BM_StartWindow", "BM_StartEmpty", Goal::AtMost, 1.3, "peak_KiB"},
+            {"start-up to window shown / empty Qt window", "BM_StartWindow", "BM_StartEmpty", Goal::AtMost,
+             1.5},
+            {"peak memory / empty Qt window", "BM_StartWindow", "BM_StartEmpty", Goal::AtMost, 1.3,
+             "peak_KiB"},
+            {"start-up / Qt window with one Chinese line", "BM_StartWindow", "BM_StartOneLine", Goal::AtMost,
+             1.5},
+            {"peak memory / Qt window with one Chinese line", "BM_StartWindow", "BM_StartOneLine",
+             Goal::AtMost, 1.3, "peak_KiB"},
         });
 }
