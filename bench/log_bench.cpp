@@ -45,9 +45,11 @@ struct Window {
         QApplication::processEvents();
     }
 };
+// Made at first use, after the application; gone before it (see main).
+std::unique_ptr<Window> gWindow;
 Window& window() {
-    static Window w;
-    return w;
+    if (!gWindow) gWindow = std::make_unique<Window>();
+    return *gWindow;
 }
 
 // The log back to `base` characters, without counting as the user's edit.
@@ -108,7 +110,9 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     using cheheng::bench::Goal;
-    return cheheng::bench::runWithRatios(
+    const int status = cheheng::bench::runWithRatios(
         argc, argv,
         {{"append to 4 MB log / to 1 KB log", "BM_AppendTo4MB", "BM_AppendTo1KB", Goal::AtMost, 1.5}});
+    cheheng::gWindow.reset(); // the window goes before the application
+    return status;
 }
