@@ -36,15 +36,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return found == run.counters.end() ? 0 : found->second.value;
     }
 
-    std::vector<double> ratios(const RatioSpec& spec) const {
+    std::vector<double> ratios(const Ratio& wanted) const {
         std::vector<double> out;
-        const auto subject = repetitions_.find(spec.subject);
-        const auto baseline = repetitions_.find(spec.baseline);
+        const auto subject = repetitions_.find(wanted.subject);
+        const auto baseline = repetitions_.find(wanted.baseline);
         if (subject == repetitions_.end() || baseline == repetitions_.end()) return out;
         const std::size_t n = std::min(subject->second.size(), baseline->second.size());
         for (std::size_t k = 0; k < n; ++k) {
-            const double below = valueOf(baseline->second[k], spec.counter);
-            if (below > 0) out.push_back(valueOf(subject->second[k], spec.counter) / below);
+            const double below = valueOf(baseline->second[k], wanted.counter);
+            if (below > 0) out.push_back(valueOf(subject->second[k], wanted.counter) / below);
         }
         return out;
     }
@@ -70,7 +70,7 @@ bool hasFlag(int argc, char** argv, const char* flag) {
 
 } // namespace
 
-int runWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios) {
+int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
     std::vector<char*> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=9";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
@@ -86,18 +86,18 @@ int runWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios) {
     benchmark::Shutdown();
 
     std::printf("\n%-58s %8s %17s %8s\n", "ratio", "median", "lowest-highest", "goal");
-    for (const RatioSpec& spec : ratios) {
-        const std::vector<double> values = reporter.ratios(spec);
+    for (const Ratio& wanted : ratios) {
+        const std::vector<double> values = reporter.ratios(wanted);
         if (values.empty()) {
-            std::printf("%-58s %8s\n", spec.title.c_str(), "not run");
+            std::printf("%-58s %8s\n", wanted.title.c_str(), "not run");
             continue;
         }
         const double figure = median(values);
         const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        const bool met = spec.goal == Goal::AtMost ? figure <= spec.bound : figure >= spec.bound;
+        const bool met = wanted.goal == Goal::AtMost ? figure <= wanted.bound : figure >= wanted.bound;
         char goal[32];
-        std::snprintf(goal, sizeof goal, "%s%g", spec.goal == Goal::AtMost ? "<=" : ">=", spec.bound);
-        std::printf("%-58s %8.3f %8.3f-%-8.3f %8s  %s\n", spec.title.c_str(), figure, *low, *high, goal,
+        std::snprintf(goal, sizeof goal, "%s%g", wanted.goal == Goal::AtMost ? "<=" : ">=", wanted.bound);
+        std::printf("%-58s %8.3f %8.3f-%-8.3f %8s  %s\n", wanted.title.c_str(), figure, *low, *high, goal,
                     met ? "met" : "MISSED");
     }
     std::fflush(stdout);

@@ -13,9 +13,9 @@ namespace cheheng::bench {
 
 enum class Goal { AtMost, AtLeast };
 
-struct RatioSpec {
-    RatioSpec(std::string title, std::string subject, std::string baseline, Goal goal, double bound,
-              std::string counter = {})
+struct Ratio {
+    Ratio(std::string title, std::string subject, std::string baseline, Goal goal, double bound,
+          std::string counter = {})
         : title(std::move(title)), subject(std::move(subject)), baseline(std::move(baseline)), goal(goal),
           bound(bound), counter(std::move(counter)) {}
 
@@ -31,6 +31,6 @@ struct RatioSpec {
 // Runs the registered benchmarks (9 interleaved repetitions unless the command
 // line says otherwise), shows the median of each, then the ratios. Returns 0, or
 // 1 when a benchmark failed; a missed goal is reported, not an error.
-int runWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios);
+int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios);
 
 } // namespace cheheng::bench
