@@ -5,36 +5,45 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes the UTF-8 sequence at text[pos]. Gives its code point and length, or
-// length 0 when the bytes there are not a well-formed sequence (overlong forms,
-// surrogates and values past U+10FFFF included).
-struct Decoded {
-    char32_t cp = 0;
-    std::size_t length = 0;
-};
-
-Decoded decodeUtf8(std::string_view text, std::size_t pos) {
+// The length of the well-formed UTF-8 sequence at text[pos], or 0 when the bytes
+// there are not one (overlong forms, surrogates and values past U+10FFFF
+// included): the ranges of each byte by the lead byte, so that no code point is
+// assembled.
+std::size_t wellFormedLength(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t length = 0;
-    char32_t cp = 0, minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, cp = b0 & 0x07, minimum = 0x10000;
-    } else {
-        return {};
+    const std::size_t left = text.size() - pos;
+    const unsigned b0 = byte(0);
+    const auto continuation = [&](std::size_t k) { return (byte(k) & 0xC0) == 0x80; };
+    if (b0 < 0x80) return 1;
+    if (b0 < 0xC2) return 0; // a continuation byte, or the lead of an overlong pair
+    if (b0 < 0xE0) return left >= 2 && continuation(1) ? 2 : 0;
+    if (b0 < 0xF0) {
+        if (left < 3) return 0;
+        const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80;  // below: overlong
+        const unsigned high = b0 == 0xED ? 0x9F : 0xBF; // above: a surrogate
+        return byte(1) >= low && byte(1) <= high && continuation(2) ? 3 : 0;
     }
-    if (pos + length > text.size()) return {};
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return {};
-        cp = (cp << 6) | (byte(k) & 0x3F);
+    if (b0 < 0xF5) {
+        if (left < 4) return 0;
+        const unsigned low = b0 == 0xF0 ? 0x90 : 0x80;  // below: overlong
+        const unsigned high = b0 == 0xF4 ? 0x8F : 0xBF; // above: past U+10FFFF
+        return byte(1) >= low && byte(1) <= high && continuation(2) && continuation(3) ? 4 : 0;
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    return {cp, length};
+    return 0;
+}
+
+// Where `text` first holds a byte that is not part of well-formed UTF-8, or npos.
+std::size_t firstIllFormed(std::string_view text, std::size_t pos = 0) {
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = wellFormedLength(text, pos);
+        if (length == 0) return pos;
+        pos += length;
+    }
+    return std::string_view::npos;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -123,17 +132,9 @@ std::string decodeCellText(std::string_view stored) {
 std::string validUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t from = 0, pos = 0;
-    while (pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const Decoded d = decodeUtf8(text, pos);
-        if (d.length > 0) {
-            pos += d.length;
-            continue;
-        }
+    std::size_t from = 0;
+    for (std::size_t pos = firstIllFormed(text); pos != std::string_view::npos;
+         pos = firstIllFormed(text, pos)) {
         out.append(text.substr(from, pos - from));
         appendUtf8(out, kReplacement);
         from = ++pos;
@@ -143,13 +144,15 @@ std::string validUtf8(std::string_view text) {
 }
 
 std::string encodeCellText(std::string_view text) {
-    const std::string valid = validUtf8(text);
-    const std::string_view v = valid;
+    std::string valid;
+    std::string_view v = text;
+    if (firstIllFormed(text) != std::string_view::npos) v = valid = validUtf8(text);
     std::string out;
     out.reserve(v.size());
     std::size_t from = 0;
     for (std::size_t pos = 0; pos < v.size(); ++pos) {
         const auto b = static_cast<unsigned char>(v[pos]);
+        if (b >= 0x20 && b != '_' && b != 0xEF) continue; // none of the bytes looked at below
         const bool guarded = b == '_' && escapeAt(v, pos) >= 0;
         const bool uncarried = b < 0x20 && !carriedByXml(b);
         // U+FFFE and U+FFFF, the two noncharacters XML excludes.
@@ -174,13 +177,18 @@ std::string withCrLf(std::string_view text) {
     out.reserve(text.size() + text.size() / 16);
     std::size_t from = 0;
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        std::size_t length = 0; // of the line break at pos
-        if (text[pos] == '\n') {
+        const char ch = text[pos];
+        if (ch != '\n' && ch != '\r' && ch != '\xE2') continue; // none of the bytes looked at below
+        std::size_t length = 0;                                 // of the line break at pos
+        if (ch == '\n') {
             length = 1;
-        } else if (text[pos] == '\r') {
-            length = text.substr(pos, 2) == "\r\n" ? 2 : 1;
-        } else if (text[pos] == '\xE2' &&
-                   (text.substr(pos, 3) == "\xE2\x80\xA8" || text.substr(pos, 3) == "\xE2\x80\xA9")) {
+        } else if (ch == '\r') {
+            if (text.substr(pos, 2) == "\r\n") {
+                ++pos; // a CR LF stays as it is, in the run being copied
+                continue;
+            }
+            length = 1;
+        } else if (text.substr(pos, 3) == "\xE2\x80\xA8" || text.substr(pos, 3) == "\xE2\x80\xA9") {
             length = 3; // U+2028 LINE SEPARATOR, U+2029 PARAGRAPH SEPARATOR
         } else {
             continue;
@@ -195,10 +203,12 @@ std::string withCrLf(std::string_view text) {
 }
 
 std::size_t utf16Length(std::string_view text) {
+    // One unit for each byte that starts a character, one more for a four-byte
+    // lead (a character past U+FFFF takes a surrogate pair); without branches.
     std::size_t units = 0;
     for (const char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
-        if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+        units += static_cast<std::size_t>((b & 0xC0) != 0x80) + static_cast<std::size_t>(b >= 0xF0);
     }
     return units;
 }

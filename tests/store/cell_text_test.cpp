@@ -43,6 +43,28 @@ TEST(CellText, EncodesSoThatEveryTextDecodesBackExactly) {
     EXPECT_EQ(encodeCellText("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // an encoded surrogate
 }
 
+// Each byte that does not belong to a well-formed sequence becomes one U+FFFD; the
+// bounds of each byte after the lead, where a wrong decoder slips.
+TEST(CellText, OnlyWellFormedUtf8IsKept) {
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const TextCase cases[] = {
+        {"\xC2\x80|\xDF\xBF", "\xC2\x80|\xDF\xBF"},                 // U+0080, U+07FF
+        {"\xC0\xAF|\xC1\xBF", r + r + "|" + r + r},                 // overlong pairs
+        {"\xE0\xA0\x80|\xEF\xBF\xBF", "\xE0\xA0\x80|\xEF\xBF\xBF"}, // U+0800, U+FFFF
+        {"\xE0\x9F\xBF", r + r + r},                                // overlong triple
+        {"\xED\x9F\xBF|\xEE\x80\x80", "\xED\x9F\xBF|\xEE\x80\x80"}, // either side of the surrogates
+        {"\xED\xBF\xBF", r + r + r},                                // the last surrogate
+        {"\xF0\x90\x80\x80|\xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80|\xF4\x8F\xBF\xBF"}, // U+10000, U+10FFFF
+        {"\xF0\x8F\xBF\xBF", r + r + r + r},                                        // overlong quadruple
+        {"\xF4\x90\x80\x80|\xF5\x80", r + r + r + r + "|" + r + r},                 // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", r + r + r + r + r}, // five-byte forms are gone
+        {"\x80方", r + "方"},                        // a lone continuation byte
+        {"\xE6\x96z\xE6\x96", r + r + "z" + r + r},  // cut short, inside and at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validUtf8(c.stored), c.text) << c.stored;
+}
+
 TEST(CellText, EveryLineBreakBecomesCrLf) {
     const TextCase cases[] = {
         {"a\nb\n", "a\r\nb\r\n"},
@@ -52,7 +74,8 @@ TEST(CellText, EveryLineBreakBecomesCrLf) {
         {"a\xE2\x80\xA8"
          "b\xE2\x80\xA9",
          "a\r\nb\r\n"},
-        {"\xE2\x80\xA7", "\xE2\x80\xA7"}, // a neighbour of the separators is no line break
+        {"\xE2\x80\xA7", "\xE2\x80\xA7"},             // a neighbour of the separators is no line break
+        {"\r\r\n\n\xE2\x80", "\r\n\r\n\r\n\xE2\x80"}, // a CR LF between lone breaks; a cut separator
     };
     for (const auto& c : cases)
         EXPECT_EQ(withCrLf(c.stored), c.text) << c.stored;
@@ -62,6 +85,7 @@ TEST(CellText, CountsAsTheSpreadsheetApplicationsDo) {
     EXPECT_EQ(utf16Length("abc"), 3u);
     EXPECT_EQ(utf16Length("方位角"), 3u);
     EXPECT_EQ(utf16Length("\xF0\x9F\x98\x80"), 2u); // beyond the BMP: a surrogate pair
+    EXPECT_EQ(utf16Length("a\xF4\x8F\xBF\xBF方\xC2\x80"), 5u);
 }
 
 TEST(CellText, ALongLogKeepsItsNewestLinesFromALineStart) {

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing (Google Benchmark besides what the build needs), builds
+# and runs every benchmark, headless. Each prints its figures as ratios of two
+# measurements taken in the same run, interleaved, so that a load on the machine
+# falls on both sides alike. Arguments go to every benchmark program, for example
+#   scripts/bench.sh --benchmark_repetitions=15
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh libbenchmark-dev
+scripts/build.sh build -DCHEHENG_BUILD_BENCH=ON
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# The record workbook's peer: the first interpreter that imports openpyxl.
+python=
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import openpyxl' 2>/dev/null; then python=$candidate; break; fi
+done
+[[ -n "$python" ]] || { echo "No Python here imports openpyxl (scripts/setup.sh installs python3-openpyxl)." >&2; exit 1; }
+
+echo "== 1. Geometry per point against as many sines and cosines"
+build/bin/bench_geometry "$@"
+echo "== 2. One result appended to the result log"
+build/bin/bench_log "$@"
+echo "== 3. The record workbook against openpyxl"
+build/bin/bench_record --python="$python" "$@"
+echo "== 4. Start-up against an empty Qt window"
+build/bin/bench_startup "$@"
