@@ -350,6 +350,7 @@ struct RecordDocument::Impl {
     void indexRows();
     pugi::xml_node findCell(int row, int column) const;
     Loose cellValue(int row, int column);
+    Loose recordValue(int row);
     std::string sharedString(std::size_t index);
     void readRecord();
 
@@ -482,17 +483,26 @@ Loose RecordDocument::Impl::cellValue(int row, int column) {
     return {}; // errors, and what no spreadsheet application writes
 }
 
+// A cell's value as the record takes it. Bytes of a text that are not UTF-8 (a part
+// in another encoding than it declares) read as U+FFFD, as a save would write them,
+// so that what is read is what is saved.
+Loose RecordDocument::Impl::recordValue(int row) {
+    Loose value = cellValue(row, kValueColumn);
+    if (std::string* text = std::get_if<std::string>(&value)) *text = validUtf8(*text);
+    return value;
+}
+
 void RecordDocument::Impl::readRecord() {
     for (const RecordRow& r : recordRows()) {
         if (r.kind == ParamKind::None) continue;
-        const Loose value = cellValue(r.row, kValueColumn);
+        const Loose value = recordValue(r.row);
         if (r.kind == ParamKind::Number) {
             params[NumberParam{r.row}] = looseAsNumber(value);
         } else {
             params[LooseParam{r.row}] = value;
         }
     }
-    const Loose stored = cellValue(kLogRow, kValueColumn);
+    const Loose stored = recordValue(kLogRow);
     if (const double* number = std::get_if<double>(&stored)) log = plainNumber(*number);
     if (const std::string* text = std::get_if<std::string>(&stored)) log = withCrLf(*text);
     sharedItems.clear();

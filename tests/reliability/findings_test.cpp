@@ -1,0 +1,65 @@
+// What the fuzzing and the sweeps found, kept: each finding as the case that shows
+// it, and the files the workbook fuzz target found replayed through its checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fuzz/workbook_property.h"
+#include "horizontal/azimuth.h"
+#include "horizontal/straight.h"
+#include "inverse/curve_inverse.h"
+#include "inverse/slope_staking.h"
+#include "inverse/straight_inverse.h"
+#include "store/number_text.h"
+#include "store/prompts.h"
+#include "store/record_workbook.h"
+#include "store/run.h"
+#include "store/workbook_test_support.h"
+#include "store/xlsx_package.h"
+#include "support/scripted_dialogue.h"
+
+namespace cheheng {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedDialogue;
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// ---- The record workbook reader ---------------------------------------------------
+
+TEST(WorkbookFindings, EveryFileTheFuzzerFoundAndEverySeedPassesItsChecks) {
+    std::vector<fs::path> files;
+    for (const char* dir : {CHEHENG_WORKBOOK_FINDINGS_DIR, CHEHENG_WORKBOOK_SEEDS_DIR})
+        for (const auto& entry : fs::directory_iterator(dir))
+            files.push_back(entry.path());
+    ASSERT_GE(files.size(), 5u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_EQ(recordReadingFault(test::readBytes(file)), "");
+    }
+}
+
+// Cell texts that are not UTF-8 (a part in another encoding than it declares) were
+// handed on as they stood, and a save then wrote other text in their place.
+TEST(WorkbookFindings, BytesThatAreNotUtf8ReadAsReplacementCharactersAndSaveSo) {
+    const ZipPackage package(test::readBytes(test::fixture("libreoffice-record.xlsx")));
+    std::string strings = package.read("xl/sharedStrings.xml");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"3400000.000", "34\xFF"
+                                                                                      "00000.000"},
+                                   {"用户自己写的备注", "用户\xC4自己写的备注"}})
+        strings.replace(strings.find(from), from.size(), to);
+    const std::string damaged = package.rewrite({{"xl/sharedStrings.xml", strings}});
+
+    const RecordReading r = readRecordBytes(damaged);
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(r.params[P::x], Loose{std::string("34\xEF\xBF\xBD"
+                                                "00000.000")});
+    EXPECT_EQ(r.log,
+              "\r\n方位角q=41.622444\r\nx(水平直线段中线北坐标)=3400234.568\r\n用户\xEF\xBF\xBD自己写的备注");
+    EXPECT_EQ(recordReadingFault(damaged), "");
+}
+
+} // namespace
+} // namespace cheheng
