@@ -61,5 +61,32 @@ TEST(WorkbookFindings, BytesThatAreNotUtf8ReadAsReplacementCharactersAndSaveSo) 
     EXPECT_EQ(recordReadingFault(damaged), "");
 }
 
+// ---- Number text ------------------------------------------------------------------
+
+// The largest doubles were offered as "1.79769313486232E+308", which lies beyond the
+// double range: pressing Return on the value offered was refused as no number.
+TEST(NumberFindings, TheLargestDoublesAreOfferedAsTextThatReadsBack) {
+    const struct {
+        double value;
+        const char* offered;
+    } cases[] = {
+        {kLargest, "1.79769313486231E+308"},
+        {-kLargest, "-1.79769313486231E+308"},
+        {1.797693134862315e308, "1.79769313486231E+308"},
+        {1.79769313486231e308, "1.79769313486231E+308"},
+        {1.7976931348623e308, "1.7976931348623E+308"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.offered);
+        EXPECT_EQ(plainNumber(k.value), k.offered);
+        const std::optional<double> back = parseNumber(plainNumber(k.value));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(plainNumber(*back), k.offered);
+    }
+    const std::string shown = fixed3(kLargest);
+    EXPECT_EQ(shown, "179769313486231" + std::string(294, '0') + ".000");
+    EXPECT_TRUE(parseNumber(shown));
+}
+
 } // namespace
 } // namespace cheheng
