@@ -88,5 +88,44 @@ TEST(NumberFindings, TheLargestDoublesAreOfferedAsTextThatReadsBack) {
     EXPECT_TRUE(parseNumber(shown));
 }
 
+// ---- Commands on coordinates near the ends of the double range ----------------------
+
+// Typed coordinates of both signs near the largest double: their differences
+// overflow. The line azimuth logged "方位角q=NaN" and kept NaN in q; the circular
+// curve commands lent an infinite centre to x0 and y0 (offered as "NaN", and kept
+// when the user cancelled); zxbpfy2 kept a NaN azimuth in q.
+TEST(CommandFindings, DifferencesThatOverflowAreRefusedAsOutOfRangeAndNothingIsKept) {
+    const std::string big = "1.7E308", minusBig = "-1.7E308";
+    const struct {
+        const char* what;
+        CommandFn command;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"zxfwj", zxfwj, {minusBig, big, big, minusBig}},
+        {"zx", zx, {"0", "0", minusBig, big, big, minusBig}},
+        {"zxbxzbfs", zxbxzbfs, {"0", "0", minusBig, big, big, minusBig, "0"}},
+        {"zxbpfy2", zxbpfy2, {"0", "0", "0", minusBig, big, big, minusBig, "0", "0.5"}},
+        {"yqxbpfy", yqxbpfy, {"0", "0", "0", big, big, "0", "1"}},
+        {"yqxzbfs", yqxzbfs, {"0", "0", "0", big, big, "0", "1"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ParameterSet s;
+        s[P::q] = 12.5;
+        ScriptedDialogue ui;
+        for (const std::string& answer : k.answers)
+            ui.add(test::Answer{answer});
+        ui.setLog("之前");
+        EXPECT_FALSE(runCommand(s, ui, k.command));
+        EXPECT_EQ(ui.answersLeft(), 0u); // nothing asked after the entries
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string(kOutOfRange)});
+        EXPECT_EQ(ui.log(), "之前");
+        EXPECT_TRUE(ui.caretAtEnd());
+        EXPECT_EQ(s[P::q], 12.5);
+        for (NumberParam p : {P::x0, P::y0, P::x1, P::y1})
+            EXPECT_TRUE(std::isfinite(s[p])) << p.row;
+    }
+}
+
 } // namespace
 } // namespace cheheng
