@@ -15,6 +15,12 @@
 #include "sweep_support.h"
 
 namespace cheheng {
+
+// A command shows as its button name in the tests' names.
+void PrintTo(const Command& command, std::ostream* os) {
+    *os << command.name;
+}
+
 namespace {
 
 using test::AnsweringDialogue;
@@ -110,7 +116,9 @@ TEST_P(CommandSweep, NoEntryCrashesHangsOrLogsANonNumberAndTheRecordKeeps) {
             if (huge) {
                 // Where the arithmetic stays finite the results are logged; where it
                 // does not, the command ends telling why.
-                if (!run->ended) EXPECT_TRUE(run->ui.toldAfterLastPrompt());
+                if (!run->ended) {
+                    EXPECT_TRUE(run->ui.toldAfterLastPrompt());
+                }
                 const auto& messages = run->ui.messages();
                 outOfRange += std::find(messages.begin(), messages.end(), kOutOfRange) != messages.end();
                 continue;
