@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -86,6 +87,22 @@ pugi::xml_node rootElement(const pugi::xml_document& doc, std::string_view local
     const pugi::xml_node root = doc.document_element();
     if (!isElement(root, local)) throw UnreadableWorkbook(std::string(part) + " 不是应有的内容");
     return root;
+}
+
+// Takes `node` out of its document with everything inside it. pugixml frees a
+// subtree recursively, and a hostile file nesting elements a million deep would
+// exhaust the stack: the subtree is taken apart from its leaves up.
+void removeNode(pugi::xml_node node) {
+    for (pugi::xml_node at = node; at != node || at.last_child();) {
+        if (const pugi::xml_node child = at.last_child()) {
+            at = child;
+        } else {
+            pugi::xml_node parent = at.parent();
+            parent.remove_child(at);
+            at = parent;
+        }
+    }
+    node.parent().remove_child(node);
 }
 
 // All the character data directly inside an element.
@@ -419,6 +436,8 @@ void RecordDocument::Impl::indexRows() {
         if (!isElement(row, "row")) continue;
         int number = row.attribute("r").as_int(0);
         if (number <= 0) {
+            if (previous == std::numeric_limits<int>::max())
+                throw UnreadableWorkbook(sheetPart + " 的行号超出范围");
             number = previous + 1;
             (row.attribute("r") ? row.attribute("r") : row.append_attribute("r")).set_value(number);
         }
@@ -566,7 +585,7 @@ void RecordDocument::Impl::clearCell(pugi::xml_node cell) {
             if (std::string_view(child.attribute("t").value()) == "shared" && child.attribute("ref"))
                 orphanedSharedFormulas.insert(child.attribute("si").value());
         }
-        cell.remove_child(child);
+        removeNode(child);
         child = next;
     }
     for (const char* attribute : {"t", "cm", "vm"})
@@ -611,7 +630,7 @@ void RecordDocument::Impl::dropFormulas() {
                 const pugi::xml_node f = childElement(cell, "f");
                 if (f && std::string_view(f.attribute("t").value()) == "shared" &&
                     orphanedSharedFormulas.count(f.attribute("si").value()))
-                    cell.remove_child(f);
+                    removeNode(f);
             }
         }
         orphanedSharedFormulas.clear();
@@ -623,12 +642,12 @@ void RecordDocument::Impl::dropFormulas() {
     const auto chain = findRelationship(workbookRels, workbookPart, "calcChain");
     if (!chain) return;
     removedParts.insert(chain->target);
-    workbookRels.document_element().remove_child(chain->node);
+    removeNode(chain->node);
     relsChanged = true;
     for (pugi::xml_node o : contentTypes.document_element().children()) {
         if (isElement(o, "Override") &&
             partKey(o.attribute("PartName").value()) == "/" + partKey(chain->target)) {
-            contentTypes.document_element().remove_child(o);
+            removeNode(o);
             contentTypesChanged = true;
             break;
         }

@@ -13,6 +13,7 @@
 #include "inverse/straight_inverse.h"
 #include "store/number_text.h"
 #include "store/prompts.h"
+#include "store/record_document.h"
 #include "store/record_workbook.h"
 #include "store/run.h"
 #include "store/workbook_test_support.h"
@@ -59,6 +60,41 @@ TEST(WorkbookFindings, BytesThatAreNotUtf8ReadAsReplacementCharactersAndSaveSo) 
     EXPECT_EQ(r.log,
               "\r\n方位角q=41.622444\r\nx(水平直线段中线北坐标)=3400234.568\r\n用户\xEF\xBF\xBD自己写的备注");
     EXPECT_EQ(recordReadingFault(damaged), "");
+}
+
+// pugixml frees a subtree recursively: a cell nesting elements a million deep
+// exhausted the stack when a save emptied the cell.
+TEST(WorkbookFindings, ACellNestingElementsAMillionDeepIsSavedOver) {
+    const std::size_t depth = 1000000;
+    std::string nested;
+    for (std::size_t i = 0; i < depth; ++i)
+        nested += "<x>";
+    for (std::size_t i = 0; i < depth; ++i)
+        nested += "</x>";
+    const ZipPackage package(test::readBytes(test::fixture("openpyxl-record.xlsx")));
+    std::string sheet = package.read("xl/worksheets/sheet1.xml");
+    const std::size_t cell = sheet.find("<c r=\"B7\"");
+    ASSERT_NE(cell, std::string::npos);
+    sheet.insert(sheet.find('>', cell) + 1, nested);
+    RecordDocument doc = RecordDocument::read(package.rewrite({{"xl/worksheets/sheet1.xml", sheet}}));
+    EXPECT_EQ(doc.params()[P::x0], 3412345.678);
+    ParameterSet changed = doc.params();
+    changed[P::x0] = 2.5;
+    doc.setRecord(changed, doc.log());
+    const RecordReading back = readRecordBytes(doc.bytes());
+    ASSERT_EQ(back.refusal, "");
+    EXPECT_EQ(back.params[P::x0], 2.5);
+}
+
+// A row without a number follows the one before it; after row 2147483647 the
+// count overflowed (undefined behaviour, which UBSan stops at).
+TEST(WorkbookFindings, ARowThatWouldFollowTheLastPossibleRowIsRefused) {
+    const ZipPackage package(test::readBytes(test::fixture("openpyxl-record.xlsx")));
+    std::string sheet = package.read("xl/worksheets/sheet1.xml");
+    const std::string data = "<sheetData>";
+    sheet.insert(sheet.find(data) + data.size(), R"(<row r="2147483647"/><row><c><v>1</v></c></row>)");
+    const RecordReading r = readRecordBytes(package.rewrite({{"xl/worksheets/sheet1.xml", sheet}}));
+    EXPECT_EQ(r.refusal, "xl/worksheets/sheet1.xml 的行号超出范围");
 }
 
 // ---- Number text ------------------------------------------------------------------
