@@ -10,6 +10,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,36 +24,50 @@ namespace {
 #ifdef _WIN32
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes, bool append) {
+    std::error_code unknown;
+    const bool created = append && !std::filesystem::exists(path, unknown);
     FILE* file = _wfopen(path.c_str(), append ? L"ab" : L"wb");
     if (!file) fail(errno, path);
+    const long long before = append ? _filelengthi64(_fileno(file)) : -1;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
                          std::fflush(file) == 0 && (bytes.empty() || _commit(_fileno(file)) == 0);
     const int error = errno;
+    // A failed append takes its part back off again, and the file it created.
+    if (!written && before >= 0) _chsize_s(_fileno(file), before);
     if (std::fclose(file) != 0 && written) fail(errno, path);
+    if (!written && created) _wremove(path.c_str());
     if (!written) fail(error, path);
 }
 
 #else
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes, bool append) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    const int flags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(path.c_str(), flags);
+    const bool created = fd < 0 && errno == ENOENT;
+    if (created) fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
     if (fd < 0) fail(errno, path);
+    // A failed append takes its part back off again, and the file it created: a full
+    // disk leaves no piece of a line at the end of a file.
+    struct stat before {};
+    const bool sized = append && !created && ::fstat(fd, &before) == 0;
+    const auto failed = [&](int error) {
+        if (sized) {
+            const int undone = ::ftruncate(fd, before.st_size);
+            (void)undone; // the failure itself is what is reported
+        }
+        ::close(fd);
+        if (append && created) ::unlink(path.c_str());
+        fail(error, path);
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(error, path);
-        }
+        if (n < 0) failed(errno);
         done += static_cast<std::size_t>(n);
     }
-    if (!bytes.empty() && ::fsync(fd) != 0) { // an empty file has nothing to lose
-        const int error = errno;
-        ::close(fd);
-        fail(error, path);
-    }
+    if (!bytes.empty() && ::fsync(fd) != 0) failed(errno); // an empty file has nothing to lose
     if (::close(fd) != 0) fail(errno, path);
 }
 

@@ -17,7 +17,8 @@ class RecordFiles {
     // empty file needs no flush).
     // Throws std::system_error on any failure; what was written so far may stay.
     virtual void write(const std::filesystem::path& path, std::string_view bytes) = 0;
-    // Adds `bytes` at the end of `path`, creating it when missing; throws as write.
+    // Adds `bytes` at the end of `path`, creating it when missing; throws as write,
+    // but a failed append leaves the file as it was (or missing, as it was).
     virtual void append(const std::filesystem::path& path, std::string_view bytes) = 0;
     // Puts the file `from` in the place of `to` in one step, replacing what `to` was;
     // throws as write.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,11 +121,66 @@ void makeReadOnly(const fs::path& dir) {
                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
+// Runs `body` in a child process after `prepare`, which gives the reason why the
+// test cannot be made here, or nothing. Gives the lines the body returns, or
+// nullopt with `skip` set to that reason.
+std::optional<std::vector<std::string>> runInChild(const std::function<std::string()>& prepare,
+                                                   const std::function<std::vector<std::string>()>& body,
+                                                   std::string& skip) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const auto say = [&](const std::string& text) {
+            std::size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+        };
+        if (const std::string why = prepare(); !why.empty()) {
+            say(why);
+            ::_exit(3);
+        }
+        try {
+            for (const std::string& line : body())
+                say(line + std::string(1, '\0'));
+        } catch (const std::exception& e) {
+            say(e.what());
+            ::_exit(4);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        out.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+        skip = out;
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the child failed: " << out;
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, end; (end = out.find('\0', from)) != std::string::npos; from = end + 1)
+        lines.push_back(out.substr(from, end - from));
+    return lines;
+}
+
 // Runs `body` in a child process as a user for whom a directory of mode 0555 refuses
 // writes (nobody, or uid 65534 where no user bears that name, when the tests run as
 // root, as CI does; the user itself otherwise), after giving that user `ownDirs`.
-// Gives the lines the body returns, or nullopt with `skip` set when no such user can
-// be had here.
 std::optional<std::vector<std::string>> runUnprivileged(const std::vector<fs::path>& ownDirs,
                                                         const std::function<std::vector<std::string>()>& body,
                                                         std::string& skip) {
@@ -142,64 +198,18 @@ std::optional<std::vector<std::string>> runUnprivileged(const std::vector<fs::pa
                 if (::chown(entry.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "chown " << entry.path();
         }
     }
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return std::nullopt;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const auto say = [&](const std::string& text) {
-            std::size_t done = 0;
-            while (done < text.size()) {
-                const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-        };
-        if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
-            say("skip:running as root, and the tests cannot become an unprivileged user (uid " +
-                std::to_string(uid) + ") to meet a directory that refuses writes");
-            ::_exit(3);
-        }
+    const auto becomeUser = [&]() -> std::string {
+        if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            return "running as root, and the tests cannot become an unprivileged user (uid " +
+                   std::to_string(uid) + ") to meet a directory that refuses writes";
         const fs::path probe = refusing / "probe";
         const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-            say("skip:a directory of mode 0555 still takes this user's writes");
-            ::_exit(3);
-        }
-        try {
-            for (const std::string& line : body())
-                say(line + std::string(1, '\0'));
-        } catch (const std::exception& e) {
-            say(std::string("error:") + e.what());
-            ::_exit(4);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string out;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
-        out.append(chunk, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        skip = out.substr(5);
-        return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the child failed: " << out;
-        return std::nullopt;
-    }
-    std::vector<std::string> lines;
-    for (std::size_t from = 0, end; (end = out.find('\0', from)) != std::string::npos; from = end + 1)
-        lines.push_back(out.substr(from, end - from));
-    return lines;
+        if (fd < 0) return {};
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return "a directory of mode 0555 still takes this user's writes";
+    };
+    return runInChild(becomeUser, body, skip);
 }
 
 // Opens the record, turns the program's directory read-only when asked, saves this
@@ -382,6 +392,54 @@ TEST(FullDisk, AtEveryStepOfASaveTheOldRecordStaysAndNothingOfThisRunIsLostUntol
         }
     }
     std::cout << cases << " saves on a filling disk\n";
+}
+
+// A process on a filling disk: past `limit` bytes of a file every write fails with
+// EFBIG part-way, as writes on a full disk fail with ENOSPC.
+std::optional<std::vector<std::string>>
+runWithFileSizeLimit(rlim_t limit, const std::function<std::vector<std::string>()>& body, std::string& skip) {
+    const auto limitFiles = [limit]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit files{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &files) != 0) return "the size of files cannot be limited here";
+        return {};
+    };
+    return runInChild(limitFiles, body, skip);
+}
+
+TEST(FullDisk, WritesThatFailPartWayLeaveTheOldRecordAndTheOlderLogAsTheyWere) {
+    TempDir program, user, temporary;
+    leaveRecord(program, user, kBefore, kBeforeLog);
+    test::writeBytes(program / "date-log.txt", "\r\n更早的日志");
+    const std::string before = readBytes(program / "date.xlsx");
+    const std::string olderBefore = readBytes(program / "date-log.txt");
+    const TemporaryDirectory inTemporary(temporary.path());
+    const std::string log = longLog();
+    std::string skip;
+    const auto notices = runWithFileSizeLimit(
+        olderBefore.size() + 1000,
+        [&] {
+            OpenedRecord opened;
+            return RecordWorkbook::open(program.path(), user.path(), opened).save(kNow, log);
+        },
+        skip);
+    if (!notices && !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(notices);
+    const fs::path record = program / "date.xlsx";
+    ASSERT_EQ(notices->size(), 2u);
+    EXPECT_EQ((*notices)[0],
+              "日志超过32767个字符，较早的部分无法写入--" + utf8Path(program / "date-log.txt") +
+                  "（文件过大），全部日志仍保存在记录表中；电子表格程序打开它时可能只显示一部分。");
+    const std::string& notice = (*notices)[1];
+    EXPECT_EQ(notice.rfind("记录表无法保存--" + utf8Path(record) + "（文件过大）\n也无法保存到--", 0), 0u)
+        << notice;
+    EXPECT_EQ(notice.substr(notice.size() - kNotSaved.size()), kNotSaved);
+    EXPECT_EQ(readsAs(record, kBefore, kBeforeLog), "");
+    EXPECT_EQ(fileNames(program.path()), (std::vector<std::string>{"date-log.txt", "date.xlsx"}));
+    EXPECT_EQ(fileNames(user.path()), std::vector<std::string>{});
+    EXPECT_EQ(fileNames(temporary.path()), std::vector<std::string>{});
+    EXPECT_EQ(readBytes(program / "date.xlsx"), before);
+    EXPECT_EQ(readBytes(program / "date-log.txt"), olderBefore);
 }
 
 // ---- A process killed while it saves ------------------------------------------------
