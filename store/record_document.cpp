@@ -597,11 +597,13 @@ void RecordDocument::Impl::setCell(int row, int column, const Loose& value) {
     const std::string* text = std::get_if<std::string>(&value);
     const bool empty = !text && !(number && std::isfinite(*number));
     if (empty) {
-        const pugi::xml_node cell = findCell(row, column);
-        if (!cell) return;
-        clearCell(cell);
-        // An empty cell stays only to keep its format.
-        if (!cell.attribute("s")) {
+        // A row may hold a column twice (no spreadsheet application writes so; a
+        // damaged file may): each such cell goes, or the next would be read in the
+        // place of the one emptied. An empty cell stays only to keep its format, and
+        // then stands for the column.
+        for (pugi::xml_node cell = findCell(row, column); cell; cell = findCell(row, column)) {
+            clearCell(cell);
+            if (cell.attribute("s")) break;
             fixCellRefs(cell.parent(), row);
             cell.parent().remove_child(cell);
         }

@@ -62,6 +62,25 @@ TEST(WorkbookFindings, BytesThatAreNotUtf8ReadAsReplacementCharactersAndSaveSo) 
     EXPECT_EQ(recordReadingFault(damaged), "");
 }
 
+// A row holding column B twice (here a cell named B16 in row 1, behind B1 of a type
+// no application writes): emptying B1 at a save let the other cell be read as B1.
+TEST(WorkbookFindings, EmptyingACellEmptiesTheColumnOfItsRow) {
+    const ZipPackage package(test::readBytes(test::fixture("openpyxl-record.xlsx")));
+    std::string sheet = package.read("xl/worksheets/sheet1.xml");
+    const std::size_t row1 = sheet.find("<row r=\"1\"");
+    const std::size_t end = sheet.find("</row>", row1);
+    sheet.replace(
+        row1, end - row1,
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c><c r="B1" t="unknown"><v>1</v></c>)"
+        R"(<c r="B16"><v>41.5</v></c>)");
+    const std::string file = package.rewrite({{"xl/worksheets/sheet1.xml", sheet}});
+    RecordDocument doc = RecordDocument::read(file);
+    EXPECT_EQ(doc.params()[P::x], Loose{});
+    doc.setRecord(doc.params(), doc.log());
+    EXPECT_EQ(readRecordBytes(doc.bytes()).params[P::x], Loose{});
+    EXPECT_EQ(recordReadingFault(file), "");
+}
+
 // pugixml frees a subtree recursively: a cell nesting elements a million deep
 // exhausted the stack when a save emptied the cell.
 TEST(WorkbookFindings, ACellNestingElementsAMillionDeepIsSavedOver) {
