@@ -151,7 +151,7 @@ struct HostileRecord {
     const char* what;
     double number;
     Loose loose;
-    bool mixedSigns = false; // rows 4k+1 and 4k+2 negated: x0 and y1 against y0 and x1
+    bool mixedSigns = false; // rows 4k+1 and 4k+2 negated: x1 and y1 against x0 and y0
 };
 
 const HostileRecord kHostileRecords[] = {
