@@ -85,12 +85,8 @@ void syncDirectory(const std::filesystem::path& file) {
 
 } // namespace
 
-void SyncedFiles::write(const std::filesystem::path& path, std::string_view bytes) {
-    writeSynced(path, bytes, false);
-}
-
-void SyncedFiles::append(const std::filesystem::path& path, std::string_view bytes) {
-    writeSynced(path, bytes, true);
+void SyncedFiles::writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) {
+    writeSynced(path, bytes, append);
 }
 
 void SyncedFiles::replace(const std::filesystem::path& from, const std::filesystem::path& to) {

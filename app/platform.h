@@ -23,9 +23,10 @@ QColor inactiveCaptionTextColour();
 // either the old record or the new one.
 class SyncedFiles : public DiskFiles {
 public:
-    void write(const std::filesystem::path& path, std::string_view bytes) override;
-    void append(const std::filesystem::path& path, std::string_view bytes) override;
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+
+protected:
+    void writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) override;
 };
 
 } // namespace cheheng::platform

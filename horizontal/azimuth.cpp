@@ -23,7 +23,12 @@ void zxfwj(Context& c) {
         c.ui.moveCaretToEnd();
         endCommand();
     }
-    if (std::optional<double> q = lineAzimuth(x0, y0, x1, y1)) s[P::q] = *q;
+    if (std::optional<double> q = lineAzimuth(x0, y0, x1, y1)) {
+        // Coordinates of both signs near the ends of the double range: their
+        // differences overflow and leave no direction.
+        requireFinite(c, {*q});
+        s[P::q] = *q;
+    }
     if (!quiet) c.ui.appendLog(std::string(kCrLf) + "方位角q=" + fixed6(s[P::q]));
     c.ui.moveCaretToEnd();
 }

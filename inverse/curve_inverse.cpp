@@ -28,6 +28,7 @@ void yqxzbfs(Context& c) {
     auto& s = c.params;
     const CurveEntry k = askCurve(c, "1顺,2逆n？", Caret::Stay);
     const Point centre = curveCentre(k.start, k.radius, k.startAzimuth, k.turn);
+    requireFinite(c, {centre.x, centre.y});
     // No direction from the centre: the station would follow an old q.
     if (distanceBetween(centre, k.surveyed) < kAtCentre) refuse(c, kPointAtCentre);
     lendCentreAndPoint(s, centre, k.surveyed);
@@ -46,7 +47,9 @@ void yqxzbfs(Context& c) {
 void yqxbpfy(Context& c) {
     auto& s = c.params;
     const CurveEntry k = askCurve(c, "1顺,2逆？", Caret::Move);
-    lendCentreAndPoint(s, curveCentre(k.start, k.radius, k.startAzimuth, k.turn), k.surveyed);
+    const Point centre = curveCentre(k.start, k.radius, k.startAzimuth, k.turn);
+    requireFinite(c, {centre.x, centre.y}); // it is offered next, and stays when the user cancels
+    lendCentreAndPoint(s, centre, k.surveyed);
     // Asked: the centre and the point are offered, and the prompted line azimuth
     // refuses them when they coincide.
     zxfwj(c);

@@ -62,11 +62,12 @@ void zxbpfy2(Context& c) {
     promptValue(c, "线段开始点桩号o？", P::o);
     promptGradientText(c, "放坡坡度n？", P::n);
     const Point start{s[P::x0], s[P::y0]}, surveyed{s[P::px2], s[P::py2]};
-    s[P::q] = *lineAzimuth(start, {s[P::x1], s[P::y1]}, kStakingOrder);
+    const double q = *lineAzimuth(start, {s[P::x1], s[P::y1]}, kStakingOrder);
     // A point on the start point has no direction; any angle serves, its distance being 0.
-    const double pointAzimuth = lineAzimuth(start, surveyed, kStakingOrder).value_or(s[P::q]);
-    const FootOnStraight foot = footOnStraight(start, surveyed, s[P::q], pointAzimuth);
-    requireFinite(c, {foot.distance, foot.along, foot.across, foot.along + s[P::o]});
+    const double pointAzimuth = lineAzimuth(start, surveyed, kStakingOrder).value_or(q);
+    const FootOnStraight foot = footOnStraight(start, surveyed, q, pointAzimuth);
+    requireFinite(c, {q, foot.distance, foot.along, foot.across, foot.along + s[P::o]});
+    s[P::q] = q;
     s[P::d] = foot.distance;
     s[P::m] = foot.along;
     s[P::p] = foot.along + s[P::o];

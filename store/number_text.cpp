@@ -32,6 +32,11 @@ Digits15 digits15(double value) {
     std::string_view exp = s.substr(e + 1);
     if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
     std::from_chars(exp.data(), exp.data() + exp.size(), out.exponent);
+    // The nearest 15 digits of the largest doubles (from 1.797693134862315E+308 up)
+    // lie beyond the double range, and their text would read as no number: they are
+    // written rounded towards zero instead, as the largest 15-digit number below.
+    constexpr std::string_view largest = "179769313486231";
+    if (out.exponent == 308 && out.digits > largest) out.digits = largest;
     return out;
 }
 

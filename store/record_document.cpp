@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -86,6 +87,22 @@ pugi::xml_node rootElement(const pugi::xml_document& doc, std::string_view local
     const pugi::xml_node root = doc.document_element();
     if (!isElement(root, local)) throw UnreadableWorkbook(std::string(part) + " 不是应有的内容");
     return root;
+}
+
+// Takes `node` out of its document with everything inside it. pugixml frees a
+// subtree recursively, and a hostile file nesting elements a million deep would
+// exhaust the stack: the subtree is taken apart from its leaves up.
+void removeNode(pugi::xml_node node) {
+    for (pugi::xml_node at = node; at != node || at.last_child();) {
+        if (const pugi::xml_node child = at.last_child()) {
+            at = child;
+        } else {
+            pugi::xml_node parent = at.parent();
+            parent.remove_child(at);
+            at = parent;
+        }
+    }
+    node.parent().remove_child(node);
 }
 
 // All the character data directly inside an element.
@@ -350,6 +367,7 @@ struct RecordDocument::Impl {
     void indexRows();
     pugi::xml_node findCell(int row, int column) const;
     Loose cellValue(int row, int column);
+    Loose recordValue(int row);
     std::string sharedString(std::size_t index);
     void readRecord();
 
@@ -418,6 +436,8 @@ void RecordDocument::Impl::indexRows() {
         if (!isElement(row, "row")) continue;
         int number = row.attribute("r").as_int(0);
         if (number <= 0) {
+            if (previous == std::numeric_limits<int>::max())
+                throw UnreadableWorkbook(sheetPart + " 的行号超出范围");
             number = previous + 1;
             (row.attribute("r") ? row.attribute("r") : row.append_attribute("r")).set_value(number);
         }
@@ -482,17 +502,26 @@ Loose RecordDocument::Impl::cellValue(int row, int column) {
     return {}; // errors, and what no spreadsheet application writes
 }
 
+// A cell's value as the record takes it. Bytes of a text that are not UTF-8 (a part
+// in another encoding than it declares) read as U+FFFD, as a save would write them,
+// so that what is read is what is saved.
+Loose RecordDocument::Impl::recordValue(int row) {
+    Loose value = cellValue(row, kValueColumn);
+    if (std::string* text = std::get_if<std::string>(&value)) *text = validUtf8(*text);
+    return value;
+}
+
 void RecordDocument::Impl::readRecord() {
     for (const RecordRow& r : recordRows()) {
         if (r.kind == ParamKind::None) continue;
-        const Loose value = cellValue(r.row, kValueColumn);
+        const Loose value = recordValue(r.row);
         if (r.kind == ParamKind::Number) {
             params[NumberParam{r.row}] = looseAsNumber(value);
         } else {
             params[LooseParam{r.row}] = value;
         }
     }
-    const Loose stored = cellValue(kLogRow, kValueColumn);
+    const Loose stored = recordValue(kLogRow);
     if (const double* number = std::get_if<double>(&stored)) log = plainNumber(*number);
     if (const std::string* text = std::get_if<std::string>(&stored)) log = withCrLf(*text);
     sharedItems.clear();
@@ -556,7 +585,7 @@ void RecordDocument::Impl::clearCell(pugi::xml_node cell) {
             if (std::string_view(child.attribute("t").value()) == "shared" && child.attribute("ref"))
                 orphanedSharedFormulas.insert(child.attribute("si").value());
         }
-        cell.remove_child(child);
+        removeNode(child);
         child = next;
     }
     for (const char* attribute : {"t", "cm", "vm"})
@@ -568,11 +597,13 @@ void RecordDocument::Impl::setCell(int row, int column, const Loose& value) {
     const std::string* text = std::get_if<std::string>(&value);
     const bool empty = !text && !(number && std::isfinite(*number));
     if (empty) {
-        const pugi::xml_node cell = findCell(row, column);
-        if (!cell) return;
-        clearCell(cell);
-        // An empty cell stays only to keep its format.
-        if (!cell.attribute("s")) {
+        // A row may hold a column twice (no spreadsheet application writes so; a
+        // damaged file may): each such cell goes, or the next would be read in the
+        // place of the one emptied. An empty cell stays only to keep its format, and
+        // then stands for the column.
+        for (pugi::xml_node cell = findCell(row, column); cell; cell = findCell(row, column)) {
+            clearCell(cell);
+            if (cell.attribute("s")) break;
             fixCellRefs(cell.parent(), row);
             cell.parent().remove_child(cell);
         }
@@ -601,7 +632,7 @@ void RecordDocument::Impl::dropFormulas() {
                 const pugi::xml_node f = childElement(cell, "f");
                 if (f && std::string_view(f.attribute("t").value()) == "shared" &&
                     orphanedSharedFormulas.count(f.attribute("si").value()))
-                    cell.remove_child(f);
+                    removeNode(f);
             }
         }
         orphanedSharedFormulas.clear();
@@ -613,12 +644,12 @@ void RecordDocument::Impl::dropFormulas() {
     const auto chain = findRelationship(workbookRels, workbookPart, "calcChain");
     if (!chain) return;
     removedParts.insert(chain->target);
-    workbookRels.document_element().remove_child(chain->node);
+    removeNode(chain->node);
     relsChanged = true;
     for (pugi::xml_node o : contentTypes.document_element().children()) {
         if (isElement(o, "Override") &&
             partKey(o.attribute("PartName").value()) == "/" + partKey(chain->target)) {
-            contentTypes.document_element().remove_child(o);
+            removeNode(o);
             contentTypesChanged = true;
             break;
         }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -47,12 +48,30 @@ std::string uniqueSuffix() {
 
 } // namespace
 
+void DiskFiles::writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) {
+    writeFile(path, bytes, append);
+}
+
 void DiskFiles::write(const std::filesystem::path& path, std::string_view bytes) {
-    writeFile(path, bytes, false);
+    writeBytes(path, bytes, false);
 }
 
 void DiskFiles::append(const std::filesystem::path& path, std::string_view bytes) {
-    writeFile(path, bytes, true);
+    std::error_code unknown;
+    const bool existed = std::filesystem::exists(path, unknown);
+    const std::uintmax_t before = existed ? std::filesystem::file_size(path, unknown) : 0;
+    try {
+        writeBytes(path, bytes, true);
+    } catch (const std::system_error&) {
+        // A failed append takes its part back off again, and the file it created: a
+        // full disk leaves no piece of a line at the end of a file.
+        std::error_code ignored;
+        if (existed && !unknown)
+            std::filesystem::resize_file(path, before, ignored);
+        else if (!existed)
+            std::filesystem::remove(path, ignored);
+        throw;
+    }
 }
 
 void DiskFiles::replace(const std::filesystem::path& from, const std::filesystem::path& to) {

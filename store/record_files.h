@@ -17,7 +17,8 @@ class RecordFiles {
     // empty file needs no flush).
     // Throws std::system_error on any failure; what was written so far may stay.
     virtual void write(const std::filesystem::path& path, std::string_view bytes) = 0;
-    // Adds `bytes` at the end of `path`, creating it when missing; throws as write.
+    // Adds `bytes` at the end of `path`, creating it when missing; throws as write,
+    // but a failed append leaves the file as it was (or missing, as it was).
     virtual void append(const std::filesystem::path& path, std::string_view bytes) = 0;
     // Puts the file `from` in the place of `to` in one step, replacing what `to` was;
     // throws as write.
@@ -25,12 +26,19 @@ class RecordFiles {
 };
 
 // Files on the disk through the standard library alone. It does not force the
-// bytes onto the disk; the window's writer does (platform::SyncedFiles in app/platform.h).
+// bytes onto the disk; the window's writer does (platform::SyncedFiles in
+// app/platform.h), by putting its own writeBytes in place.
 class DiskFiles : public RecordFiles {
   public:
     void write(const std::filesystem::path& path, std::string_view bytes) override;
     void append(const std::filesystem::path& path, std::string_view bytes) override;
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+
+  protected:
+    // Writes `bytes` into `path`, emptied first or, with `append`, after what it
+    // holds; throws std::system_error. What write and append contract beyond that
+    // (a failed append undone) is theirs.
+    virtual void writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append);
 };
 
 // Writes `bytes` into a new file beside `target`, then puts that file in target's
