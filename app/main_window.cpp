@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include "command_button.h"
 #include "commands_table.h"
 #include "fonts.h"
+#include "help_viewer.h"
 #include "icon.h"
 #include "log_view.h"
 #include "message_box.h"
@@ -271,9 +273,17 @@ void MainWindow::showHelp() {
         showMessage(this, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"), QMessageBox::Information);
         return;
     }
-    if (!env_.shell->openTextFile(path))
-        showMessage(this, QStringLiteral("无法启动文本编辑器显示帮助文件：") + QDir::toNativeSeparators(path),
-                    QMessageBox::Warning);
+    if (env_.shell->openTextFile(path)) return;
+    // No editor or handler for text here: the program shows the help itself.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showMessage(this, QStringLiteral("无法读取帮助文件：") + QDir::toNativeSeparators(path), QMessageBox::Warning);
+        return;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1); // the byte order mark the editor wants
+    auto* viewer = new HelpViewer(kHelpFileName, text, this);
+    viewer->show();
 }
 
 void MainWindow::showAbout() {

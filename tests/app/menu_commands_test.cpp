@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 
@@ -80,6 +81,23 @@ private slots:
         file.close();
         triggerThrough("mnuHelpSearchForHelpOn", {});
         QCOMPARE(env->shell->textFiles, std::vector<QString>{path});  // the blank in "程序 目录" stays inside
+    }
+
+    void helpShowsItsTextItselfWhereTheDesktopHasNoEditor() {
+        const QString path = QDir(env->programDir()).filePath(QStringLiteral("澈衡测量综合程序帮助文件.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF澈衡测量综合程序  帮助文件\r\n一、程序简介\r\n");
+        file.close();
+        env->shell->textFilesOpen = false;
+        triggerThrough("mnuHelpSearchForHelpOn", {});
+        auto* viewer = window->findChild<QDialog*>(QStringLiteral("HelpViewer"));
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QVERIFY(!viewer->isModal());
+        auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("helpText"));
+        QVERIFY(text && text->isReadOnly());
+        QVERIFY(text->toPlainText().contains(QStringLiteral("一、程序简介")));
     }
 
     void openDialogChangesNothingWhetherAFileIsChosenOrNot() {

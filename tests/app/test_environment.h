@@ -18,8 +18,9 @@ public:
     }
     bool openTextFile(const QString& path) override {
         textFiles.push_back(path);
-        return true;
+        return textFilesOpen;
     }
+    bool textFilesOpen = true; // false: a desktop with no editor for text
     std::vector<QUrl> addresses;
     std::vector<QString> textFiles;
 };
