@@ -1,7 +1,7 @@
 // The record workbook: loading and saving a full record, against openpyxl loading,
 // changing and saving the same file in the same run. Twice: with the writes kept
-// in memory (the work of the program itself) and on the real disk, where each save
-// is flushed to the disk before the new file replaces the old.
+// in memory (the work of the program itself) and on the real disk as the window
+// writes it, each save forced onto the disk before the new file replaces the old.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +15,9 @@
 #include "bench/full_record.h"
 #include "bench/ratio_report.h"
 #include "store/record_workbook.h"
+#ifdef CHEHENG_WINDOW_FILES
+#include "app/platform.h"
+#endif
 
 namespace cheheng {
 namespace {
@@ -60,6 +63,15 @@ class MemoryFiles final : public RecordFiles {
     std::map<fs::path, std::string> files_;
 };
 
+// The files of the real disk, as the window writes them.
+std::shared_ptr<RecordFiles> diskFiles() {
+#ifdef CHEHENG_WINDOW_FILES
+    return std::make_shared<platform::SyncedFiles>();
+#else
+    return std::make_shared<DiskFiles>();
+#endif
+}
+
 void roundTrip(const std::shared_ptr<RecordFiles>& files) {
     const fs::path dir = places().ours;
     OpenedRecord opened;
@@ -75,7 +87,7 @@ void BM_RecordMemory(benchmark::State& state) {
 }
 
 void BM_RecordDisk(benchmark::State& state) {
-    const auto files = std::make_shared<DiskFiles>();
+    const auto files = diskFiles();
     for (auto _ : state)
         roundTrip(files);
 }
@@ -94,7 +106,7 @@ void BM_SaveMemory(benchmark::State& state) {
     saveOnly(state, std::make_shared<MemoryFiles>());
 }
 void BM_SaveDisk(benchmark::State& state) {
-    saveOnly(state, std::make_shared<DiskFiles>());
+    saveOnly(state, diskFiles());
 }
 
 bench::ChildProcess& peer() {
