@@ -39,7 +39,7 @@ CurveEntry askCurve(Context& c, std::string_view turnPrompt, Caret caret) {
     promptValue(c, "主圆曲线段开始点x0？", P::x0);
     promptValue(c, "主圆曲线段开始点y0？", P::y0);
     promptValue(c, "主圆曲线半径r？", P::r);
-    if (s[P::r] == 0) refuse(c, kZeroRadius);
+    if (s[P::r] == 0) refuse(c, kZeroMainCurveRadius);
     promptValue(c, "主圆曲线段开始点方位角g？", P::g);
     const int turn = promptChoice(c, turnPrompt, P::n, "输入有误,1顺,2逆,请重输!", caret);
     return {{s[P::px2], s[P::py2]}, {s[P::x0], s[P::y0]}, s[P::r], s[P::g], static_cast<Turn>(turn)};

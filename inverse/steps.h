@@ -11,7 +11,7 @@ namespace cheheng {
 
 inline constexpr std::string_view kStraightPointsEqual = "输入有误,x0y0,x1y1相等,请重输!";
 inline constexpr std::string_view kZeroGradient = "输入有误,放坡坡度不能为0,请重输!";
-inline constexpr std::string_view kZeroRadius = "输入有误,主圆曲线半径r不能为0!";
+inline constexpr std::string_view kZeroMainCurveRadius = "输入有误,主圆曲线半径r不能为0!";
 inline constexpr std::string_view kPointAtCentre = "测点位于圆心,无法反算!";
 
 // Asks x0, y0, x1, y1 with the four prompts given, in that order, until the two
