@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "store/context.h"
+#include "core/context.h"
 
 namespace cheheng {
 

@@ -6,7 +6,7 @@
 namespace cheheng {
 
 // The result log Text1: blue on light blue, no wrapping, both scroll bars. The user
-// may edit it freely. Its text crosses to the store with CR LF between lines.
+// may edit it freely. Its text crosses to the record with CR LF between lines.
 class LogView : public QPlainTextEdit {
     Q_OBJECT
 public:

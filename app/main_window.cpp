@@ -21,7 +21,8 @@
 #include "log_view.h"
 #include "message_box.h"
 #include "platform.h"
-#include "store/run.h"
+#include "record/synced_files.h"
+#include "core/run.h"
 
 namespace cheheng {
 namespace {
@@ -228,7 +229,7 @@ bool MainWindow::loadRecord() {
 
     OpenedRecord opened;
     record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
-                                         std::make_shared<platform::SyncedFiles>()));
+                                         std::make_shared<SyncedFiles>()));
     params_ = std::move(opened.params);
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
@@ -248,7 +249,7 @@ void MainWindow::showNotices(const std::vector<std::string>& notices) {
 QString MainWindow::recordPath() const { return record_ ? platform::fromPath(record_->path()) : QString(); }
 
 void MainWindow::newRecord() {
-    platform::SyncedFiles files;
+    SyncedFiles files;
     showMessage(this, QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir), files)));
 }
 

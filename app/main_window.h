@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "environment.h"
-#include "store/context.h"
-#include "store/params.h"
-#include "store/record_workbook.h"
+#include "core/context.h"
+#include "core/params.h"
+#include "record/record_workbook.h"
 #include "window_dialogue.h"
 
 class QAction;

@@ -4,8 +4,6 @@
 #include <QString>
 #include <filesystem>
 
-#include "store/record_files.h"
-
 namespace cheheng::platform {
 
 // Paths cross between Qt and the store as std::filesystem::path, never as narrow
@@ -17,16 +15,5 @@ QString fromPath(const std::filesystem::path& path);
 // background. Where the desktop has no such colour, the value of the Windows
 // classic scheme.
 QColor inactiveCaptionTextColour();
-
-// The record's files on the disk, each one forced onto the disk before it takes
-// the place of the old one, so that a power failure right after a save keeps
-// either the old record or the new one.
-class SyncedFiles : public DiskFiles {
-public:
-    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
-
-protected:
-    void writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) override;
-};
 
 } // namespace cheheng::platform

@@ -1,5 +1,5 @@
 #pragma once
-#include "store/dialogue.h"
+#include "core/dialogue.h"
 
 class QWidget;
 

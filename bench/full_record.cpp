@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "store/prompts.h"
-#include "store/record_workbook.h"
+#include "core/prompts.h"
+#include "record/record_workbook.h"
 
 namespace cheheng::bench {
 namespace {

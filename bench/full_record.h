@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "store/cell_text.h"
-#include "store/params.h"
+#include "record/cell_text.h"
+#include "core/params.h"
 
 namespace cheheng::bench {
 

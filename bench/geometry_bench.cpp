@@ -11,7 +11,7 @@
 #include "horizontal/geometry.h"
 #include "line_element/element.h"
 #include "line_element/transition.h"
-#include "store/params.h"
+#include "core/constants.h"
 
 namespace cheheng {
 namespace {

@@ -14,7 +14,7 @@
 #include "bench/ratio_report.h"
 #include "log_view.h"
 #include "main_window.h"
-#include "store/prompts.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

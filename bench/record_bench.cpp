@@ -14,10 +14,8 @@
 #include "bench/child_process.h"
 #include "bench/full_record.h"
 #include "bench/ratio_report.h"
-#include "store/record_workbook.h"
-#ifdef CHEHENG_WINDOW_FILES
-#include "app/platform.h"
-#endif
+#include "record/record_workbook.h"
+#include "record/synced_files.h"
 
 namespace cheheng {
 namespace {
@@ -63,14 +61,8 @@ class MemoryFiles final : public RecordFiles {
     std::map<fs::path, std::string> files_;
 };
 
-// The files of the real disk, as the window writes them.
-std::shared_ptr<RecordFiles> diskFiles() {
-#ifdef CHEHENG_WINDOW_FILES
-    return std::make_shared<platform::SyncedFiles>();
-#else
-    return std::make_shared<DiskFiles>();
-#endif
-}
+// The files of the real disk, as the program writes them.
+std::shared_ptr<RecordFiles> diskFiles() { return std::make_shared<SyncedFiles>(); }
 
 void roundTrip(const std::shared_ptr<RecordFiles>& files) {
     const fs::path dir = places().ours;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/number_text.h"
+#include "core/number_text.h"
 
 namespace {
 

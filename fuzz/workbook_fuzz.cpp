@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/xlsx_package.h"
+#include "record/xlsx_package.h"
 #include "workbook_property.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "store/cell_text.h"
-#include "store/record_document.h"
-#include "store/record_workbook.h"
+#include "record/cell_text.h"
+#include "record/record_document.h"
+#include "record/record_workbook.h"
 
 namespace cheheng {
 namespace {

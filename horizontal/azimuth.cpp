@@ -1,14 +1,14 @@
 #include "azimuth.h"
 
 #include "geometry.h"
-#include "store/number_text.h"
-#include "store/prompts.h"
+#include "core/number_text.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 
 void zxfwj(Context& c) {
     auto& s = c.params;
-    const bool quiet = c.quietAzimuth == "ture";
+    const bool quiet = c.quietAzimuth;
     if (!quiet) {
         promptValue(c, "起点x0？", P::x0);
         promptValue(c, "起点y0？", P::y0);
@@ -35,10 +35,10 @@ void zxfwj(Context& c) {
 
 void zxfwjQuiet(Context& c) {
     struct Restore {
-        std::string& flag;
-        ~Restore() { flag.clear(); }
+        bool& flag;
+        ~Restore() { flag = false; }
     } restore{c.quietAzimuth};
-    c.quietAzimuth = "ture";
+    c.quietAzimuth = true;
     zxfwj(c);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "store/prompts.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

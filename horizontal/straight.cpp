@@ -3,7 +3,7 @@
 #include "azimuth.h"
 #include "geometry.h"
 #include "steps.h"
-#include "store/prompts.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "geometry.h"
 #include "steps.h"
-#include "store/prompts.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

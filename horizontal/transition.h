@@ -1,5 +1,5 @@
 #pragma once
-#include "store/context.h"
+#include "core/context.h"
 
 namespace cheheng {
 

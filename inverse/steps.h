@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "geometry.h"
-#include "store/context.h"
-#include "store/prompts.h"
+#include "core/context.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 

@@ -3,7 +3,7 @@
 #include "geometry.h"
 #include "horizontal/azimuth.h"
 #include "steps.h"
-#include "store/number_text.h"
+#include "core/number_text.h"
 
 namespace cheheng {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "element.h"
 #include "horizontal/azimuth.h"
-#include "store/number_text.h"
-#include "store/prompts.h"
+#include "core/number_text.h"
+#include "core/prompts.h"
 #include "transition.h"
 
 namespace cheheng {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "store/params.h"
+#include "core/constants.h"
 
 namespace cheheng {
 namespace {

@@ -2,7 +2,7 @@
 // The edge-stake steps that the grade line and the vertical curve share.
 #include <string_view>
 
-#include "store/context.h"
+#include "core/context.h"
 
 namespace cheheng {
 

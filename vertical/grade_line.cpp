@@ -2,7 +2,7 @@
 
 #include "edge_stake.h"
 #include "geometry.h"
-#include "store/prompts.h"
+#include "core/prompts.h"
 
 namespace cheheng {
 

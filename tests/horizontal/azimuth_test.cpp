@@ -4,8 +4,8 @@
 
 #include "horizontal/azimuth.h"
 #include "horizontal/geometry.h"
-#include "store/prompts.h"
-#include "store/run.h"
+#include "core/prompts.h"
+#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {
@@ -94,7 +94,7 @@ TEST(Zxfwj, QuietAsksAndLogsNothingButWritesQAndMovesTheCaret) {
     s[P::y1] = 100;
     ScriptedDialogue ui;
     ui.setLog("abc");
-    Context c{s, ui, "ture"};
+    Context c{s, ui, true};
     zxfwj(c);
     EXPECT_TRUE(ui.prompts().empty());
     EXPECT_EQ(ui.log(), "abc");
@@ -114,7 +114,7 @@ TEST(Zxfwj, QuietLetsCoincidentPointsPassAndKeepsQ) {
     zxfwjQuiet(c);
     EXPECT_EQ(s[P::q], 33.25);
     EXPECT_TRUE(ui.messages().empty());
-    EXPECT_EQ(c.quietAzimuth, "");
+    EXPECT_FALSE(c.quietAzimuth);
 }
 
 TEST(Zxfwj, QuietStillRejectsFourEqualValuesAndClearsTheFlag) {
@@ -123,18 +123,7 @@ TEST(Zxfwj, QuietStillRejectsFourEqualValuesAndClearsTheFlag) {
     Context c{s, ui, {}};
     EXPECT_THROW(zxfwjQuiet(c), CommandEnded);
     EXPECT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(c.quietAzimuth, "");
-}
-
-TEST(Zxfwj, OnlyTheExactWordTureQuietensIt) {
-    for (const char* flag : {"true", "TURE", "Ture", " ture", ""}) {
-        ParameterSet s;
-        ScriptedDialogue ui{"0", "0", "0", "100"};
-        Context c{s, ui, flag};
-        zxfwj(c);
-        EXPECT_EQ(ui.prompts().size(), 4u) << flag;
-        EXPECT_EQ(ui.log(), "\r\n方位角q=90.000000") << flag;
-    }
+    EXPECT_FALSE(c.quietAzimuth);
 }
 
 TEST(Zxfwj, CancelAtAnyPromptEndsItThere) {

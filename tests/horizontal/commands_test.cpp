@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "horizontal/commands.h"
-#include "store/run.h"
+#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "horizontal/geometry.h"
-#include "store/number_text.h"
+#include "core/number_text.h"
 
 namespace cheheng {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "appends_dialogue.h"
 #include "inverse/curve_inverse.h"
-#include "store/number_text.h"
-#include "store/run.h"
+#include "core/number_text.h"
+#include "core/run.h"
 
 namespace cheheng {
 namespace {
@@ -59,7 +59,7 @@ TEST(Yqxzbfs, GivesTheArcStationAndRadialDistanceForBothTurningSenses) {
         EXPECT_EQ(s[P::y0], *parseNumber(k.y0));
         EXPECT_EQ(s[P::x1], *parseNumber(k.px2));
         EXPECT_EQ(s[P::y1], *parseNumber(k.py2));
-        EXPECT_EQ(c.quietAzimuth, "");
+        EXPECT_FALSE(c.quietAzimuth);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "inverse/geometry.h"
 #include "inverse/slope_staking.h"
 #include "inverse/straight_inverse.h"
-#include "store/params.h"
+#include "core/constants.h"
 
 namespace cheheng {
 namespace {

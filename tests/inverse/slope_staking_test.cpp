@@ -4,9 +4,9 @@
 
 #include "appends_dialogue.h"
 #include "inverse/slope_staking.h"
-#include "store/number_text.h"
-#include "store/prompts.h"
-#include "store/run.h"
+#include "core/number_text.h"
+#include "core/prompts.h"
+#include "core/run.h"
 
 namespace cheheng {
 namespace {

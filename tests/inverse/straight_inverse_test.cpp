@@ -2,8 +2,8 @@
 
 #include "appends_dialogue.h"
 #include "inverse/straight_inverse.h"
-#include "store/number_text.h"
-#include "store/run.h"
+#include "core/number_text.h"
+#include "core/run.h"
 
 namespace cheheng {
 namespace {
@@ -74,7 +74,7 @@ TEST(Zxbxzbfs, AsksInOrderWritesItsResultsAndGivesTheSecondPointBack) {
                                      {"线段开始点桩号？", "0"}}));
     EXPECT_EQ(ui.appends(),
               (test::Appends{{"\r\n测点桩号=970.000", false}, {"\r\n测点位于左侧4.000\r\n", true}}));
-    EXPECT_EQ(c.quietAzimuth, "");
+    EXPECT_FALSE(c.quietAzimuth);
     EXPECT_EQ(s[P::x1], 100.0);
     EXPECT_EQ(s[P::y1], 0.0);
     EXPECT_EQ(fixed6(s[P::q]), "187.594643"); // the point's azimuth
@@ -125,7 +125,7 @@ TEST(Zxbxzbfs, AStartAndPointOfFourEqualValuesEndTheCommandAndTheLineIsGivenBack
     EXPECT_THROW(zxbxzbfs(c), CommandEnded);
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
     EXPECT_EQ(ui.log(), "old");
-    EXPECT_EQ(c.quietAzimuth, "");
+    EXPECT_FALSE(c.quietAzimuth);
     EXPECT_EQ(s[P::x1], 100.0);
     EXPECT_EQ(s[P::y1], 0.0);
 }

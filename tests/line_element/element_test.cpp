@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "line_element/element.h"
-#include "store/number_text.h"
-#include "store/params.h"
+#include "core/number_text.h"
+#include "core/constants.h"
 
 namespace cheheng {
 namespace {

@@ -6,8 +6,8 @@
 #include "line_element/commands.h"
 #include "line_element/element.h"
 #include "line_element/programs.h"
-#include "store/number_text.h"
-#include "store/run.h"
+#include "core/number_text.h"
+#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

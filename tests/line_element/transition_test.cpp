@@ -7,8 +7,8 @@
 #include "horizontal/geometry.h"
 #include "line_element/programs.h"
 #include "line_element/transition.h"
-#include "store/number_text.h"
-#include "store/run.h"
+#include "core/number_text.h"
+#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

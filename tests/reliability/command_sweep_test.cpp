@@ -7,11 +7,11 @@
 #include <limits>
 #include <set>
 
-#include "store/number_text.h"
-#include "store/prompts.h"
-#include "store/record_workbook.h"
-#include "store/run.h"
-#include "store/workbook_test_support.h"
+#include "core/number_text.h"
+#include "core/prompts.h"
+#include "record/record_workbook.h"
+#include "core/run.h"
+#include "record/workbook_test_support.h"
 #include "sweep_support.h"
 
 namespace cheheng {

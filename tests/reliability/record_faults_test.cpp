@@ -21,8 +21,8 @@
 #include <functional>
 #include <random>
 
-#include "store/record_workbook.h"
-#include "store/workbook_test_support.h"
+#include "record/record_workbook.h"
+#include "record/workbook_test_support.h"
 
 namespace cheheng {
 namespace {

@@ -8,8 +8,8 @@
 #include "horizontal/commands.h"
 #include "inverse/commands.h"
 #include "line_element/commands.h"
-#include "store/record_workbook.h"
-#include "store/workbook_test_support.h"
+#include "record/record_workbook.h"
+#include "record/workbook_test_support.h"
 #include "vertical/commands.h"
 
 namespace cheheng::test {

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "store/context.h"
-#include "store/dialogue.h"
-#include "store/params.h"
+#include "core/context.h"
+#include "core/dialogue.h"
+#include "core/params.h"
 
 namespace cheheng::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/dialogue.h"
+#include "core/dialogue.h"
 
 namespace cheheng::test {
 

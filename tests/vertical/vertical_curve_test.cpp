@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "store/number_text.h"
-#include "store/run.h"
+#include "core/number_text.h"
+#include "core/run.h"
 #include "support/scripted_dialogue.h"
 #include "vertical/geometry.h"
 #include "vertical/vertical_curve.h"

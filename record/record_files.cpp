@@ -15,9 +15,9 @@ namespace {
     throw std::system_error(error, std::generic_category(), utf8Path(path));
 }
 
-// Portable writing through the standard library. The window writes through the
-// desktop's own calls instead, which also flush each file to the disk
-// (platform::SyncedFiles in app/platform.h).
+// Portable writing through the standard library. The program writes through the
+// system's own calls instead, which also flush each file to the disk
+// (SyncedFiles in record/synced_files.h).
 void writeFile(const std::filesystem::path& path, std::string_view bytes, bool append) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/cell_text.h"
+#include "record/cell_text.h"
 
 namespace cheheng {
 namespace {

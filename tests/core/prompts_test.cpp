@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "store/prompts.h"
-#include "store/run.h"
+#include "core/prompts.h"
+#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

@@ -9,11 +9,9 @@
 #include <string_view>
 #include <variant>
 
-namespace cheheng {
+#include "constants.h"
 
-// The 15-digit value that every degree-radian conversion of the program uses. It
-// lies about 1E-15 below the true pi; results depend on it in their last digits.
-inline constexpr double kPi = 3.14159265358979;
+namespace cheheng {
 
 using Loose = std::variant<std::monostate, double, std::string>;
 

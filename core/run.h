@@ -4,7 +4,7 @@
 namespace cheheng {
 
 // Runs one command as a button click does: with a fresh context (quietAzimuth
-// empty), to its end or until it is left early. Gives false when it was left early
+// clear), to its end or until it is left early. Gives false when it was left early
 // (cancelled, or ended by a check). Values confirmed before that stay.
 inline bool runCommand(ParameterSet& params, Dialogue& ui, CommandFn command) {
     Context c{params, ui, {}};

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/params.h"
+#include "core/params.h"
 
 namespace cheheng {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cell_text.h"
-#include "number_text.h"
+#include "core/number_text.h"
 
 namespace cheheng {
 namespace {

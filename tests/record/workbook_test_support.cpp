@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "store/record_files.h"
+#include "record/record_files.h"
 
 #ifdef _WIN32
 #define popen _popen

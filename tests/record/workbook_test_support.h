@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/params.h"
+#include "core/params.h"
 
 namespace cheheng::test {
 

@@ -26,8 +26,8 @@ class RecordFiles {
 };
 
 // Files on the disk through the standard library alone. It does not force the
-// bytes onto the disk; the window's writer does (platform::SyncedFiles in
-// app/platform.h), by putting its own writeBytes in place.
+// bytes onto the disk; the program's writer does (SyncedFiles in
+// record/synced_files.h), by putting its own writeBytes in place.
 class DiskFiles : public RecordFiles {
   public:
     void write(const std::filesystem::path& path, std::string_view bytes) override;

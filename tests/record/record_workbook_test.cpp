@@ -5,9 +5,9 @@
 #include <charconv>
 #include <csignal>
 
-#include "store/cell_text.h"
-#include "store/record_workbook.h"
-#include "store/xlsx_package.h"
+#include "record/cell_text.h"
+#include "record/record_workbook.h"
+#include "record/xlsx_package.h"
 #include "workbook_test_support.h"
 
 namespace cheheng {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "params.h"
+#include "core/params.h"
 #include "record_files.h"
 
 namespace cheheng {

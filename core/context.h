@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "dialogue.h"
 #include "params.h"
 
@@ -10,9 +8,9 @@ namespace cheheng {
 struct Context {
     ParameterSet& params;
     Dialogue& ui;
-    // While it holds exactly "ture", the line azimuth asks nothing and logs nothing.
-    // Empty whenever the user starts a command.
-    std::string quietAzimuth;
+    // While set, the line azimuth asks nothing and logs nothing. Clear whenever the
+    // user starts a command.
+    bool quietAzimuth = false;
 };
 
 // Leaving a command early: the user cancelled a prompt, or a check ended the

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "store/record_document.h"
-#include "store/record_workbook.h"
-#include "store/xlsx_package.h"
+#include "record/record_document.h"
+#include "record/record_workbook.h"
+#include "record/xlsx_package.h"
 #include "workbook_test_support.h"
 
 namespace cheheng {

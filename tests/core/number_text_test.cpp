@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "store/number_text.h"
+#include "core/number_text.h"
 
 namespace cheheng {
 namespace {

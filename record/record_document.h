@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "params.h"
+#include "core/params.h"
 #include "xlsx_package.h"
 
 namespace cheheng {
