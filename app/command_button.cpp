@@ -24,9 +24,12 @@ CommandButton::CommandButton(const QString& name, const QString& caption, Look l
 
 QColor CommandButton::faceColour(Look look) {
     switch (look) {
-    case Look::Cyan: return QColor(0, 255, 255);
-    case Look::Pink: return QColor(255, 192, 192);
-    case Look::Standard: break;
+    case Look::Cyan:
+        return QColor(0, 255, 255);
+    case Look::Pink:
+        return QColor(255, 192, 192);
+    case Look::Standard:
+        break;
     }
     return {};
 }
@@ -54,10 +57,11 @@ void CommandButton::paintEvent(QPaintEvent*) {
     if (!line.isEmpty()) lines << line;
     const int lineHeight = qMin(metrics.height(), QFontInfo(font()).pixelSize() + 2);
     int top = area.top() + (area.height() - lineHeight * static_cast<int>(lines.size())) / 2;
-    painter.setPen(option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.setPen(
+        option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     for (const QString& text : lines) {
-        painter.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignCenter | Qt::TextDontClip,
-                         text);
+        painter.drawText(QRect(area.left(), top, area.width(), lineHeight),
+                         Qt::AlignCenter | Qt::TextDontClip, text);
         top += lineHeight;
     }
 }

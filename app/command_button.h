@@ -8,7 +8,7 @@ namespace cheheng {
 // desktop do. Three looks: the system's button face, or a flat coloured face.
 class CommandButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     enum class Look { Standard, Cyan, Pink };
 
     CommandButton(const QString& name, const QString& caption, Look look, QWidget* parent);
@@ -16,10 +16,10 @@ public:
 
     static QColor faceColour(Look look); // invalid for Standard
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Look look_;
 };
 

@@ -13,7 +13,8 @@ Environment Environment::desktop() {
     env.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     env.shell = std::make_shared<DesktopShell>();
     env.settings = [] {
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kAppTitle, kAppTitle);
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kAppTitle,
+                                           kAppTitle);
     };
     return env;
 }

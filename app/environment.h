@@ -11,8 +11,8 @@ namespace cheheng {
 // Where the window finds what lies outside it. Start-up fills it with the real
 // places; tests fill it with temporary ones and observing doubles.
 struct Environment {
-    QString programDir;        // the directory that holds cheheng, its record and its help file
-    QString dataDir;           // the user's data directory, where the record goes when programDir refuses it
+    QString programDir; // the directory that holds cheheng, its record and its help file
+    QString dataDir;    // the user's data directory, where the record goes when programDir refuses it
     std::shared_ptr<Shell> shell;
     std::function<std::unique_ptr<QSettings>()> settings; // the per-user settings store
 

@@ -8,7 +8,7 @@ namespace cheheng {
 // columns line up. Not modal: the user may go on working beside it.
 class HelpViewer : public QDialog {
     Q_OBJECT
-public:
+  public:
     HelpViewer(const QString& title, const QString& text, QWidget* parent);
 };
 

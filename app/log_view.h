@@ -9,7 +9,7 @@ namespace cheheng {
 // may edit it freely. Its text crosses to the record with CR LF between lines.
 class LogView : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit LogView(QWidget* parent);
 
     // Replaces the whole text (any of CR LF, LF or CR break a line); the caret

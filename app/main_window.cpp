@@ -3,18 +3,19 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
-#include <QTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTime>
 
 #include "command_button.h"
 #include "commands_table.h"
+#include "core/run.h"
 #include "fonts.h"
 #include "help_viewer.h"
 #include "icon.h"
@@ -22,7 +23,6 @@
 #include "message_box.h"
 #include "platform.h"
 #include "record/synced_files.h"
-#include "core/run.h"
 
 namespace cheheng {
 namespace {
@@ -58,7 +58,8 @@ constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 1;
 constexpr int kVersionRevision = 1;
 
-const QString kCreditCaption = QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
+const QString kCreditCaption =
+    QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
 
 } // namespace
 
@@ -94,7 +95,8 @@ MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), 
     creditPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     credit_->setPalette(creditPalette);
     credit_->setCursor(QCursor(iconPicture(), kIconTipX, kIconTipY));
-    creditAddress_ = env_.settings()->value(kSettingsSection + '/' + kCreditAddressKey, kDefaultCreditAddress).toString();
+    creditAddress_ =
+        env_.settings()->value(kSettingsSection + '/' + kCreditAddressKey, kDefaultCreditAddress).toString();
     credit_->setToolTip(creditAddress_);
     connect(credit_, &CreditLabel::clicked, this, &MainWindow::openCreditAddress);
     credit_->move(8, 496);
@@ -107,11 +109,14 @@ MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), 
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 }
 
-MainWindow::~MainWindow() { delete dialogue_; }
+MainWindow::~MainWindow() {
+    delete dialogue_;
+}
 
 void MainWindow::buildButtons(QWidget* client) {
     auto place = [&](const ButtonPlace& b, int left, int top) {
-        auto* button = new CommandButton(QString::fromUtf8(b.name), QString::fromUtf8(b.caption), b.look, client);
+        auto* button =
+            new CommandButton(QString::fromUtf8(b.name), QString::fromUtf8(b.caption), b.look, client);
         button->setGeometry(left, top, kButtonWidth, kButtonHeight);
         if (CommandFn command = findCommand(b.name))
             connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
@@ -205,7 +210,9 @@ void MainWindow::showClock() {
     timePanel_->setText(now.toString(QStringLiteral("H:mm")));
 }
 
-void MainWindow::run(CommandFn command) { runCommand(params_, *dialogue_, command); }
+void MainWindow::run(CommandFn command) {
+    runCommand(params_, *dialogue_, command);
+}
 
 bool MainWindow::loadRecord() {
     // One copy of the program at a time on a record: a second one would overwrite
@@ -228,8 +235,8 @@ bool MainWindow::loadRecord() {
     // A lock that cannot be made at all (no writable place) does not stop the program.
 
     OpenedRecord opened;
-    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
-                                         std::make_shared<SyncedFiles>()));
+    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir),
+                                         opened, std::make_shared<SyncedFiles>()));
     params_ = std::move(opened.params);
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
@@ -246,11 +253,14 @@ void MainWindow::showNotices(const std::vector<std::string>& notices) {
         showMessage(this, QString::fromStdString(notice), QMessageBox::Warning);
 }
 
-QString MainWindow::recordPath() const { return record_ ? platform::fromPath(record_->path()) : QString(); }
+QString MainWindow::recordPath() const {
+    return record_ ? platform::fromPath(record_->path()) : QString();
+}
 
 void MainWindow::newRecord() {
     SyncedFiles files;
-    showMessage(this, QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir), files)));
+    showMessage(this,
+                QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir), files)));
 }
 
 void MainWindow::openFileDialog() {
@@ -271,14 +281,16 @@ void MainWindow::toggleStatusBar() {
 void MainWindow::showHelp() {
     const QString path = QDir(env_.programDir).filePath(kHelpFileName);
     if (!QFileInfo(path).isFile()) {
-        showMessage(this, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"), QMessageBox::Information);
+        showMessage(this, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"),
+                    QMessageBox::Information);
         return;
     }
     if (env_.shell->openTextFile(path)) return;
     // No editor or handler for text here: the program shows the help itself.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showMessage(this, QStringLiteral("无法读取帮助文件：") + QDir::toNativeSeparators(path), QMessageBox::Warning);
+        showMessage(this, QStringLiteral("无法读取帮助文件：") + QDir::toNativeSeparators(path),
+                    QMessageBox::Warning);
         return;
     }
     QString text = QString::fromUtf8(file.readAll());
@@ -288,7 +300,8 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    showMessage(this, QStringLiteral("版本 %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    showMessage(this,
+                QStringLiteral("版本 %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
 }
 
 void MainWindow::openCreditAddress() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "environment.h"
 #include "core/context.h"
 #include "core/params.h"
+#include "environment.h"
 #include "record/record_workbook.h"
 #include "window_dialogue.h"
 
@@ -24,12 +24,12 @@ class LogView;
 // The credit label Label2: a click opens the makers' web page.
 class CreditLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     using QLabel::QLabel;
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
@@ -37,7 +37,7 @@ protected:
 // the status bar and the menus. It owns the parameter set.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(Environment env, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -73,10 +73,10 @@ public:
     // Stores the outer frame in twentieths of a point, unless the window is minimized.
     void storePlacement(const QRect& frame, bool minimized);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildButtons(QWidget* client);
     void buildMenus();
     void buildStatusBar();

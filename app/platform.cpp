@@ -6,9 +6,13 @@
 
 namespace cheheng::platform {
 
-std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+std::filesystem::path toPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
 
-QString fromPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+QString fromPath(const std::filesystem::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
 
 QColor inactiveCaptionTextColour() {
 #ifdef _WIN32

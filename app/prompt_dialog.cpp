@@ -45,8 +45,12 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& offered, QWidge
     field_->setFocus();
 }
 
-QString PromptDialog::prompt() const { return label_->text(); }
+QString PromptDialog::prompt() const {
+    return label_->text();
+}
 
-QString PromptDialog::entry() const { return field_->text(); }
+QString PromptDialog::entry() const {
+    return field_->text();
+}
 
 } // namespace cheheng

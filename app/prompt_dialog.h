@@ -11,14 +11,14 @@ namespace cheheng {
 // value selected (typing replaces it), OK (Return) and Cancel (Escape).
 class PromptDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     PromptDialog(const QString& prompt, const QString& offered, QWidget* parent);
 
     QString prompt() const;
     QString entry() const;
     QLineEdit* field() const { return field_; }
 
-private:
+  private:
     QLabel* label_;
     QLineEdit* field_;
 };

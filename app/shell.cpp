@@ -6,7 +6,9 @@
 
 namespace cheheng {
 
-bool DesktopShell::openAddress(const QUrl& address) { return QDesktopServices::openUrl(address); }
+bool DesktopShell::openAddress(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
+}
 
 bool DesktopShell::openTextFile(const QString& path) {
 #ifdef _WIN32

@@ -8,7 +8,7 @@ namespace cheheng {
 // handler, and show a text file in the text editor. The window reaches the desktop
 // only through this, so that tests can see what was asked.
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     virtual bool openAddress(const QUrl& address) = 0;
     // The file's path goes to the editor as one argument: no shell, no splicing.
@@ -18,7 +18,7 @@ public:
 // The real desktop: the default handler for addresses; notepad.exe for text on
 // Windows, the default handler for text files elsewhere.
 class DesktopShell : public Shell {
-public:
+  public:
     bool openAddress(const QUrl& address) override;
     bool openTextFile(const QString& path) override;
 };

@@ -17,10 +17,16 @@ std::optional<std::string> WindowDialogue::ask(std::string_view prompt, std::str
     return dialog.entry().toStdString();
 }
 
-void WindowDialogue::message(std::string_view text) { showMessage(window_, fromUtf8(text)); }
+void WindowDialogue::message(std::string_view text) {
+    showMessage(window_, fromUtf8(text));
+}
 
-void WindowDialogue::appendLog(std::string_view text, bool moveCaret) { log_->append(text, moveCaret); }
+void WindowDialogue::appendLog(std::string_view text, bool moveCaret) {
+    log_->append(text, moveCaret);
+}
 
-void WindowDialogue::moveCaretToEnd() { log_->moveCaretToEnd(); }
+void WindowDialogue::moveCaretToEnd() {
+    log_->moveCaretToEnd();
+}
 
 } // namespace cheheng

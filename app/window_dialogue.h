@@ -10,7 +10,7 @@ class LogView;
 // The dialogue seam as the window speaks it: real modal prompt dialogs and message
 // boxes over the main window, and the result log Text1.
 class WindowDialogue : public Dialogue {
-public:
+  public:
     WindowDialogue(QWidget* window, LogView* log) : window_(window), log_(log) {}
 
     std::optional<std::string> ask(std::string_view prompt, std::string_view offered) override;
@@ -18,7 +18,7 @@ public:
     void appendLog(std::string_view text, bool moveCaret = true) override;
     void moveCaretToEnd() override;
 
-private:
+  private:
     QWidget* window_;
     LogView* log_;
 };

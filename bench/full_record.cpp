@@ -37,7 +37,7 @@ ParameterSet fullRecordParams() {
     for (const RecordRow& row : recordRows()) {
         const double value = 3456789.123456789 / (++k);
         if (row.kind == ParamKind::Number) params[NumberParam{row.row}] = value;
-        if (row.kind == ParamKind::Loose)
+        if (row.kind == ParamKind::LooseValue)
             params[LooseParam{row.row}] = k % 3 ? Loose{value} : Loose{std::string("K12+345.678")};
     }
     return params;

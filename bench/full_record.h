@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "record/cell_text.h"
 #include "core/params.h"
+#include "record/cell_text.h"
 
 namespace cheheng::bench {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "bench/ratio_report.h"
+#include "core/constants.h"
 #include "horizontal/geometry.h"
 #include "line_element/element.h"
 #include "line_element/transition.h"
-#include "core/constants.h"
 
 namespace cheheng {
 namespace {

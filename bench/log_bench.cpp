@@ -12,9 +12,9 @@
 
 #include "bench/full_record.h"
 #include "bench/ratio_report.h"
+#include "core/prompts.h"
 #include "log_view.h"
 #include "main_window.h"
-#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

@@ -62,7 +62,9 @@ class MemoryFiles final : public RecordFiles {
 };
 
 // The files of the real disk, as the program writes them.
-std::shared_ptr<RecordFiles> diskFiles() { return std::make_shared<SyncedFiles>(); }
+std::shared_ptr<RecordFiles> diskFiles() {
+    return std::make_shared<SyncedFiles>();
+}
 
 void roundTrip(const std::shared_ptr<RecordFiles>& files) {
     const fs::path dir = places().ours;

@@ -18,7 +18,9 @@ struct Context {
 // dispatch; every command that ran the one that threw is left with it.
 struct CommandEnded {};
 
-[[noreturn]] inline void endCommand() { throw CommandEnded{}; }
+[[noreturn]] inline void endCommand() {
+    throw CommandEnded{};
+}
 
 // A command as its button runs it: no arguments, no result.
 using CommandFn = void (*)(Context&);

@@ -8,7 +8,7 @@
 namespace cheheng {
 
 class Dialogue {
-public:
+  public:
     virtual ~Dialogue() = default;
     // The modal prompt titled "请输入", offering `offered` selected in its field.
     // Gives the entry as typed (UTF-8), or nullopt when the user cancels.

@@ -163,24 +163,35 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
-bool isBlank(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\r' || cp == '\n' || cp == 0x3000; }
+bool isBlank(char32_t cp) {
+    return cp == ' ' || cp == '\t' || cp == '\r' || cp == '\n' || cp == 0x3000;
+}
 
 // The ASCII character a code point of a number stands for, or 0.
 char asciiForm(char32_t cp) {
     if (cp < 0x80) return static_cast<char>(cp);
     if (cp >= 0xFF10 && cp <= 0xFF19) return static_cast<char>('0' + (cp - 0xFF10));
     switch (cp) {
-    case 0xFF0E: return '.'; // ．
-    case 0xFF0B: return '+'; // ＋
-    case 0xFF0D: return '-'; // －
-    case 0x2212: return '-'; // minus sign
-    case 0xFF25: return 'E'; // Ｅ
-    case 0xFF45: return 'e'; // ｅ
-    default: return 0;
+    case 0xFF0E:
+        return '.'; // ．
+    case 0xFF0B:
+        return '+'; // ＋
+    case 0xFF0D:
+        return '-'; // －
+    case 0x2212:
+        return '-'; // minus sign
+    case 0xFF25:
+        return 'E'; // Ｅ
+    case 0xFF45:
+        return 'e'; // ｅ
+    default:
+        return 0;
     }
 }
 
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 } // namespace
 
@@ -214,10 +225,12 @@ std::optional<double> parseNumber(std::string_view text) {
     if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) negative = ascii[i++] == '-';
     const std::size_t mantissaStart = i;
     std::size_t intDigits = 0, fracDigits = 0;
-    while (i < ascii.size() && isDigit(ascii[i])) ++i, ++intDigits;
+    while (i < ascii.size() && isDigit(ascii[i]))
+        ++i, ++intDigits;
     if (i < ascii.size() && ascii[i] == '.') {
         ++i;
-        while (i < ascii.size() && isDigit(ascii[i])) ++i, ++fracDigits;
+        while (i < ascii.size() && isDigit(ascii[i]))
+            ++i, ++fracDigits;
     }
     if (intDigits + fracDigits == 0) return std::nullopt;
     const std::size_t mantissaEnd = i;

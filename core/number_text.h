@@ -15,8 +15,12 @@ namespace cheheng {
 // that rounds to zero has no minus sign. At least one digit before the point.
 std::string formatFixed(double value, int decimals);
 
-inline std::string fixed3(double value) { return formatFixed(value, 3); }
-inline std::string fixed6(double value) { return formatFixed(value, 6); }
+inline std::string fixed3(double value) {
+    return formatFixed(value, 3);
+}
+inline std::string fixed6(double value) {
+    return formatFixed(value, 6);
+}
 
 // Plain decimal text with at most 15 significant digits: no grouping, no trailing
 // zeros, no point for a whole number (0, 2.5, -12.125, 10000000000, 0.3 for

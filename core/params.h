@@ -42,7 +42,7 @@ inline constexpr LooseParam c2{38};
 inline constexpr NumberParam r0{39};
 } // namespace P
 
-enum class ParamKind { None, Number, Loose };
+enum class ParamKind { None, Number, LooseValue };
 
 struct RecordRow {
     int row;
@@ -58,7 +58,7 @@ inline constexpr int kUnusedRow = 14;
 std::span<const RecordRow> recordRows();
 
 class ParameterSet {
-public:
+  public:
     double& operator[](NumberParam param) { return numbers_[static_cast<std::size_t>(param.row)]; }
     double operator[](NumberParam param) const { return numbers_[static_cast<std::size_t>(param.row)]; }
     Loose& operator[](LooseParam param) { return loose_[static_cast<std::size_t>(param.row)]; }
@@ -66,7 +66,7 @@ public:
 
     bool operator==(const ParameterSet&) const = default;
 
-private:
+  private:
     std::array<double, kLastRow + 1> numbers_{};
     std::array<Loose, kLastRow + 1> loose_{};
 };

@@ -28,7 +28,7 @@ std::string recordFault(const RecordReading& r) {
     for (const RecordRow& row : recordRows()) {
         if (row.kind == ParamKind::Number) {
             if (!std::isfinite(r.params[NumberParam{row.row}])) return rowName(row) + " is not finite";
-        } else if (row.kind == ParamKind::Loose) {
+        } else if (row.kind == ParamKind::LooseValue) {
             const Loose& value = r.params[LooseParam{row.row}];
             if (const double* number = std::get_if<double>(&value); number && !std::isfinite(*number))
                 return rowName(row) + " is not finite";
@@ -56,7 +56,7 @@ std::string recordReadingFault(std::string_view bytes) {
         const bool same =
             row.kind == ParamKind::Number
                 ? sameNumber(first.params[NumberParam{row.row}], again.params[NumberParam{row.row}])
-            : row.kind == ParamKind::Loose
+            : row.kind == ParamKind::LooseValue
                 ? sameValue(first.params[LooseParam{row.row}], again.params[LooseParam{row.row}])
                 : true;
         if (!same) return rowName(row) + " reads back as another value after a save";

@@ -1,8 +1,8 @@
 #include "azimuth.h"
 
-#include "geometry.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
+#include "geometry.h"
 
 namespace cheheng {
 

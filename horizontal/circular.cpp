@@ -1,8 +1,8 @@
 #include "circular.h"
 
+#include "core/prompts.h"
 #include "geometry.h"
 #include "steps.h"
-#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "geometry.h"
 #include "core/context.h"
 #include "core/prompts.h"
+#include "geometry.h"
 
 namespace cheheng {
 

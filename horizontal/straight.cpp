@@ -1,9 +1,9 @@
 #include "straight.h"
 
 #include "azimuth.h"
+#include "core/prompts.h"
 #include "geometry.h"
 #include "steps.h"
-#include "core/prompts.h"
 
 namespace cheheng {
 namespace {

@@ -7,7 +7,6 @@
 namespace cheheng {
 namespace {
 
-
 double toRadians(double degrees) {
     return degrees * kPi / 180;
 }

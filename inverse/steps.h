@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "geometry.h"
 #include "core/context.h"
 #include "core/prompts.h"
+#include "geometry.h"
 
 namespace cheheng {
 

@@ -1,9 +1,9 @@
 #include "straight_inverse.h"
 
+#include "core/number_text.h"
 #include "geometry.h"
 #include "horizontal/azimuth.h"
 #include "steps.h"
-#include "core/number_text.h"
 
 namespace cheheng {
 namespace {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "element.h"
-#include "horizontal/azimuth.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
+#include "element.h"
+#include "horizontal/azimuth.h"
 #include "transition.h"
 
 namespace cheheng {

@@ -12,7 +12,6 @@
 
 namespace cheheng {
 
-
 struct Transition {
     Point start;         // x0, y0: the straight end
     double station = 0;  // o: station of the start point

@@ -742,7 +742,7 @@ void RecordDocument::setRecord(const ParameterSet& params, std::string_view log)
         case ParamKind::Number:
             impl_->setCell(r.row, kValueColumn, Loose{params[NumberParam{r.row}]});
             break;
-        case ParamKind::Loose:
+        case ParamKind::LooseValue:
             impl_->setCell(r.row, kValueColumn, params[LooseParam{r.row}]);
             break;
         case ParamKind::None:

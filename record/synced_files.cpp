@@ -60,7 +60,8 @@ void writeSynced(const std::filesystem::path& path, std::string_view bytes, bool
 
 // The new name lasts only once the directory itself is on the disk.
 void syncDirectory(const std::filesystem::path& file) {
-    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path dir =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

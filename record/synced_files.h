@@ -7,10 +7,10 @@ namespace cheheng {
 // the place of the old one, so that a power failure right after a save keeps
 // either the old record or the new one.
 class SyncedFiles : public DiskFiles {
-public:
+  public:
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
 
-protected:
+  protected:
     void writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) override;
 };
 

@@ -6,10 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# CI sets CHEHENG_WERROR=1: a warning then fails the build.
+werror=-DCHEHENG_WERROR=${CHEHENG_WERROR:-0}
 
-scripts/build.sh build
+scripts/build.sh build "$werror"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-scripts/build.sh build-asan -DCHEHENG_SANITIZE=ON
+scripts/build.sh build-asan -DCHEHENG_SANITIZE=ON "$werror"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -1,7 +1,7 @@
 #include "edge_stake.h"
 
-#include "geometry.h"
 #include "core/prompts.h"
+#include "geometry.h"
 
 namespace cheheng {
 

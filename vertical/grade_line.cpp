@@ -1,8 +1,8 @@
 #include "grade_line.h"
 
+#include "core/prompts.h"
 #include "edge_stake.h"
 #include "geometry.h"
-#include "core/prompts.h"
 
 namespace cheheng {
 

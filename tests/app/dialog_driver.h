@@ -15,7 +15,7 @@
 namespace cheheng::test {
 
 class DialogDriver : public QObject {
-public:
+  public:
     using Step = std::function<void(QWidget* modal)>;
 
     explicit DialogDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
@@ -58,7 +58,7 @@ public:
         };
     }
 
-private:
+  private:
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
         // Dialogs live on the stack of the command, so a new one may take the place

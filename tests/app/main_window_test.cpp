@@ -36,7 +36,7 @@ class MainWindowTest : public QObject {
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
-private slots:
+  private slots:
     void init() {
         env = std::make_unique<cheheng::test::TestEnvironment>();
         window = std::make_unique<MainWindow>(env->environment());
@@ -196,7 +196,8 @@ private slots:
         for (QAction* top : window->menuBar()->actions())
             titles << top->text();
         QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "帮助(&H)"}));
-        const char* menus[] = {"mnuFile", "mnuFile", "mnuFile", "mnuView", "mnuView", "mnuView", "mnuHelp", "mnuHelp"};
+        const char* menus[] = {"mnuFile", "mnuFile", "mnuFile", "mnuView",
+                               "mnuView", "mnuView", "mnuHelp", "mnuHelp"};
         for (std::size_t k = 0; k < std::size(items); ++k) {
             QAction* a = action(items[k].name);
             QVERIFY2(a, items[k].name);

@@ -44,7 +44,7 @@ class MenuCommandsTest : public QObject {
         };
     }
 
-private slots:
+  private slots:
     void init() {
         env = std::make_unique<cheheng::test::TestEnvironment>();
         start();
@@ -68,8 +68,9 @@ private slots:
     }
 
     void helpWithoutItsFileShowsTheInformationBox() {
-        triggerThrough("mnuHelpSearchForHelpOn",
-                       {box(QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"), QMessageBox::Information)});
+        triggerThrough(
+            "mnuHelpSearchForHelpOn",
+            {box(QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"), QMessageBox::Information)});
         QVERIFY(env->shell->textFiles.empty());
     }
 
@@ -80,7 +81,7 @@ private slots:
         file.write("help");
         file.close();
         triggerThrough("mnuHelpSearchForHelpOn", {});
-        QCOMPARE(env->shell->textFiles, std::vector<QString>{path});  // the blank in "程序 目录" stays inside
+        QCOMPARE(env->shell->textFiles, std::vector<QString>{path}); // the blank in "程序 目录" stays inside
     }
 
     void helpShowsItsTextItselfWhereTheDesktopHasNoEditor() {
@@ -110,7 +111,7 @@ private slots:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("打开"));
             QCOMPARE(dialog->nameFilters(),
                      (QStringList{QStringLiteral("xlsx文件 (*.xlsx)"), QStringLiteral("所有文件 (*)")}));
-            QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("xlsx文件"));  // shown without its pattern
+            QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("xlsx文件")); // shown without its pattern
             QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
         };
         triggerThrough("mnuFileOpen", {[&](QWidget* modal) {

@@ -35,7 +35,7 @@ class RecordTest : public QObject {
         QVERIFY2(driver.done(), "not every expected dialog appeared");
     }
 
-private slots:
+  private slots:
     void init() { env = std::make_unique<cheheng::test::TestEnvironment>(); }
     void cleanup() { env.reset(); }
 
@@ -47,8 +47,9 @@ private slots:
         QCOMPARE(window->params(), cheheng::ParameterSet());
         QCOMPARE(window->log()->logText(), std::string());
         // New right after start: the load step has created the file.
-        trigger(*window, "mnuFileNew",
-                {DialogDriver::message(QStringLiteral("已有记录表--") + QDir::toNativeSeparators(recordFile()))});
+        trigger(
+            *window, "mnuFileNew",
+            {DialogDriver::message(QStringLiteral("已有记录表--") + QDir::toNativeSeparators(recordFile()))});
 
         DialogDriver driver({
             DialogDriver::prompt("起点x0？", "0", "3412345.678"),
@@ -68,7 +69,7 @@ private slots:
         QCOMPARE(again->params()[P::y1], 512789.456);
         QCOMPARE(again->params()[P::n], cheheng::Loose{std::string("1.50")});
         QCOMPARE(again->log()->logText(), std::string("\r\n方位角q=41.622444"));
-        QCOMPARE(again->log()->textCursor().position(), 0);  // the log shows from its beginning
+        QCOMPARE(again->log()->textCursor().position(), 0); // the log shows from its beginning
     }
 
     void newCreatesAnEmptyRecordWhenTheFileWasDeletedAndTheExitSaveStillWritesTheRun() {
@@ -77,7 +78,8 @@ private slots:
         window->params()[P::p] = 1234.5;
         QVERIFY(QFile::remove(recordFile()));
         trigger(*window, "mnuFileNew",
-                {DialogDriver::message(QStringLiteral("创建了一个记录表--") + QDir::toNativeSeparators(recordFile()))});
+                {DialogDriver::message(QStringLiteral("创建了一个记录表--") +
+                                       QDir::toNativeSeparators(recordFile()))});
         QVERIFY(QFileInfo(recordFile()).isFile());
         window->close();
         window.reset();
@@ -99,10 +101,10 @@ private slots:
         }});
         QVERIFY(!second->loadRecord());
         QVERIFY(driver.done());
-        second.reset();  // ends without saving anything
+        second.reset(); // ends without saving anything
         first->close();
         first.reset();
-        auto third = started();  // the lock went with the first copy
+        auto third = started(); // the lock went with the first copy
         QVERIFY(third);
         QCOMPARE(third->params()[P::p], 7.0);
     }

@@ -11,7 +11,7 @@
 namespace cheheng::test {
 
 class RecordingShell : public Shell {
-public:
+  public:
     bool openAddress(const QUrl& address) override {
         addresses.push_back(address);
         return true;

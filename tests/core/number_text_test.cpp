@@ -21,9 +21,9 @@ TEST(FormatFixed, RoundsThe15DigitFormHalfAwayFromZero) {
         {2, 3, "2.000"},
         {1234.5, 3, "1234.500"},
         {-0.25, 3, "-0.250"},
-        {0.0625, 3, "0.063"},   // exact tie in binary, goes away from zero
+        {0.0625, 3, "0.063"}, // exact tie in binary, goes away from zero
         {-0.0625, 3, "-0.063"},
-        {1.0005, 3, "1.001"},   // held as 1.000499999..., its 15-digit form is a tie
+        {1.0005, 3, "1.001"}, // held as 1.000499999..., its 15-digit form is a tie
         {-1.0005, 3, "-1.001"},
         {2.0004999, 3, "2.000"},
         {0.9995, 3, "1.000"},
@@ -81,8 +81,8 @@ TEST(PlainNumber, WritesAtMost15SignificantDigitsWithoutTrailingZeros) {
 }
 
 TEST(PlainNumber, ReadsBackAsTheValueTo15Digits) {
-    const double values[] = {0.1 + 0.2, 1.0 / 3.0, -2.0 / 7.0, 3412345.6789012345, 1e15, 1.5e-7, 123.456e-9,
-                             6.02214076e23, -9.87654321e-5, 41.6224437141203};
+    const double values[] = {0.1 + 0.2, 1.0 / 3.0,  -2.0 / 7.0,    3412345.6789012345, 1e15,
+                             1.5e-7,    123.456e-9, 6.02214076e23, -9.87654321e-5,     41.6224437141203};
     for (double v : values) {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.14e", v);
@@ -106,11 +106,11 @@ TEST(ParseNumber, ReadsDecimalEntries) {
         {"1E10", 1e10},
         {"007", 7},
         {"3412345.678", 3412345.678},
-        {"１２３．５", 123.5},   // full-width digits and point
-        {"－７", -7},            // full-width minus
+        {"１２３．５", 123.5}, // full-width digits and point
+        {"－７", -7},          // full-width minus
         {"＋７", 7},
-        {"\xe3\x80\x80" "5\xe3\x80\x80", 5}, // ideographic spaces around
-        {"1e-999", 0},           // too small for a double: reads as 0
+        {"　5　", 5},  // ideographic spaces around
+        {"1e-999", 0}, // too small for a double: reads as 0
     };
     for (const auto& [text, value] : cases) {
         std::optional<double> got = parseNumber(text);
@@ -128,16 +128,17 @@ TEST(ParseNumber, NeverGivesNegativeZero) {
 }
 
 TEST(ParseNumber, RefusesWhatIsNotAFiniteNumber) {
-    for (const char* text : {"", " ", "abc", "1e999", "-1e999", "nan", "NaN", "inf", "-inf", "Infinity", "1,5",
-                             "1 2", ".", "-", "+", "e5", "1e", "1e+", "0x10", "1.2.3", "--1", "+-1", "1d5",
-                             "12abc", "\xe4\xb8\x80", "\xff\xfe", "1\xe3\x80\x80" "2"}) {
+    for (const char* text :
+         {"",         " ",     "abc", "1e999", "-1e999", "nan",   "NaN",          "inf",      "-inf",
+          "Infinity", "1,5",   "1 2", ".",     "-",      "+",     "e5",           "1e",       "1e+",
+          "0x10",     "1.2.3", "--1", "+-1",   "1d5",    "12abc", "\xe4\xb8\x80", "\xff\xfe", "1　2"}) {
         EXPECT_EQ(parseNumber(text), std::nullopt) << '"' << text << '"';
     }
-    EXPECT_EQ(parseNumber(std::string(10000, '9')), std::nullopt);  // overflows a double
+    EXPECT_EQ(parseNumber(std::string(10000, '9')), std::nullopt); // overflows a double
     EXPECT_EQ(parseNumber(std::string(10000, 'a')), std::nullopt);
     EXPECT_EQ(parseNumber("1e" + std::string(5000, '9')), std::nullopt);
     EXPECT_EQ(parseNumber("0.5e-" + std::string(5000, '9')), 0.0);
-    EXPECT_EQ(parseNumber("0." + std::string(400, '0') + "1"), 0.0);  // below the smallest double
+    EXPECT_EQ(parseNumber("0." + std::string(400, '0') + "1"), 0.0); // below the smallest double
     EXPECT_EQ(parseNumber("0." + std::string(300, '0') + "1"), 1e-301);
 }
 

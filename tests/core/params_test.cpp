@@ -12,7 +12,7 @@ TEST(ParameterSet, HasThe39RecordRowsWithTheirLabelsAndKinds) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].row, static_cast<int>(i) + 1);
         numbers += rows[i].kind == ParamKind::Number;
-        loose += rows[i].kind == ParamKind::Loose;
+        loose += rows[i].kind == ParamKind::LooseValue;
     }
     EXPECT_EQ(numbers + loose, 38);
     EXPECT_EQ(rows[5].name, " py3");
@@ -21,9 +21,9 @@ TEST(ParameterSet, HasThe39RecordRowsWithTheirLabelsAndKinds) {
     EXPECT_EQ(rows[38].name, "r0");
     // The typed names agree with the table.
     EXPECT_EQ(rows[P::q.row - 1].name, "q");
-    EXPECT_EQ(rows[P::n.row - 1].kind, ParamKind::Loose);
+    EXPECT_EQ(rows[P::n.row - 1].kind, ParamKind::LooseValue);
     EXPECT_EQ(rows[P::px2.row - 1].name, "px2");
-    EXPECT_EQ(rows[P::c2.row - 1].kind, ParamKind::Loose);
+    EXPECT_EQ(rows[P::c2.row - 1].kind, ParamKind::LooseValue);
 }
 
 TEST(ParameterSet, StartsWithZerosAndNothing) {

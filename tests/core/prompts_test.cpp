@@ -21,7 +21,7 @@ TEST(PromptValue, OffersThePlainValueAndStoresTheEntry) {
     EXPECT_EQ(s[P::p], 1.5);
     ui.add("1.5");
     promptValue(c, "计算桩号？", P::p);
-    EXPECT_EQ(ui.prompts()[1].offered, "1.5");  // a number given as 1.50 offers 1.5
+    EXPECT_EQ(ui.prompts()[1].offered, "1.5"); // a number given as 1.50 offers 1.5
 }
 
 TEST(PromptValue, RefusesNonNumbersAndAsksAgainOfferingTheRefusedText) {
@@ -57,7 +57,7 @@ TEST(PromptText, KeepsTheEntryAsTypedAndOffersItAgain) {
     EXPECT_EQ(s[P::k1], Loose{std::string("1.50")});
     promptText(c, "1上,2下？", P::k1);
     EXPECT_EQ(ui.prompts(), (Prompts{{"1上,2下？", ""}, {"1上,2下？", "1.50"}}));
-    s[P::k1] = 2.0;  // a number left by a computation is offered as plain text
+    s[P::k1] = 2.0; // a number left by a computation is offered as plain text
     ui.add("x");
     promptText(c, "1上,2下？", P::k1);
     EXPECT_EQ(ui.prompts().back().offered, "2");
@@ -74,9 +74,9 @@ TEST(PromptNumberText, RefusesNonNumbersAndKeepsAcceptedTextAsTyped) {
 }
 
 TEST(Choice, ReadsTheAnswerAsANumber) {
-    const std::pair<const char*, int> cases[] = {{"1", 1}, {" 1 ", 1}, {"1.0", 1}, {"１", 1}, {"2", 2},
-                                                 {"2e0", 2}, {"0", 0},   {"3", 0},   {"", 0},  {"abc", 0},
-                                                 {"1.5", 0}, {"-1", 0}};
+    const std::pair<const char*, int> cases[] = {{"1", 1}, {" 1 ", 1}, {"1.0", 1}, {"１", 1},
+                                                 {"2", 2}, {"2e0", 2}, {"0", 0},   {"3", 0},
+                                                 {"", 0},  {"abc", 0}, {"1.5", 0}, {"-1", 0}};
     for (const auto& [answer, choice] : cases)
         EXPECT_EQ(choiceOf(answer), choice) << '"' << answer << '"';
     EXPECT_EQ(looseChoice(Loose{2.0}), 2);

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "horizontal/azimuth.h"
-#include "horizontal/geometry.h"
 #include "core/prompts.h"
 #include "core/run.h"
+#include "horizontal/azimuth.h"
+#include "horizontal/geometry.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {
@@ -22,10 +22,14 @@ struct AzimuthCase {
 
 TEST(Zxfwj, LogsTheAzimuthOfTheLineInEveryQuadrant) {
     const AzimuthCase cases[] = {
-        {"0", "0", "100", "0", "0.000000"},        {"0", "0", "0", "100", "90.000000"},
-        {"0", "0", "-100", "0", "180.000000"},     {"0", "0", "0", "-100", "270.000000"},
-        {"0", "0", "100", "100", "45.000000"},     {"0", "0", "100", "-100", "315.000000"},
-        {"0", "0", "-100", "100", "135.000000"},   {"0", "0", "-100", "-100", "225.000000"},
+        {"0", "0", "100", "0", "0.000000"},
+        {"0", "0", "0", "100", "90.000000"},
+        {"0", "0", "-100", "0", "180.000000"},
+        {"0", "0", "0", "-100", "270.000000"},
+        {"0", "0", "100", "100", "45.000000"},
+        {"0", "0", "100", "-100", "315.000000"},
+        {"0", "0", "-100", "100", "135.000000"},
+        {"0", "0", "-100", "-100", "225.000000"},
         {"1000", "2000", "1100", "2050", "26.565051"},
         {"3412345.678", "512345.678", "3412845.123", "512789.456", "41.622444"},
         {"0", "0", "100", "-0.001", "359.999427"},
@@ -49,10 +53,10 @@ TEST(Zxfwj, AsksTheFourPointsOfferingTheirValues) {
     s[P::y1] = -4;
     ScriptedDialogue ui{"1", "2.5", "0.3", "-4"};
     EXPECT_TRUE(runCommand(s, ui, zxfwj));
-    EXPECT_EQ(ui.prompts(), (Prompts{{"起点x0？", "1"},
-                                     {"起点y0？", "2.5"},
-                                     {"线段另一点x1？", "0.3"},
-                                     {"线段另一点y1？", "-4"}}));
+    EXPECT_EQ(
+        ui.prompts(),
+        (Prompts{
+            {"起点x0？", "1"}, {"起点y0？", "2.5"}, {"线段另一点x1？", "0.3"}, {"线段另一点y1？", "-4"}}));
     EXPECT_EQ(s[P::x1], 0.3);
 }
 
@@ -83,7 +87,7 @@ TEST(Zxfwj, RejectsTwoCoincidentPointsWhenPrompted) {
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
     EXPECT_EQ(ui.log(), "");
     EXPECT_EQ(s[P::q], 12.5);
-    EXPECT_EQ(s[P::x1], 5.0);  // the values just entered stay
+    EXPECT_EQ(s[P::x1], 5.0); // the values just entered stay
 }
 
 TEST(Zxfwj, QuietAsksAndLogsNothingButWritesQAndMovesTheCaret) {
@@ -118,7 +122,7 @@ TEST(Zxfwj, QuietLetsCoincidentPointsPassAndKeepsQ) {
 }
 
 TEST(Zxfwj, QuietStillRejectsFourEqualValuesAndClearsTheFlag) {
-    ParameterSet s;  // all four are 0
+    ParameterSet s; // all four are 0
     ScriptedDialogue ui;
     Context c{s, ui, {}};
     EXPECT_THROW(zxfwjQuiet(c), CommandEnded);
@@ -140,7 +144,7 @@ TEST(Zxfwj, CancelAtAnyPromptEndsItThere) {
         EXPECT_EQ(ui.log(), "");
         EXPECT_EQ(s[P::q], 1.0);
         EXPECT_EQ(ui.answersLeft(), 0u);
-        EXPECT_EQ(s[P::x0], at > 0 ? 10.0 : 0.0);  // confirmed values stay
+        EXPECT_EQ(s[P::x0], at > 0 ? 10.0 : 0.0); // confirmed values stay
     }
 }
 

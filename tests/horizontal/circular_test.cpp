@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "horizontal/circular.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
 #include "core/run.h"
+#include "horizontal/circular.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "horizontal/commands.h"
 #include "core/run.h"
+#include "horizontal/commands.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

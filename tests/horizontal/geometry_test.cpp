@@ -4,8 +4,8 @@
 #include <numbers>
 #include <tuple>
 
-#include "horizontal/geometry.h"
 #include "core/number_text.h"
+#include "horizontal/geometry.h"
 
 namespace cheheng {
 namespace {

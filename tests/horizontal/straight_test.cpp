@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "horizontal/straight.h"
 #include "core/prompts.h"
 #include "core/run.h"
+#include "horizontal/straight.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "appends_dialogue.h"
-#include "inverse/curve_inverse.h"
 #include "core/number_text.h"
 #include "core/run.h"
+#include "inverse/curve_inverse.h"
 
 namespace cheheng {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "core/constants.h"
 #include "horizontal/geometry.h"
 #include "inverse/commands.h"
 #include "inverse/curve_inverse.h"
 #include "inverse/geometry.h"
 #include "inverse/slope_staking.h"
 #include "inverse/straight_inverse.h"
-#include "core/constants.h"
 
 namespace cheheng {
 namespace {

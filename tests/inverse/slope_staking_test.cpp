@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "appends_dialogue.h"
-#include "inverse/slope_staking.h"
 #include "core/number_text.h"
 #include "core/prompts.h"
 #include "core/run.h"
+#include "inverse/slope_staking.h"
 
 namespace cheheng {
 namespace {

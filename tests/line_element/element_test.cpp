@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "line_element/element.h"
-#include "core/number_text.h"
 #include "core/constants.h"
+#include "core/number_text.h"
+#include "line_element/element.h"
 
 namespace cheheng {
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/run.h"
 #include "line_element/commands.h"
 #include "line_element/element.h"
 #include "line_element/programs.h"
-#include "core/number_text.h"
-#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

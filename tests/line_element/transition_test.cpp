@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/run.h"
 #include "horizontal/geometry.h"
 #include "line_element/programs.h"
 #include "line_element/transition.h"
-#include "core/number_text.h"
-#include "core/run.h"
 #include "support/scripted_dialogue.h"
 
 namespace cheheng {

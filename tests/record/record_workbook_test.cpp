@@ -72,9 +72,9 @@ double numberOf(const OpenpyxlCell& cell) {
 void expectOpenpyxlReads(const test::OpenpyxlView& view, int sheet, const ParameterSet& s,
                          const std::string& log) {
     for (const RecordRow& r : recordRows()) {
-        const Loose value = r.kind == ParamKind::Number  ? Loose{s[NumberParam{r.row}]}
-                            : r.kind == ParamKind::Loose ? s[LooseParam{r.row}]
-                                                         : Loose{};
+        const Loose value = r.kind == ParamKind::Number       ? Loose{s[NumberParam{r.row}]}
+                            : r.kind == ParamKind::LooseValue ? s[LooseParam{r.row}]
+                                                              : Loose{};
         const OpenpyxlCell cell = view.cell(sheet, "B" + std::to_string(r.row));
         SCOPED_TRACE("B" + std::to_string(r.row));
         if (const double* number = std::get_if<double>(&value)) {

@@ -142,7 +142,7 @@ std::string recordDifferences(const ParameterSet& expected, const ParameterSet& 
         Loose want, got;
         if (r.kind == ParamKind::Number) {
             want = expected[NumberParam{r.row}], got = actual[NumberParam{r.row}];
-        } else if (r.kind == ParamKind::Loose) {
+        } else if (r.kind == ParamKind::LooseValue) {
             want = expected[LooseParam{r.row}], got = actual[LooseParam{r.row}];
         }
         const bool same =

@@ -9,8 +9,8 @@
 
 #include "core/number_text.h"
 #include "core/prompts.h"
-#include "record/record_workbook.h"
 #include "core/run.h"
+#include "record/record_workbook.h"
 #include "record/workbook_test_support.h"
 #include "sweep_support.h"
 
@@ -169,7 +169,7 @@ ParameterSet filledWith(const HostileRecord& record) {
     for (const RecordRow& r : recordRows()) {
         const double sign = record.mixedSigns && (r.row % 4 == 1 || r.row % 4 == 2) ? -1 : 1;
         if (r.kind == ParamKind::Number) s[NumberParam{r.row}] = sign * record.number;
-        if (r.kind == ParamKind::Loose) s[LooseParam{r.row}] = record.loose;
+        if (r.kind == ParamKind::LooseValue) s[LooseParam{r.row}] = record.loose;
     }
     return s;
 }
@@ -232,8 +232,8 @@ TEST_P(CommandSweep, ReturnAtEveryPromptOfAHostileRecordNeitherCrashesNorStoresA
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButton, CommandSweep, testing::ValuesIn(test::buttonCommands()),
-                         [](const testing::TestParamInfo<Command>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Command>& test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "core/number_text.h"
+#include "core/prompts.h"
+#include "core/run.h"
 #include "fuzz/workbook_property.h"
 #include "horizontal/azimuth.h"
 #include "horizontal/straight.h"
 #include "inverse/curve_inverse.h"
 #include "inverse/slope_staking.h"
 #include "inverse/straight_inverse.h"
-#include "core/number_text.h"
-#include "core/prompts.h"
 #include "record/record_document.h"
 #include "record/record_workbook.h"
-#include "core/run.h"
 #include "record/workbook_test_support.h"
 #include "record/xlsx_package.h"
 #include "support/scripted_dialogue.h"

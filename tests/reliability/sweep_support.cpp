@@ -184,9 +184,9 @@ std::string runFaults(const ParameterSet& s, const AnsweringDialogue& ui) {
         if (const std::string word = nonNumberIn(message); !word.empty())
             faults += "a message holds \"" + word + "\": " + message + "\n";
     for (const RecordRow& r : recordRows()) {
-        const Loose value = r.kind == ParamKind::Number  ? Loose{s[NumberParam{r.row}]}
-                            : r.kind == ParamKind::Loose ? s[LooseParam{r.row}]
-                                                         : Loose{};
+        const Loose value = r.kind == ParamKind::Number       ? Loose{s[NumberParam{r.row}]}
+                            : r.kind == ParamKind::LooseValue ? s[LooseParam{r.row}]
+                                                              : Loose{};
         if (const double* number = std::get_if<double>(&value); number && !std::isfinite(*number))
             faults += "B" + std::to_string(r.row) + " is " + describe(value) + "\n";
     }

@@ -25,7 +25,7 @@ using Prompts = std::vector<Prompt>;
 void PrintTo(const Prompt& prompt, std::ostream* os);
 
 class ScriptedDialogue : public Dialogue {
-public:
+  public:
     ScriptedDialogue(std::initializer_list<Answer> answers = {}) : answers_(answers) {}
 
     // More answers, after those already given.
@@ -59,7 +59,7 @@ public:
         caret_ = 0;
     }
 
-private:
+  private:
     std::deque<Answer> answers_;
     Prompts prompts_;
     std::vector<std::string> messages_;
