@@ -92,7 +92,7 @@ Built<Profile> Profile::make(const ProfileTable& table, const Stationing& statio
         const PviRow& r = rows[i];
         const std::string name = pviName(i, n);
         if (!std::isfinite(r.station.value)) {
-            refuse(i, "桩号", name + " 的桩号不是数");
+            refuse(i, "桩号", name + "的桩号不是数");
             sound = false;
         } else {
             try {
@@ -103,25 +103,25 @@ Built<Profile> Profile::make(const ProfileTable& table, const Stationing& statio
             }
         }
         if (!std::isfinite(r.elevation)) {
-            refuse(i, "高程", name + " 的高程不是数");
+            refuse(i, "高程", name + "的高程不是数");
             sound = false;
         }
         if (!std::isfinite(r.radius)) {
-            refuse(i, "R", name + " 的竖曲线半径 R 不是数");
+            refuse(i, "R", name + "的竖曲线半径 R 不是数");
             sound = false;
         } else if (r.radius < 0) {
-            refuse(i, "R", name + " 的竖曲线半径 R 不能为负（" + plainNumber(r.radius) + "）");
+            refuse(i, "R", name + "的竖曲线半径 R 不能为负（" + plainNumber(r.radius) + "）");
             sound = false;
         } else if (r.radius > 0 && (i == 0 || i + 1 == n)) {
-            refuse(i, "R", name + " 不设竖曲线，R 应为 0 或空（现为 " + plainNumber(r.radius) + "）");
+            refuse(i, "R", name + "不设竖曲线，R 应为 0 或空（现为 " + plainNumber(r.radius) + "）");
             sound = false;
         }
     }
     for (std::size_t i = 1; i < n; ++i) {
         if (distance[i - 1] && distance[i] && *distance[i] <= *distance[i - 1]) {
             refuse(i, "桩号",
-                   pviName(i, n) + " 的桩号 " + stationing.format(*distance[i]) + " 不大于前一行 " +
-                       pviName(i - 1, n) + " 的桩号 " + stationing.format(*distance[i - 1]) +
+                   pviName(i, n) + "的桩号 " + stationing.format(*distance[i]) + " 不大于前一行" +
+                       pviName(i - 1, n) + "的桩号 " + stationing.format(*distance[i - 1]) +
                        "：变坡点桩号须逐行增大");
             sound = false;
         }
@@ -162,16 +162,16 @@ Built<Profile> Profile::make(const ProfileTable& table, const Stationing& statio
         const std::string a = pviName(i - 1, n), b = pviName(i, n);
         if (before && after) {
             refuse(i, "R",
-                   a + " 与 " + b + " 的竖曲线重叠 " + metres(overlap) + "（" + a + " 的竖曲线终点 " +
-                       stationing.format(e0) + "，" + b + " 的竖曲线起点 " + stationing.format(s1) + "）");
+                   a + "与" + b + "的竖曲线重叠 " + metres(overlap) + "（" + a + "的竖曲线终点 " +
+                       stationing.format(e0) + "，" + b + "的竖曲线起点 " + stationing.format(s1) + "）");
         } else if (before) {
             refuse(i - 1, "R",
-                   a + " 的竖曲线越过 " + b + " " + metres(overlap) + "（竖曲线终点 " +
-                       stationing.format(e0) + "，" + b + " 在 " + stationing.format(s1) + "）");
+                   a + "的竖曲线越过" + b + " " + metres(overlap) + "（竖曲线终点 " + stationing.format(e0) +
+                       "，" + b + "在 " + stationing.format(s1) + "）");
         } else {
             refuse(i, "R",
-                   b + " 的竖曲线越过 " + a + " " + metres(overlap) + "（竖曲线起点 " +
-                       stationing.format(s1) + "，" + a + " 在 " + stationing.format(e0) + "）");
+                   b + "的竖曲线越过" + a + " " + metres(overlap) + "（竖曲线起点 " + stationing.format(s1) +
+                       "，" + a + "在 " + stationing.format(e0) + "）");
         }
     }
     if (!out.errors.empty()) return out;
