@@ -69,10 +69,13 @@ struct PlanPoint {
 // centre line passes through the point, and the signed offset to it.
 struct Foot {
     double distance = 0;
-    double offset = 0; // right positive
+    double offset = 0; // right positive, along the offset line (square unless a skew is given)
     Point centre;      // the foot itself
     double azimuth = 0;
     std::size_t element = 0;
+    // How far the point lies from the offset line through the foot found, metres:
+    // what the root search left (below 1e-9 m where it converged).
+    double residual = 0;
 };
 
 // A point whose foot lies beyond the ends: the nearer end and how far beyond it.
@@ -125,8 +128,11 @@ class Alignment {
     // Every foot of a point on the route, nearest first (hairpins and loops give
     // more than one); through a spatial index, so that the cost grows with the
     // elements near the point, not with the route. Feet further than `reach` metres
-    // from the point are left out unless there is no other.
-    Feet locate(Point p, double reach = 1000) const;
+    // from the point are left out unless there is no other. With a `skew` other than
+    // 90 the feet are those of offset lines at that angle clockwise from the forward
+    // tangent, as `at` lays them out; a skew within 0.1° of the tangent (sin < 0.0017)
+    // has no foot and is refused with OutOfRoute.
+    Feet locate(Point p, double reach = 1000, double skew = 90) const;
 
   private:
     // The implementation's own: elements, key points, curves, the indexes.
