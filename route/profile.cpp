@@ -117,14 +117,18 @@ Built<Profile> Profile::make(const ProfileTable& table, const Stationing& statio
             sound = false;
         }
     }
-    for (std::size_t i = 1; i < n; ++i) {
-        if (distance[i - 1] && distance[i] && *distance[i] <= *distance[i - 1]) {
+    // Each placed row against the last placed one before it.
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!distance[i]) continue;
+        if (last && *distance[i] <= *distance[*last]) {
             refuse(i, "桩号",
-                   pviName(i, n) + "的桩号 " + stationing.format(*distance[i]) + " 不大于前一行" +
-                       pviName(i - 1, n) + "的桩号 " + stationing.format(*distance[i - 1]) +
+                   pviName(i, n) + "的桩号 " + stationing.format(*distance[i]) + " 不大于" +
+                       pviName(*last, n) + "的桩号 " + stationing.format(*distance[*last]) +
                        "：变坡点桩号须逐行增大");
             sound = false;
         }
+        last = i;
     }
     if (!sound) return out;
 

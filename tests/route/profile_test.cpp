@@ -53,16 +53,16 @@ TEST(Profile, ParabolicCrestAgainstHandComputation) {
         double distance, elevation, grade;
     };
     const Case cases[] = {
-        {0, 80, 0.02},         // the start, on the first grade
-        {500, 90, 0.02},       // on the grade line: 80 + 0.02 · 500
-        {750, 95, 0.02},       // the curve's start: tangent to the grade
-        {900, 96.875, 0.005},  // x = 150: 95 + 3 − 1.125
-        {950, 97, 0},          // the top
+        {0, 80, 0.02},          // the start, on the first grade
+        {500, 90, 0.02},        // on the grade line: 80 + 0.02 · 500
+        {750, 95, 0.02},        // the curve's start: tangent to the grade
+        {900, 96.875, 0.005},   // x = 150: 95 + 3 − 1.125
+        {950, 97, 0},           // the top
         {1000, 96.875, -0.005}, // the PVI: 100 − E
         {1100, 95.875, -0.015}, // x = 350: 95 + 7 − 6.125
-        {1250, 92.5, -0.03},   // the curve's end
-        {1500, 85, -0.03},     // 100 − 0.03 · 500
-        {2000, 70, -0.03},     // the end
+        {1250, 92.5, -0.03},    // the curve's end
+        {1500, 85, -0.03},      // 100 − 0.03 · 500
+        {2000, 70, -0.03},      // the end
     };
     for (const Case& k : cases) {
         const ProfilePoint at = p.at(k.distance);
@@ -212,7 +212,7 @@ TEST(Profile, RefusesNamingThePvis) {
          {pvi(0, 10), pvi(500, 12), pvi(500, 11), pvi(900, 10)},
          2,
          "桩号",
-         "变坡点2的桩号 K0+500.000 不大于前一行变坡点1的桩号 K0+500.000：变坡点桩号须逐行增大"},
+         "变坡点2的桩号 K0+500.000 不大于变坡点1的桩号 K0+500.000：变坡点桩号须逐行增大"},
         {"a curve at the start",
          {pvi(0, 10, 3000), pvi(500, 12)},
          0,
@@ -249,7 +249,8 @@ TEST(Profile, RefusesNamingThePvis) {
     };
     for (const Refusal& k : cases) {
         std::vector<PviRow> rows = k.rows;
-        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].line = static_cast<int>(i) + 2;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i].line = static_cast<int>(i) + 2;
         const Built<Profile> p = Profile::make({rows}, noEquations());
         EXPECT_FALSE(p.ok()) << k.what;
         ASSERT_EQ(p.errors.size(), 1u) << k.what;
@@ -263,7 +264,8 @@ TEST(Profile, RefusesNamingThePvis) {
 }
 
 TEST(Profile, ReportsEveryFaultAtOnce) {
-    const Built<Profile> p = Profile::make({{pvi(0, 10, 100), pvi(500, 12, -1), pvi(400, 11)}}, noEquations());
+    const Built<Profile> p =
+        Profile::make({{pvi(0, 10, 100), pvi(500, 12, -1), pvi(400, 11)}}, noEquations());
     ASSERT_EQ(p.errors.size(), 3u);
     EXPECT_EQ(p.errors[0].row, 0);
     EXPECT_EQ(p.errors[1].row, 1);
