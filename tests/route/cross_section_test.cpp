@@ -45,13 +45,10 @@ TEST(CrossSection, InterpolatesLinearlyBetweenRowsAndHoldsAfterTheLast) {
         double distance, leftWidth, leftCrossfall, rightWidth, rightCrossfall;
     };
     const Case cases[] = {
-        {0, 7.5, 2, 7.5, 2},
-        {50, 7.5, 2, 7.5, 2},
-        {100, 7.5, 2, 7.5, 2},
-        {115, 7.5, 0.5, 7.75, 2.5}, // a quarter: 2 − 6/4, 7.5 + 1/4, 2 + 2/4
-        {130, 7.5, -1, 8.0, 3},     // half way
-        {160, 7.5, -4, 8.5, 4},
-        {500, 7.5, -4, 8.5, 4}, // held after the last row
+        {0, 7.5, 2, 7.5, 2},    {50, 7.5, 2, 7.5, 2},
+        {100, 7.5, 2, 7.5, 2},  {115, 7.5, 0.5, 7.75, 2.5}, // a quarter: 2 − 6/4, 7.5 + 1/4, 2 + 2/4
+        {130, 7.5, -1, 8.0, 3},                             // half way
+        {160, 7.5, -4, 8.5, 4}, {500, 7.5, -4, 8.5, 4},     // held after the last row
     };
     for (const Case& k : cases) {
         const auto s = c.at(k.distance);
@@ -70,13 +67,12 @@ TEST(CrossSection, PositiveCrossfallFallsAwayFromTheCentreLine) {
         std::optional<double> drop;
     };
     const Case cases[] = {
-        {50, 0, 0},
-        {50, -3, 0.06},   // left, 2 % over 3 m: below the centre line
-        {50, 7.5, 0.15},  // right edge
-        {130, -6, -0.06}, // left at −1 %: rises above the centre line
-        {130, 8, 0.24},   // right at 3 % and 8 m, the widened edge
-        {130, 8.2, {}},   // beyond the right edge (8.0 here)
-        {50, -7.6, {}},   // beyond the left edge
+        {50, 0, 0},        {50, -3, 0.06}, // left, 2 % over 3 m: below the centre line
+        {50, 7.5, 0.15},                   // right edge
+        {130, -6, -0.06},                  // left at −1 %: rises above the centre line
+        {130, 8, 0.24},                    // right at 3 % and 8 m, the widened edge
+        {130, 8.2, {}},                    // beyond the right edge (8.0 here)
+        {50, -7.6, {}},                    // beyond the left edge
         {160, -7.5, -0.3},
     };
     for (const Case& k : cases) {
@@ -144,7 +140,8 @@ TEST(CrossSection, RefusesNamingTheRow) {
     };
     for (const Case& k : cases) {
         std::vector<SectionRow> rows = k.rows;
-        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].line = static_cast<int>(i) + 5;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i].line = static_cast<int>(i) + 5;
         const Built<CrossSection> c = CrossSection::make({rows}, noEquations());
         EXPECT_FALSE(c.ok()) << k.what;
         ASSERT_EQ(c.errors.size(), 1u) << k.what;
