@@ -217,11 +217,13 @@ TEST(RouteQueries, APointBeyondTheEndsIsOutsideWithTheNearestEnd) {
 
 // A hairpin: north from BP (0, 0) towards JD1 (1000, 0), back to EP (0, 60): the
 // deflection is 180° − β, β = atan(60/1000), to the right, and at R 25 the curve's
-// tangents are T = 25·tan(α/2) = 833.1 m, so the arc turns round near x = 167 and
+// tangents are T = 25·tan(α/2) = 834.1 m, so the arc turns round near x = 166 and
 // both straights pass x = 100. The point (100, 20) lies 20 m right of the first
 // straight (foot at distance 100) and (54 − 20)·cos β = 33.94 m right of the second
 // (which passes y = 54 at x = 100); that foot lies YZ + (its projection from JD1 − T)
-// along the route. Both are feet, the nearer first.
+// along the route. The arc's square through the point meets it too, on the far side
+// of its centre: at R beyond the centre, the radius turned from west round to the
+// direction from the point to the centre. Every foot, the nearest first.
 TEST(RouteQueries, AHairpinGivesEveryFootNearestFirst) {
     JdTable t;
     t.rows.push_back({"BP", {0, 0}, StationValue{0, 0}, 0, 0, 0, 2});
@@ -233,19 +235,30 @@ TEST(RouteQueries, AHairpinGivesEveryFootNearestFirst) {
     const double beta = std::atan2(60, 1000); // the second leg's angle to south
     const double alpha = kPi - beta;
     const double tangent = 25 * std::tan(alpha / 2);
-    const double yz = 1000 - tangent + 25 * alpha;
+    const double zy = 1000 - tangent;
+    const double yz = zy + 25 * alpha;
     // The second straight runs from JD1 towards EP; its unit vector and the point's
     // along and across parts on it.
     const double ux = -std::cos(beta), uy = std::sin(beta);
     const double along = (100 - 1000) * ux + (20 - 0) * uy; // from JD1
     const double across = -((100 - 1000) * uy - (20 - 0) * ux);
+    // The arc: centre 25 m east of ZY; the radius to the foot points from the
+    // point through the centre.
+    const double cx = zy, cy = 25;
+    const double toCentre = std::hypot(cx - 100, cy - 20);
+    const double radiusAzimuth = std::atan2(cy - 20, cx - 100); // from north, clockwise
+    const double turned = radiusAzimuth - 1.5 * kPi + 2 * kPi;  // from west (270°)
     const Location l = r.locate({100, 20});
-    ASSERT_EQ(l.feet.size(), 2u);
+    ASSERT_EQ(l.feet.size(), 3u);
     EXPECT_NEAR(l.feet[0].foot.distance, 100, 1e-6);
     EXPECT_NEAR(l.feet[0].foot.offset, 20, 1e-6);
     EXPECT_NEAR(l.feet[1].foot.distance, yz + along - tangent, 1e-6);
     EXPECT_NEAR(l.feet[1].foot.offset, across, 1e-6);
     EXPECT_NEAR(across, (54 - 20) * std::cos(beta), 1e-9); // the same, by the gap at x = 100
+    EXPECT_NEAR(l.feet[2].foot.distance, zy + 25 * turned, 1e-6);
+    EXPECT_NEAR(l.feet[2].foot.offset, toCentre + 25, 1e-6);
+    EXPECT_NEAR(l.feet[2].foot.centre.x, cx + 25 * std::cos(radiusAzimuth), 1e-6);
+    EXPECT_NEAR(l.feet[2].foot.centre.y, cy + 25 * std::sin(radiusAzimuth), 1e-6);
 }
 
 // The same road with a 长链 K4+800 = K4+700 on the first straight: stations from
@@ -277,9 +290,11 @@ TEST(RouteQueries, StationEquationsPassThroughEveryQuery) {
     EXPECT_EQ(r.format(second.distance), "K4+750.000#2");
     // The inverse gives the zone only where it is not the first.
     const Location l2 = r.locate({4850 - 4119.99, 3});
-    EXPECT_EQ(l2.feet.front().station, (StationValue{4750, 2}));
+    EXPECT_NEAR(l2.feet.front().station.value, 4750, 1e-9);
+    EXPECT_EQ(l2.feet.front().station.zone, 2);
     const Location l1 = r.locate({4750 - 4119.99, 3});
-    EXPECT_EQ(l1.feet.front().station, (StationValue{4750, 0}));
+    EXPECT_NEAR(l1.feet.front().station.value, 4750, 1e-9);
+    EXPECT_EQ(l1.feet.front().station.zone, 0);
     // The curve lies 100 m of stations lower than without the equation: ZY shows
     // K4+900.00, on internal distance K5+000.00.
     for (const KeyPoint& k : r.plan().keyPoints())
