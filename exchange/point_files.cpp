@@ -16,7 +16,7 @@ namespace {
 using detail::fold;
 using detail::trimCell;
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     return "“" + std::string(text) + "”";
 }
 
@@ -151,8 +151,8 @@ std::optional<Layout> layoutOfHeader(const std::vector<std::string>& header, std
             if (std::find(k.names.begin(), k.names.end(), f) == k.names.end()) continue;
             int& at = slot(k.letter);
             if (at >= 0) {
-                why = "表头中" + quoted(trimCell(header[at])) + "与" + quoted(trimCell(header[c])) + "两列都是" +
-                      fieldWhat(k.letter) + "，不能确定用哪一列";
+                why = "表头中" + inQuotes(trimCell(header[at])) + "与" + inQuotes(trimCell(header[c])) + "两列都是" +
+                      inQuotes(fieldWhat(k.letter)) + "，不能确定用哪一列";
                 return std::nullopt;
             }
             at = static_cast<int>(c);
@@ -160,7 +160,7 @@ std::optional<Layout> layoutOfHeader(const std::vector<std::string>& header, std
     }
     std::string missing;
     for (char letter : {'P', 'N', 'E'})
-        if (slot(letter) < 0) missing += (missing.empty() ? "" : "、") + quoted(fieldName(letter));
+        if (slot(letter) < 0) missing += (missing.empty() ? "" : "、") + inQuotes(fieldName(letter));
     if (!missing.empty()) {
         why = "表头中缺少" + missing + "列（表头应为 点名,编码,X,Y,H）";
         return std::nullopt;
@@ -211,7 +211,7 @@ class PointReader {
             const std::optional<double> v = parseNumber(text);
             if (!v) {
                 skip(record.line, fieldName(letter),
-                     text.empty() ? "缺少" + fieldWhat(letter) : fieldWhat(letter) + "不是数字" + quoted(text));
+                     text.empty() ? "缺少" + fieldWhat(letter) : fieldWhat(letter) + "不是数字" + inQuotes(text));
                 return;
             }
             *value = *v;
@@ -219,7 +219,7 @@ class PointReader {
         if (const std::string_view text = field(l.h); !text.empty()) {
             p.h = parseNumber(text);
             if (!p.h) {
-                skip(record.line, "H", "高程不是数字" + quoted(text));
+                skip(record.line, "H", "高程不是数字" + inQuotes(text));
                 return;
             }
         }
@@ -278,7 +278,7 @@ PointWriter::PointWriter(std::ostream& out, const PointFileOptions& options) : o
 }
 
 void PointWriter::write(const PointRecord& point) {
-    const std::string who = "点" + quoted(point.name);
+    const std::string who = "点" + inQuotes(point.name);
     for (const std::string* text : {&point.name, &point.code})
         if (text->find_first_of("\r\n") != std::string::npos)
             throw PointFileError(who + "：点名和编码中不能有换行");

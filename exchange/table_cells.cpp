@@ -24,7 +24,7 @@ bool isBlankRow(const CellRow& row) {
     return true;
 }
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     return "“" + std::string(text) + "”";
 }
 
@@ -121,13 +121,13 @@ class SheetReader {
                 bool packed = false;
                 if (!unitFits(specs_[s].unit, h.unit, packed)) {
                     errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, std::string(text),
-                                       "列名" + quoted(text) + "中的单位" + quoted(h.unit) + "不能识别"});
+                                       "列名" + inQuotes(text) + "中的单位不能识别"});
                     break;
                 }
                 if (column_[s] >= 0) {
                     errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "",
-                                       quoted(header.cells[column_[s]]) + "与" + quoted(text) + "两列都是" +
-                                           std::string(specs_[s].what) + "，不能确定用哪一列"});
+                                       inQuotes(trimCell(header.cells[column_[s]])) + "与" + inQuotes(text) +
+                                           "两列都是" + inQuotes(specs_[s].what) + "，不能确定用哪一列"});
                     break;
                 }
                 column_[s] = static_cast<int>(c);
@@ -162,7 +162,7 @@ class SheetReader {
 
     void missingColumn(int s) {
         errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "",
-                           "缺少" + quoted(specs_[s].name) + "列（" + std::string(specs_[s].what) + "）"});
+                           "缺少" + inQuotes(specs_[s].name) + "列（" + std::string(specs_[s].what) + "）"});
     }
 
     std::string_view cell(const CellRow& row, int s) const {
@@ -187,7 +187,7 @@ class SheetReader {
     // A blank cell of a needed value is an error; of another, nullopt.
     bool blank(const CellRow& row, int s, bool needed) {
         if (!cell(row, s).empty()) return false;
-        if (needed) error(row, s, "缺少" + what(s));
+        if (needed) error(row, s, (specs_[s].what[0] & 0x80 ? "缺少" : "缺少 ") + what(s));
         return true;
     }
 
@@ -195,7 +195,7 @@ class SheetReader {
         if (blank(row, s, needed)) return std::nullopt;
         const std::string_view text = cell(row, s);
         const std::optional<double> v = parseNumber(text);
-        if (!v) error(row, s, what(s) + "不是数字" + quoted(text));
+        if (!v) error(row, s, what(s) + "不是数字" + inQuotes(text));
         return v;
     }
 
@@ -204,7 +204,7 @@ class SheetReader {
         const std::string_view text = cell(row, s);
         const StationParse p = parseStation(text);
         if (!p.station) {
-            error(row, s, what(s) + quoted(text) + "不能识别（" + p.error + "）");
+            error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
             return std::nullopt;
         }
         return StationValue{p.station->value, p.station->zone};
@@ -214,7 +214,7 @@ class SheetReader {
         if (blank(row, s, needed)) return std::nullopt;
         const std::string_view text = cell(row, s);
         const AngleParse p = packed(s) ? parsePackedDms(text) : parseAngle(text);
-        if (!p.degrees) error(row, s, what(s) + quoted(text) + "不能识别（" + p.error + "）");
+        if (!p.degrees) error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
         return p.degrees;
     }
 
@@ -261,7 +261,7 @@ std::optional<RadiusCell> radiusCell(SheetReader& r, const CellRow& row, int s) 
         return RadiusCell{};
     const std::optional<double> v = parseNumber(text);
     if (!v) {
-        r.error(row, s, r.what(s) + "不是数字" + quoted(text));
+        r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
         return std::nullopt;
     }
     if (*v == 0 || std::fabs(*v) >= kStraightFrom) return RadiusCell{};
@@ -277,7 +277,7 @@ std::optional<int> turnCell(SheetReader& r, const CellRow& row, int s) {
     if (f == "右" || f == "右偏" || f == "右转" || f == "r" || f == "right") return 1;
     const std::optional<double> v = parseNumber(text);
     if (v && (*v == -1 || *v == 0 || *v == 1)) return static_cast<int>(*v);
-    r.error(row, s, "转向应为 左/右 或 -1/1，不能识别" + quoted(text));
+    r.error(row, s, "转向应为 左/右 或 -1/1，不能识别" + inQuotes(text));
     return std::nullopt;
 }
 
@@ -288,7 +288,7 @@ std::optional<double> crossfallCell(SheetReader& r, const CellRow& row, int s) {
     if (number.ends_with("%")) number.remove_suffix(1);
     else if (number.ends_with("％")) number.remove_suffix(std::string_view("％").size());
     const std::optional<double> v = parseNumber(number);
-    if (!v) r.error(row, s, r.what(s) + "不是数字" + quoted(text));
+    if (!v) r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
     return v;
 }
 
@@ -307,7 +307,7 @@ std::optional<double> slopeCell(SheetReader& r, const CellRow& row, int s) {
         if (rise && run && *rise > 0) v = *run / *rise;
         if (v && !std::isfinite(*v)) v.reset();
     }
-    if (!v) r.error(row, s, r.what(s) + "应为 1:m 或 m，不能识别" + quoted(text));
+    if (!v) r.error(row, s, r.what(s) + "应为 1:m 或 m，不能识别" + inQuotes(text));
     return v;
 }
 
@@ -316,7 +316,7 @@ std::optional<route::VerticalCurveKind> curveKindCell(SheetReader& r, const Cell
     const std::string f = fold(text);
     if (f.empty() || f == "抛物线" || f == "二次抛物线" || f == "parabola") return route::VerticalCurveKind::Parabola;
     if (f == "圆" || f == "圆曲线" || f == "圆弧" || f == "circle") return route::VerticalCurveKind::Circle;
-    r.error(row, s, "竖曲线类型应为 抛物线 或 圆，不能识别" + quoted(text));
+    r.error(row, s, "竖曲线类型应为 抛物线 或 圆，不能识别" + inQuotes(text));
     return std::nullopt;
 }
 
@@ -426,7 +426,7 @@ Read<route::JdTable> jdTableFromCells(const CellSheet& sheet) {
     // The transition lengths: one column for both ends, or one each.
     const bool bothLs = r.has(Ls);
     if (bothLs && (r.has(Ls1) || r.has(Ls2))) {
-        r.headerError(quoted(r.headerText(Ls)) + "与" + quoted(r.has(Ls1) ? r.headerText(Ls1) : r.headerText(Ls2)) +
+        r.headerError(inQuotes(r.headerText(Ls)) + "与" + inQuotes(r.has(Ls1) ? r.headerText(Ls1) : r.headerText(Ls2)) +
                       "不能同时给出：缓和曲线长要么两端共用一列，要么分作 Ls1、Ls2 两列");
     } else if (!bothLs) {
         if (!r.has(Ls1)) r.missingColumn(Ls1);
@@ -493,7 +493,7 @@ Read<route::ElementTable> elementTableFromCells(const CellSheet& sheet) {
             if (turnColumn) {
                 for (auto [cell, s] : {std::pair{*startR, StartR}, std::pair{*endR, EndR}})
                     if (cell.sign < 0)
-                        r.error(row, s, "已有“转向”列，" + r.what(s) + "不应为负" + quoted(r.cell(row, s)));
+                        r.error(row, s, "已有“转向”列，" + r.what(s) + "不应为负" + inQuotes(r.cell(row, s)));
                 if (const std::optional<int> turn = turnCell(r, row, Turn)) {
                     if (isCurve && *turn == 0) r.error(row, Turn, "缺少转向：曲线线元须注明左转或右转");
                     out.turn = *turn;
@@ -564,7 +564,7 @@ Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet) {
         for (auto [s, value] : {std::pair{Back, &out.back}, std::pair{Ahead, &out.ahead}}) {
             const std::optional<StationValue> station = r.station(*row, s, true);
             if (station && station->zone != 0)
-                r.error(*row, s, "断链桩号不写段号" + quoted(r.cell(*row, s)));
+                r.error(*row, s, "断链桩号不写段号" + inQuotes(r.cell(*row, s)));
             if (station) *value = station->value;
         }
         table.rows.push_back(out);
