@@ -81,9 +81,14 @@ struct UsageError {
 Options parseArgs(const std::vector<std::string>& args) {
     Options o;
     const std::pair<const char*, std::optional<std::string> Options::*> valued[] = {
-        {"jd", &Options::jd},           {"elements", &Options::elements}, {"profile", &Options::profile},
-        {"sections", &Options::sections}, {"equations", &Options::equations}, {"station", &Options::station},
-        {"offset", &Options::offset},   {"skew", &Options::skew},
+        {"jd", &Options::jd},
+        {"elements", &Options::elements},
+        {"profile", &Options::profile},
+        {"sections", &Options::sections},
+        {"equations", &Options::equations},
+        {"station", &Options::station},
+        {"offset", &Options::offset},
+        {"skew", &Options::skew},
     };
     const std::pair<const char*, bool Options::*> flags[] = {
         {"k", &Options::k}, {"dms", &Options::dms}, {"all", &Options::all}, {"help", &Options::help}};
@@ -180,13 +185,16 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     std::optional<Route> out;
     if (errors.empty()) {
         route::Built<Route> built = Route::build(tables);
-        for (const route::Diagnostic& d : built.errors) errors.push_back(exchange::inFile(d, fileOf(o, d.table)));
+        for (const route::Diagnostic& d : built.errors)
+            errors.push_back(exchange::inFile(d, fileOf(o, d.table)));
         for (const route::Diagnostic& d : built.warnings)
             warnings.push_back(exchange::inFile(d, fileOf(o, d.table)));
         out = std::move(built.value);
     }
-    for (const auto& e : errors) err << exchange::describe(e) << '\n';
-    for (const auto& w : warnings) err << "警告：" << exchange::describe(w) << '\n';
+    for (const auto& e : errors)
+        err << exchange::describe(e) << '\n';
+    for (const auto& w : warnings)
+        err << "警告：" << exchange::describe(w) << '\n';
     if (!errors.empty()) out.reset();
     return out;
 }
@@ -212,11 +220,15 @@ struct Writer {
         return text;
     }
     std::string stationAt(double distance) const { return station(r.stationing().toStation(distance)); }
-    std::string angle(double degrees) const { return o.dms ? formatDms(degrees, 2) : formatFixed(degrees, 6); }
+    std::string angle(double degrees) const {
+        return o.dms ? formatDms(degrees, 2) : formatFixed(degrees, 6);
+    }
     static std::string radius(double curvature) {
         return curvature == 0 ? std::string() : length(1 / std::abs(curvature));
     }
-    static std::string field(std::string_view text) { return exchange::csvField(text, exchange::Separator::Comma); }
+    static std::string field(std::string_view text) {
+        return exchange::csvField(text, exchange::Separator::Comma);
+    }
 };
 
 void writeInfo(const Writer& w, std::ostream& out) {
@@ -241,7 +253,11 @@ void writeInfo(const Writer& w, std::ostream& out) {
         out << i + 1 << ',' << kind << ',' << w.stationAt(e.start) << ',' << w.stationAt(e.end()) << ','
             << length(e.length) << ',' << length(e.origin.x) << ',' << length(e.origin.y) << ','
             << w.angle(e.azimuth) << ',' << Writer::radius(e.startCurvature) << ','
-            << Writer::radius(e.endCurvature) << ',' << (turn > 0 ? "右" : turn < 0 ? "左" : "") << '\n';
+            << Writer::radius(e.endCurvature) << ','
+            << (turn > 0   ? "右"
+                : turn < 0 ? "左"
+                           : "")
+            << '\n';
     }
     out << "\npoint,owner,station,x,y,azimuth\n";
     for (const route::KeyPoint& k : plan.keyPoints())
@@ -271,8 +287,10 @@ void writeInfo(const Writer& w, std::ostream& out) {
 
 std::string_view trimmed(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -289,9 +307,11 @@ std::vector<std::string> items(std::string_view line) {
     } else {
         std::size_t i = 0;
         while (i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
             const std::size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
             if (i > start) out.emplace_back(line.substr(start, i - start));
         }
     }

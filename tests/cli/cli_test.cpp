@@ -33,7 +33,8 @@ std::string fixture(const char* name) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream s(text);
-    for (std::string line; std::getline(s, line);) out.push_back(line);
+    for (std::string line; std::getline(s, line);)
+        out.push_back(line);
     return out;
 }
 
@@ -71,7 +72,8 @@ std::vector<std::vector<std::string>> block(const std::string& out, const std::s
     return rows;
 }
 
-const std::vector<std::string>& rowNamed(const std::vector<std::vector<std::string>>& rows, const std::string& name) {
+const std::vector<std::string>& rowNamed(const std::vector<std::vector<std::string>>& rows,
+                                         const std::string& name) {
     for (const auto& r : rows)
         if (!r.empty() && r[0] == name) return r;
     ADD_FAILURE() << "no row " << name;
@@ -102,10 +104,26 @@ TEST(CliHelp, IsChineseAndNamesEveryCommandAndOption) {
         EXPECT_EQ(r.err, "");
     }
     const std::string help = helpText();
-    for (const char* word : {"用法：cheheng-route", "info", "at", "locate", "--jd", "--elements", "--profile",
-                             "--sections", "--equations", "--station", "--offset", "--skew", "--all", "--k",
-                             "--dms", "station,offset,x,y,azimuth,z", "name,x,y,station,offset,z_design,dz",
-                             "退出状态", "GBK", "左负右正"})
+    for (const char* word : {"用法：cheheng-route",
+                             "info",
+                             "at",
+                             "locate",
+                             "--jd",
+                             "--elements",
+                             "--profile",
+                             "--sections",
+                             "--equations",
+                             "--station",
+                             "--offset",
+                             "--skew",
+                             "--all",
+                             "--k",
+                             "--dms",
+                             "station,offset,x,y,azimuth,z",
+                             "name,x,y,station,offset,z_design,dz",
+                             "退出状态",
+                             "GBK",
+                             "左负右正"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
@@ -141,7 +159,8 @@ TEST(CliInfo, ThePublishedCircularCurveAndItsKeyPoints) {
     const Outcome r = run(circleWith({"info"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto curves = block(r.out, "jd,x,y,station,deflection,radius,ls1,ls2,t1,t2,length,external,correction");
+    const auto curves =
+        block(r.out, "jd,x,y,station,deflection,radius,ls1,ls2,t1,t2,length,external,correction");
     ASSERT_EQ(curves.size(), 1u);
     const auto& jd = curves[0];
     EXPECT_EQ(jd[0], "JD1");
@@ -178,8 +197,8 @@ TEST(CliInfo, ThePublishedCircularCurveAndItsKeyPoints) {
     EXPECT_EQ(rowNamed(keys, "ZY")[3], "880.0086"); // 1000 − T on the first straight
     EXPECT_EQ(rowNamed(keys, "ZY")[4], "0.0000");
 
-    const auto elements =
-        block(r.out, "element,kind,start_station,end_station,length,x,y,azimuth,start_radius,end_radius,turn");
+    const auto elements = block(
+        r.out, "element,kind,start_station,end_station,length,x,y,azimuth,start_radius,end_radius,turn");
     ASSERT_EQ(elements.size(), 3u);
     EXPECT_EQ(elements[1][1], "arc");
     EXPECT_EQ(elements[1][8], "300.0000");
@@ -189,11 +208,12 @@ TEST(CliInfo, ThePublishedCircularCurveAndItsKeyPoints) {
     const auto vertical = block(r.out, "pvi,kind,station,elevation,radius,grade_in_percent,grade_out_percent,"
                                        "tangent,external,start_station,start_z,end_station,end_z");
     ASSERT_EQ(vertical.size(), 1u);
-    EXPECT_EQ(vertical[0], (std::vector<std::string>{"变坡点1", "parabola", "5100.0000", "106.0000", "10000.0000",
-                                                     "1.0000", "-1.0000", "100.0000", "0.5000", "5000.0000",
-                                                     "105.0000", "5200.0000", "105.0000"}));
+    EXPECT_EQ(vertical[0], (std::vector<std::string>{"变坡点1", "parabola", "5100.0000", "106.0000",
+                                                     "10000.0000", "1.0000", "-1.0000", "100.0000", "0.5000",
+                                                     "5000.0000", "105.0000", "5200.0000", "105.0000"}));
     const auto profileKeys = block(r.out, "point,owner,station,z");
-    EXPECT_EQ(rowNamed(profileKeys, "变坡点"), (std::vector<std::string>{"变坡点", "变坡点1", "5100.0000", "105.5000"}));
+    EXPECT_EQ(rowNamed(profileKeys, "变坡点"),
+              (std::vector<std::string>{"变坡点", "变坡点1", "5100.0000", "105.5000"}));
 }
 
 TEST(CliInfo, KNotationAndDms) {
@@ -202,7 +222,8 @@ TEST(CliInfo, KNotationAndDms) {
     const auto keys = block(r.out, "point,owner,station,x,y,azimuth");
     EXPECT_EQ(rowNamed(keys, "ZY")[2], "K4+999.9986");
     EXPECT_EQ(rowNamed(keys, "YZ")[5], "43°36′00.00″");
-    const auto curves = block(r.out, "jd,x,y,station,deflection,radius,ls1,ls2,t1,t2,length,external,correction");
+    const auto curves =
+        block(r.out, "jd,x,y,station,deflection,radius,ls1,ls2,t1,t2,length,external,correction");
     EXPECT_EQ(curves[0][3], "K5+119.9900");
     EXPECT_EQ(curves[0][4], "43°36′00.00″");
     // Without a profile there is no profile block.
@@ -246,18 +267,22 @@ TEST(CliAt, AnswersEveryRowItCanAndNamesTheLinesItCannot) {
 
     const auto err = lines(r.err);
     ASSERT_EQ(err.size(), 4u) << r.err;
-    EXPECT_EQ(err[0].rfind("第 4 行：桩号 K9+000.000 在线路范围 K4+119.990～K6+108.296 之外", 0), 0u) << err[0];
+    EXPECT_EQ(err[0].rfind("第 4 行：桩号 K9+000.000 在线路范围 K4+119.990～K6+108.296 之外", 0), 0u)
+        << err[0];
     EXPECT_EQ(err[1].rfind("第 5 行：", 0), 0u) << err[1];
     EXPECT_EQ(err[2], "第 6 行：偏距“x”不是数");
     EXPECT_EQ(err[3], "第 8 行：应为“桩号 [偏距 [斜交角]]”，却有 4 项");
 }
 
 TEST(CliAt, OneStationFromTheCommandLine) {
-    const Outcome r = run(circleWith({"at", "--station", "K5+100", "--offset", "5", "--k", "--dms"}), "ignored\n");
+    const Outcome r =
+        run(circleWith({"at", "--station", "K5+100", "--offset", "5", "--k", "--dms"}), "ignored\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "station,offset,x,y,azimuth,z\nK5+100.0000,5.0000,976.5323,21.2382,19°05′55.93″,105.3500\n");
+    EXPECT_EQ(r.out,
+              "station,offset,x,y,azimuth,z\nK5+100.0000,5.0000,976.5323,21.2382,19°05′55.93″,105.3500\n");
     // A skew typed in degrees, minutes and seconds; metres and K-notation alike.
-    const Outcome skew = run({"at", "--jd", fixture("circle_jd.csv"), "--station=4600", "--offset=8", "--skew=60°00′00″"});
+    const Outcome skew =
+        run({"at", "--jd", fixture("circle_jd.csv"), "--station=4600", "--offset=8", "--skew=60°00′00″"});
     EXPECT_EQ(skew.out, "station,offset,x,y,azimuth,z\n4600.0000,8.0000,484.0100,6.9282,0.000000,\n");
     const Outcome outside = run(circleWith({"at", "--station", "K3+000"}));
     EXPECT_EQ(outside.status, 1);
@@ -271,12 +296,17 @@ TEST(CliAt, StationEquationsAndZones) {
     // After the 长链 K4+800 = K4+700, K4+750 exists twice: refused without its zone.
     const Outcome r = run(args, "4750\nK4+750#2 -2\nK4+750#1\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "第 1 行：K4+750.000 有两处：K4+750.000（第1段）、K4+750.000#2（第2段），请写明所在段\n");
+    // JD1's station in the table (K5+119.990) no longer fits: through the equation
+    // its coordinates chain it to K5+019.990, which warns.
+    EXPECT_EQ(r.err,
+              "警告：" + fixture("circle_jd.csv") +
+                  " 第3行 桩号 列：JD1 的桩号 K5+119.990 与推算的 K5+019.990 相差 100.000 m：请核对交点坐标\n"
+                  "第 1 行：K4+750.000 有两处：K4+750.000（第1段）、K4+750.000#2（第2段），请写明所在段\n");
     EXPECT_EQ(r.out, "station,offset,x,y,azimuth,z\n"
                      "4750.0000#2,-2.0000,730.0100,-2.0000,0.000000,\n"
                      "4750.0000,0.0000,630.0100,0.0000,0.000000,\n");
-    const Outcome k = run({"at", "--jd", fixture("circle_jd.csv"), "--equations", fixture("long_chain.csv"), "--k",
-                       "--station", "4750#2"});
+    const Outcome k = run({"at", "--jd", fixture("circle_jd.csv"), "--equations", fixture("long_chain.csv"),
+                           "--k", "--station", "4750#2"});
     EXPECT_EQ(k.out, "station,offset,x,y,azimuth,z\nK4+750.0000#2,0.0000,730.0100,0.0000,0.000000,\n");
 }
 
@@ -306,7 +336,9 @@ TEST(CliLocate, StationOffsetDesignAndDifference) {
 
     const auto err = lines(r.err);
     ASSERT_EQ(err.size(), 2u) << r.err;
-    EXPECT_EQ(err[0], "第 3 行：点 -50.0000,3.0000 的垂足在线路起点 K4+119.990 之前 50.000 m（偏距 3.000 m），不在线路上");
+    EXPECT_EQ(
+        err[0],
+        "第 3 行：点 -50.0000,3.0000 的垂足在线路起点 K4+119.990 之前 50.000 m（偏距 3.000 m），不在线路上");
     EXPECT_EQ(err[1], "第 4 行：x“abc”不是数");
 }
 
@@ -351,7 +383,8 @@ TEST(CliElements, ThePublishedElementTableInGbkReachesItsPublishedEnd) {
         EXPECT_NEAR(num(f[4]), expected[i].azimuth, 1.5e-6) << out[i + 1];
         EXPECT_EQ(f[5], "");
     }
-    EXPECT_EQ(r.err.rfind("第 4 行：桩号 K10+100.414 在线路范围 K7+000.000～K10+100.413 之外", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("第 4 行：桩号 K10+100.414 在线路范围 K7+000.000～K10+100.413 之外", 0), 0u)
+        << r.err;
 }
 
 TEST(CliRefusals, ARefusedRouteSaysFileRowColumnAndWhyAndExitsWithTwo) {
@@ -363,16 +396,19 @@ TEST(CliRefusals, ARefusedRouteSaysFileRowColumnAndWhyAndExitsWithTwo) {
         // Curves that overlap: both JDs and the overlap.
         {{"info", "--jd", fixture("overlapping_jd.csv")}, {"overlapping_jd.csv", "JD1", "JD2"}},
         // A cell that is not a number: the file, its line and its column.
-        {{"info", "--jd", fixture("mistyped_radius_jd.csv")}, {"mistyped_radius_jd.csv", "第3行", "R", "3O0"}},
+        {{"info", "--jd", fixture("mistyped_radius_jd.csv")},
+         {"mistyped_radius_jd.csv", "第3行", "R", "3O0"}},
         {{"at", "--jd", fixture("no_such_file.csv")}, {"no_such_file.csv"}},
         // The profile refused while the plan is sound.
-        {{"info", "--jd", fixture("circle_jd.csv"), "--profile", fixture("hairpin_jd.csv")}, {"hairpin_jd.csv"}},
+        {{"info", "--jd", fixture("circle_jd.csv"), "--profile", fixture("hairpin_jd.csv")},
+         {"hairpin_jd.csv"}},
     };
     for (const Case& k : cases) {
         const Outcome r = run(k.args, "5100\n");
         EXPECT_EQ(r.status, 2) << k.says.front();
         EXPECT_EQ(r.out, "") << k.says.front();
-        for (const char* s : k.says) EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
+        for (const char* s : k.says)
+            EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
     }
 }
 

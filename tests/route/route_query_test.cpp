@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "route/route.h"
@@ -30,7 +30,8 @@ JdTable circularCurve() {
     JdTable t;
     t.rows.push_back({"BP", {0, 0}, StationValue{4119.99, 0}, 0, 0, 0, 2});
     t.rows.push_back({"JD1", {1000, 0}, StationValue{5119.99, 0}, kR, 0, 0, 3});
-    t.rows.push_back({"EP", {1000 + 1000 * std::cos(kAlpha), 1000 * std::sin(kAlpha)}, std::nullopt, 0, 0, 0, 4});
+    t.rows.push_back(
+        {"EP", {1000 + 1000 * std::cos(kAlpha), 1000 * std::sin(kAlpha)}, std::nullopt, 0, 0, 0, 4});
     return t;
 }
 
@@ -337,7 +338,8 @@ TEST(RouteQueries, EveryPartsDiagnosticsComeTogether) {
     const Built<Route> b = Route::build(t);
     EXPECT_FALSE(b.ok());
     std::vector<Table> tables;
-    for (const Diagnostic& d : b.errors) tables.push_back(d.table);
+    for (const Diagnostic& d : b.errors)
+        tables.push_back(d.table);
     // The plan's radius; the profile's K4+750 (twice on the road) and its
     // decreasing K4+400; the section's negative width.
     EXPECT_NE(std::find(tables.begin(), tables.end(), Table::Jd), tables.end());
