@@ -326,7 +326,12 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
             why = e.what();
         }
         if (!reading) {
-            if (i > 0) warn(i, "桩号", name + " 的桩号无法核对：" + why);
+            if (given.value < stationing.startStation())
+                error(i, "桩号",
+                      name + " 的桩号 " + detail::kText(given.value) + " 在线路起点 " +
+                          detail::kText(stationing.startStation()) + " 之前：桩号须递增");
+            else
+                warn(i, "桩号", name + " 的桩号无法核对：" + why);
             continue;
         }
         if (previousGiven && !(*reading > *previousGiven)) {
@@ -516,7 +521,11 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 } catch (const OutOfRoute& e) {
                     why = e.what();
                 }
-                if (!reading) {
+                if (!reading && r.station->value < stationing.startStation()) {
+                    error(i, "起点桩号",
+                          name + " 的起点桩号 " + detail::kText(r.station->value) + " 在线路起点 " +
+                              detail::kText(stationing.startStation()) + " 之前：桩号须递增");
+                } else if (!reading) {
                     warn(i, "起点桩号", name + " 的起点桩号无法核对：" + why);
                 } else if (previousGiven && !(*reading > *previousGiven)) {
                     error(i, "起点桩号",
