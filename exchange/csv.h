@@ -67,6 +67,7 @@ std::string csvField(std::string_view field, Separator separator);
 
 // One record as a line, ended by `lineEnd`. Blank-separated lines leave out empty
 // fields at their end, which a reader could not tell from no field.
-std::string csvLine(std::span<const std::string> fields, Separator separator, std::string_view lineEnd = "\r\n");
+std::string csvLine(std::span<const std::string> fields, Separator separator,
+                    std::string_view lineEnd = "\r\n");
 
 } // namespace cheheng::exchange

@@ -125,8 +125,10 @@ std::optional<Layout> layoutOfHeader(const std::vector<std::string>& header, std
         std::array<std::string_view, 6> names;
     };
     static const Known known[] = {
-        {'P', {"点名", "点号", "名称", "name", "p", "点"}},     {'D', {"编码", "代码", "code", "d", "描述", "属性"}},
-        {'N', {"x", "n", "北坐标", "x坐标", "x(n)", "n(x)"}},   {'E', {"y", "e", "东坐标", "y坐标", "y(e)", "e(y)"}},
+        {'P', {"点名", "点号", "名称", "name", "p", "点"}},
+        {'D', {"编码", "代码", "code", "d", "描述", "属性"}},
+        {'N', {"x", "n", "北坐标", "x坐标", "x(n)", "n(x)"}},
+        {'E', {"y", "e", "东坐标", "y坐标", "y(e)", "e(y)"}},
         {'Z', {"h", "z", "高程", "高程h", "h(m)", "高程(m)"}},
     };
     Layout l;
@@ -151,8 +153,8 @@ std::optional<Layout> layoutOfHeader(const std::vector<std::string>& header, std
             if (std::find(k.names.begin(), k.names.end(), f) == k.names.end()) continue;
             int& at = slot(k.letter);
             if (at >= 0) {
-                why = "表头中" + inQuotes(trimCell(header[at])) + "与" + inQuotes(trimCell(header[c])) + "两列都是" +
-                      inQuotes(fieldWhat(k.letter)) + "，不能确定用哪一列";
+                why = "表头中" + inQuotes(trimCell(header[at])) + "与" + inQuotes(trimCell(header[c])) +
+                      "两列都是" + inQuotes(fieldWhat(k.letter)) + "，不能确定用哪一列";
                 return std::nullopt;
             }
             at = static_cast<int>(c);
@@ -169,7 +171,8 @@ std::optional<Layout> layoutOfHeader(const std::vector<std::string>& header, std
 }
 
 bool isWholeNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 class PointReader {
@@ -211,7 +214,8 @@ class PointReader {
             const std::optional<double> v = parseNumber(text);
             if (!v) {
                 skip(record.line, fieldName(letter),
-                     text.empty() ? "缺少" + fieldWhat(letter) : fieldWhat(letter) + "不是数字" + inQuotes(text));
+                     text.empty() ? "缺少" + fieldWhat(letter)
+                                  : fieldWhat(letter) + "不是数字" + inQuotes(text));
                 return;
             }
             *value = *v;
@@ -330,7 +334,8 @@ std::size_t writePointFile(const std::filesystem::path& path, const PointFileOpt
 
 // ---- Reading ---------------------------------------------------------------------------
 
-PointFileReading readPoints(std::string_view bytes, PointFormat format, PointOrder order, const std::string& file) {
+PointFileReading readPoints(std::string_view bytes, PointFormat format, PointOrder order,
+                            const std::string& file) {
     PointFileReading out;
     DecodedText decoded = decodeText(bytes);
     out.encoding = decoded.encoding;
@@ -351,7 +356,8 @@ PointFileReading readPoints(std::string_view bytes, PointFormat format, PointOrd
         while (bad < decoded.badLines.size() && decoded.badLines[bad] < record.line)
             ++bad;
         if (bad < decoded.badLines.size() && decoded.badLines[bad] == record.line) {
-            reader.skip(record.line, "", "此行有读不出的字节（文件按 " + encodingName(decoded.encoding) + " 读取）");
+            reader.skip(record.line, "",
+                        "此行有读不出的字节（文件按 " + encodingName(decoded.encoding) + " 读取）");
             first = false;
             continue;
         }
@@ -412,7 +418,8 @@ std::string stakePointName(route::StationValue station, double offset) {
 
 std::string keyPointCode(std::string_view name) {
     static constexpr std::string_view tags[] = {"ZH", "HY", "QZ", "YH", "HZ", "ZY", "YZ", "GQ", "BP", "EP"};
-    return std::find(std::begin(tags), std::end(tags), name) != std::end(tags) ? std::string(name) : std::string();
+    return std::find(std::begin(tags), std::end(tags), name) != std::end(tags) ? std::string(name)
+                                                                               : std::string();
 }
 
 } // namespace cheheng::exchange

@@ -103,8 +103,8 @@ std::size_t writePointFile(const std::filesystem::path& path, const PointFileOpt
                            const std::function<bool(PointRecord&)>& next);
 
 struct PointFileReading {
-    std::vector<PointRecord> points;      // in the file's order, each with its line
-    std::vector<FileDiagnostic> skipped;  // each line not read, with why
+    std::vector<PointRecord> points;       // in the file's order, each with its line
+    std::vector<FileDiagnostic> skipped;   // each line not read, with why
     std::optional<FileDiagnostic> failure; // the file as a whole not read (points empty)
     Encoding encoding = Encoding::Utf8;
     Separator separator = Separator::Comma;
@@ -113,7 +113,8 @@ struct PointFileReading {
 
 // Reads a point file in the format (and, for controller text, the order) given;
 // encoding and separator are found by reading. `file` names it in the diagnostics.
-PointFileReading readPoints(std::string_view bytes, PointFormat format, PointOrder order, const std::string& file);
+PointFileReading readPoints(std::string_view bytes, PointFormat format, PointOrder order,
+                            const std::string& file);
 PointFileReading readPointFile(const std::filesystem::path& path, PointFormat format,
                                PointOrder order = PointOrder::PNEZD);
 

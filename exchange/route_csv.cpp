@@ -9,11 +9,13 @@ namespace {
 
 // The CSV text as a sheet of cells, or nullopt with errors for lines that cannot be
 // read at all.
-std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& file, std::vector<FileDiagnostic>& errors) {
+std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& file,
+                                  std::vector<FileDiagnostic>& errors) {
     DecodedText decoded = decodeText(bytes);
     for (int line : decoded.badLines)
         errors.push_back({file, "", line, "",
-                          "此行有读不出的字节（文件按 " + encodingName(decoded.encoding) + " 读取；表格应存为 UTF-8 或 GBK）"});
+                          "此行有读不出的字节（文件按 " + encodingName(decoded.encoding) +
+                              " 读取；表格应存为 UTF-8 或 GBK）"});
     CellSheet sheet;
     sheet.file = file;
     CsvReader reader(decoded.text);
@@ -27,14 +29,16 @@ std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& fil
     return sheet;
 }
 
-template <class T> Read<T> readBytes(std::string_view bytes, const std::string& file, Read<T> (*fromCells)(const CellSheet&)) {
+template <class T>
+Read<T> readBytes(std::string_view bytes, const std::string& file, Read<T> (*fromCells)(const CellSheet&)) {
     Read<T> read;
     const std::optional<CellSheet> sheet = csvSheet(bytes, file, read.errors);
     if (!sheet) return read;
     return fromCells(*sheet);
 }
 
-template <class T> Read<T> readFile(const std::filesystem::path& path, Read<T> (*fromCells)(const CellSheet&)) {
+template <class T>
+Read<T> readFile(const std::filesystem::path& path, Read<T> (*fromCells)(const CellSheet&)) {
     const std::string file = pathText(path);
     std::string why;
     const std::optional<std::string> bytes = readFileBytes(path, why);

@@ -172,12 +172,15 @@ class SheetReader {
     }
 
     void error(const CellRow& row, int s, std::string text) {
-        errors_.push_back({sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)});
+        errors_.push_back(
+            {sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)});
     }
     void warning(int line, std::string text) {
         warnings_.push_back({sheet_.file, sheet_.sheet, line, "", std::move(text)});
     }
-    void fileError(std::string text) { errors_.push_back({sheet_.file, sheet_.sheet, 0, "", std::move(text)}); }
+    void fileError(std::string text) {
+        errors_.push_back({sheet_.file, sheet_.sheet, 0, "", std::move(text)});
+    }
     void headerError(std::string text) {
         errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "", std::move(text)});
     }
@@ -285,8 +288,10 @@ std::optional<double> crossfallCell(SheetReader& r, const CellRow& row, int s) {
     if (r.blank(row, s, true)) return std::nullopt;
     std::string_view text = r.cell(row, s);
     std::string_view number = text;
-    if (number.ends_with("%")) number.remove_suffix(1);
-    else if (number.ends_with("％")) number.remove_suffix(std::string_view("％").size());
+    if (number.ends_with("%"))
+        number.remove_suffix(1);
+    else if (number.ends_with("％"))
+        number.remove_suffix(std::string_view("％").size());
     const std::optional<double> v = parseNumber(number);
     if (!v) r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
     return v;
@@ -314,7 +319,8 @@ std::optional<double> slopeCell(SheetReader& r, const CellRow& row, int s) {
 std::optional<route::VerticalCurveKind> curveKindCell(SheetReader& r, const CellRow& row, int s) {
     const std::string_view text = r.cell(row, s);
     const std::string f = fold(text);
-    if (f.empty() || f == "抛物线" || f == "二次抛物线" || f == "parabola") return route::VerticalCurveKind::Parabola;
+    if (f.empty() || f == "抛物线" || f == "二次抛物线" || f == "parabola")
+        return route::VerticalCurveKind::Parabola;
     if (f == "圆" || f == "圆曲线" || f == "圆弧" || f == "circle") return route::VerticalCurveKind::Circle;
     r.error(row, s, "竖曲线类型应为 抛物线 或 圆，不能识别" + inQuotes(text));
     return std::nullopt;
@@ -360,8 +366,16 @@ const ColumnSpec specs[Count] = {
     {"Y", "Y 坐标", {"Y", "Y坐标", "东坐标"}, Unit::East},
     {"桩号", "桩号", {"桩号", "交点桩号", "里程"}, Unit::Length},
     {"R", "半径", {"R", "半径", "圆曲线半径"}, Unit::Length},
-    {"Ls1", "第一缓和曲线长", {"Ls1", "第一缓和曲线长", "第一缓和曲线长度", "前缓和曲线长"}, Unit::Length, false},
-    {"Ls2", "第二缓和曲线长", {"Ls2", "第二缓和曲线长", "第二缓和曲线长度", "后缓和曲线长"}, Unit::Length, false},
+    {"Ls1",
+     "第一缓和曲线长",
+     {"Ls1", "第一缓和曲线长", "第一缓和曲线长度", "前缓和曲线长"},
+     Unit::Length,
+     false},
+    {"Ls2",
+     "第二缓和曲线长",
+     {"Ls2", "第二缓和曲线长", "第二缓和曲线长度", "后缓和曲线长"},
+     Unit::Length,
+     false},
     {"Ls", "缓和曲线长", {"Ls", "缓和曲线长", "缓和曲线长度"}, Unit::Length, false},
 };
 } // namespace jd
@@ -391,7 +405,18 @@ const ColumnSpec specs[Count] = {
 } // namespace pf
 
 namespace xs {
-enum Column { Station, LeftWidth, LeftFall, RightWidth, RightFall, LeftFill, LeftCut, RightFill, RightCut, Count };
+enum Column {
+    Station,
+    LeftWidth,
+    LeftFall,
+    RightWidth,
+    RightFall,
+    LeftFill,
+    LeftCut,
+    RightFill,
+    RightCut,
+    Count
+};
 const ColumnSpec specs[Count] = {
     {"桩号", "桩号", {"桩号", "里程"}, Unit::Length},
     {"左宽", "左宽", {"左宽", "左幅宽", "左宽度"}, Unit::Length},
@@ -426,7 +451,8 @@ Read<route::JdTable> jdTableFromCells(const CellSheet& sheet) {
     // The transition lengths: one column for both ends, or one each.
     const bool bothLs = r.has(Ls);
     if (bothLs && (r.has(Ls1) || r.has(Ls2))) {
-        r.headerError(inQuotes(r.headerText(Ls)) + "与" + inQuotes(r.has(Ls1) ? r.headerText(Ls1) : r.headerText(Ls2)) +
+        r.headerError(inQuotes(r.headerText(Ls)) + "与" +
+                      inQuotes(r.has(Ls1) ? r.headerText(Ls1) : r.headerText(Ls2)) +
                       "不能同时给出：缓和曲线长要么两端共用一列，要么分作 Ls1、Ls2 两列");
     } else if (!bothLs) {
         if (!r.has(Ls1)) r.missingColumn(Ls1);
@@ -478,9 +504,12 @@ Read<route::ElementTable> elementTableFromCells(const CellSheet& sheet) {
         out.station = r.station(row, Station, first);
         const std::optional<double> x = r.number(row, X, first);
         const std::optional<double> y = r.number(row, Y, first);
-        if (x && y) out.start = route::Point{*x, *y};
-        else if (!first && x && r.cell(row, Y).empty()) r.error(row, Y, "缺少起点 Y 坐标（已给出起点 X 坐标）");
-        else if (!first && y && r.cell(row, X).empty()) r.error(row, X, "缺少起点 X 坐标（已给出起点 Y 坐标）");
+        if (x && y)
+            out.start = route::Point{*x, *y};
+        else if (!first && x && r.cell(row, Y).empty())
+            r.error(row, Y, "缺少起点 Y 坐标（已给出起点 X 坐标）");
+        else if (!first && y && r.cell(row, X).empty())
+            r.error(row, X, "缺少起点 X 坐标（已给出起点 Y 坐标）");
         out.azimuth = r.angle(row, Azimuth, first);
         out.length = r.number(row, Length, true).value_or(0);
         const std::optional<RadiusCell> startR = radiusCell(r, row, StartR);
@@ -587,8 +616,8 @@ std::vector<std::vector<std::string>> elementTableCells(const route::ElementTabl
     std::vector<std::vector<std::string>> rows{headerOf(el::specs, el::Count)};
     for (const route::ElementRow& row : table.rows)
         rows.push_back({row.station ? stationCell(*row.station) : "", row.start ? shortest(row.start->x) : "",
-                        row.start ? shortest(row.start->y) : "", optionalCell(row.azimuth), shortest(row.length),
-                        radiusText(row.startRadius), radiusText(row.endRadius),
+                        row.start ? shortest(row.start->y) : "", optionalCell(row.azimuth),
+                        shortest(row.length), radiusText(row.startRadius), radiusText(row.endRadius),
                         row.turn < 0   ? "左"
                         : row.turn > 0 ? "右"
                                        : ""});

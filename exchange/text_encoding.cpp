@@ -57,7 +57,8 @@ char32_t utf8CodePoint(std::string_view s, std::size_t length) {
     case 3:
         return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
     default:
-        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+               (byte(3) & 0x3F);
     }
 }
 
@@ -204,20 +205,22 @@ constexpr UINT kGbkCodePage = 936;
 
 std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                      static_cast<int>(utf8.size()), nullptr, 0);
     if (n <= 0) refuseNotUtf8();
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                        wide.data(), n);
     return wide;
 }
 
 std::string narrowToUtf8(const std::wstring& wide) {
     if (wide.empty()) return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 
@@ -225,12 +228,12 @@ std::string narrowToUtf8(const std::wstring& wide) {
 bool gbkToWide(std::string_view bytes, std::wstring& wide) {
     wide.clear();
     if (bytes.empty()) return true;
-    const int n = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                      nullptr, 0);
+    const int n = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                                      static_cast<int>(bytes.size()), nullptr, 0);
     if (n <= 0) return false;
     wide.assign(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                        n);
+    MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                        wide.data(), n);
     return true;
 }
 
@@ -271,8 +274,8 @@ std::string toGbkBytes(std::string_view utf8) {
     const std::wstring wide = widen(utf8);
     if (wide.empty()) return {};
     BOOL usedDefault = FALSE;
-    const int n = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, &usedDefault);
+    const int n = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                      static_cast<int>(wide.size()), nullptr, 0, nullptr, &usedDefault);
     if (n > 0 && !usedDefault) {
         std::string out(static_cast<std::size_t>(n), '\0');
         WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
@@ -286,8 +289,8 @@ std::string toGbkBytes(std::string_view utf8) {
         const std::string_view character = utf8.substr(i, length);
         const std::wstring one = widen(character);
         usedDefault = FALSE;
-        const int m = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, one.data(), static_cast<int>(one.size()),
-                                          nullptr, 0, nullptr, &usedDefault);
+        const int m = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, one.data(),
+                                          static_cast<int>(one.size()), nullptr, 0, nullptr, &usedDefault);
         if (m <= 0 || usedDefault) refuseCharacter(character, utf8CodePoint(character, length));
         i += length;
     }
@@ -301,7 +304,8 @@ std::string toGbkBytes(std::string_view utf8) {
 class Iconv {
   public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("系统不支持 GBK 编码转换（iconv）");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("系统不支持 GBK 编码转换（iconv）");
     }
     ~Iconv() { iconv_close(cd_); }
     Iconv(const Iconv&) = delete;
@@ -420,7 +424,8 @@ DecodedText decodeText(std::string_view bytes) {
     if (gbkLines.empty()) return {std::move(gbk.text), Encoding::Gbk, {}};
     Decoding utf8 = decodeUtf8(bytes);
     std::vector<int> utf8Lines = linesOf(bytes, utf8.badOffsets);
-    if (utf8Lines.size() <= gbkLines.size()) return {std::move(utf8.text), Encoding::Utf8, std::move(utf8Lines)};
+    if (utf8Lines.size() <= gbkLines.size())
+        return {std::move(utf8.text), Encoding::Utf8, std::move(utf8Lines)};
     return {std::move(gbk.text), Encoding::Gbk, std::move(gbkLines)};
 }
 

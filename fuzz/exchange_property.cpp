@@ -57,30 +57,31 @@ bool same(const route::EquationRow& a, const route::EquationRow& b) {
 }
 
 bool finiteRow(const route::JdRow& r) {
-    return finite(r.point.x) && finite(r.point.y) && (!r.station || finite(r.station->value)) && finite(r.radius) &&
-           finite(r.ls1) && finite(r.ls2);
+    return finite(r.point.x) && finite(r.point.y) && (!r.station || finite(r.station->value)) &&
+           finite(r.radius) && finite(r.ls1) && finite(r.ls2);
 }
 bool finiteRow(const route::ElementRow& r) {
     const auto radius = [](double v) { return v > 0 && (finite(v) || v == route::kStraightRadius); };
-    return (!r.station || finite(r.station->value)) && (!r.start || (finite(r.start->x) && finite(r.start->y))) &&
-           (!r.azimuth || finite(*r.azimuth)) && finite(r.length) && radius(r.startRadius) && radius(r.endRadius) &&
-           r.turn >= -1 && r.turn <= 1;
+    return (!r.station || finite(r.station->value)) &&
+           (!r.start || (finite(r.start->x) && finite(r.start->y))) && (!r.azimuth || finite(*r.azimuth)) &&
+           finite(r.length) && radius(r.startRadius) && radius(r.endRadius) && r.turn >= -1 && r.turn <= 1;
 }
 bool finiteRow(const route::PviRow& r) {
     return finite(r.station.value) && finite(r.elevation) && finite(r.radius);
 }
 bool finiteRow(const route::SectionRow& r) {
     const auto opt = [](const std::optional<double>& v) { return !v || finite(*v); };
-    return finite(r.station.value) && finite(r.leftWidth) && finite(r.leftCrossfall) && finite(r.rightWidth) &&
-           finite(r.rightCrossfall) && opt(r.leftFill) && opt(r.leftCut) && opt(r.rightFill) && opt(r.rightCut);
+    return finite(r.station.value) && finite(r.leftWidth) && finite(r.leftCrossfall) &&
+           finite(r.rightWidth) && finite(r.rightCrossfall) && opt(r.leftFill) && opt(r.leftCut) &&
+           opt(r.rightFill) && opt(r.rightCut);
 }
 bool finiteRow(const route::EquationRow& r) {
     return finite(r.back) && finite(r.ahead);
 }
 
 template <class T, class Write>
-std::string tableFault(const char* name, const Read<T>& read, Read<T> (*reread)(std::string_view, const std::string&),
-                       Write write) {
+std::string tableFault(const char* name, const Read<T>& read,
+                       Read<T> (*reread)(std::string_view, const std::string&), Write write) {
     std::string fault = diagnosticsFault(read);
     if (fault.empty() && read.ok()) {
         const auto& rows = read.value->rows;
@@ -145,16 +146,19 @@ std::string rewriteFault(const PointFileReading& first, PointFileOptions options
         return ""; // a name that the format's encoding cannot hold is refused, as it must be
     }
     const std::string written = out.str();
-    // GBK bytes that happen to be strict UTF-8 read as UTF-8: a file can say nothing
-    // that tells the two apart, so such a file is left out here.
+    // GBK bytes that happen to be strict UTF-8, or to begin as the UTF-8 byte order
+    // mark does (锘 and the start of the next character), read as UTF-8: nothing in
+    // such a file tells the two apart, so it is left out here.
     if ((options.encoding == Encoding::Gbk || format == PointFormat::CassDat) && !isAscii(written) &&
-        isStrictUtf8(written))
+        (isStrictUtf8(written) || written.starts_with("\xEF\xBB\xBF")))
         return "";
     const PointFileReading again = readPoints(written, format, order, kFile);
-    if (again.failure && !first.points.empty()) return "the points written are refused: " + again.failure->text;
+    if (again.failure && !first.points.empty())
+        return "the points written are refused: " + again.failure->text;
     if (!again.skipped.empty()) return "a point written is not read back: " + again.skipped.front().text;
     if (again.points.size() != first.points.size()) return "the points written read back as another number";
-    const bool withHeight = order == PointOrder::PNEZD || order == PointOrder::PENZD || format != PointFormat::Controller;
+    const bool withHeight =
+        order == PointOrder::PNEZD || order == PointOrder::PENZD || format != PointFormat::Controller;
     const bool withCode = withHeight;
     for (std::size_t i = 0; i < first.points.size(); ++i) {
         const PointRecord &a = first.points[i], &b = again.points[i];
@@ -177,7 +181,8 @@ std::string routeCsvFault(std::string_view bytes) {
           tableFault("element table", readElementCsvBytes(bytes, kFile), readElementCsvBytes, elementCsv),
           tableFault("profile table", readProfileCsvBytes(bytes, kFile), readProfileCsvBytes, profileCsv),
           tableFault("section table", readSectionCsvBytes(bytes, kFile), readSectionCsvBytes, sectionCsv),
-          tableFault("equation table", readEquationCsvBytes(bytes, kFile), readEquationCsvBytes, equationCsv)})
+          tableFault("equation table", readEquationCsvBytes(bytes, kFile), readEquationCsvBytes,
+                     equationCsv)})
         if (!fault.empty()) return fault;
     return "";
 }
@@ -187,21 +192,26 @@ std::string pointFileFault(std::string_view bytes) {
         PointFormat format;
         PointOrder order;
     };
-    const Case cases[] = {{PointFormat::CassDat, PointOrder::PNEZD},    {PointFormat::SpreadsheetCsv, PointOrder::PNEZD},
-                          {PointFormat::Controller, PointOrder::PNEZD}, {PointFormat::Controller, PointOrder::PENZD},
-                          {PointFormat::Controller, PointOrder::PNE},   {PointFormat::Controller, PointOrder::PEN}};
+    const Case cases[] = {
+        {PointFormat::CassDat, PointOrder::PNEZD},    {PointFormat::SpreadsheetCsv, PointOrder::PNEZD},
+        {PointFormat::Controller, PointOrder::PNEZD}, {PointFormat::Controller, PointOrder::PENZD},
+        {PointFormat::Controller, PointOrder::PNE},   {PointFormat::Controller, PointOrder::PEN}};
     for (const Case& c : cases) {
         const PointFileReading r = readPoints(bytes, c.format, c.order, kFile);
         std::string fault = readingFault(r);
         if (fault.empty()) {
-            const PointFileOptions same = c.format == PointFormat::CassDat          ? cassDatFile()
-                                          : c.format == PointFormat::SpreadsheetCsv ? spreadsheetCsvFile()
-                                                                                    : controllerFile(c.order, Separator::Comma, Encoding::Gbk);
+            const PointFileOptions same = c.format == PointFormat::CassDat ? cassDatFile()
+                                          : c.format == PointFormat::SpreadsheetCsv
+                                              ? spreadsheetCsvFile()
+                                              : controllerFile(c.order, Separator::Comma, Encoding::Gbk);
             fault = rewriteFault(r, same, c.format, c.order);
         }
         if (fault.empty() && c.format == PointFormat::Controller)
-            fault = rewriteFault(r, controllerFile(c.order, Separator::Comma, Encoding::Utf8), c.format, c.order);
-        if (!fault.empty()) return std::string(orderName(c.order)) + "/" + std::to_string(static_cast<int>(c.format)) + ": " + fault;
+            fault =
+                rewriteFault(r, controllerFile(c.order, Separator::Comma, Encoding::Utf8), c.format, c.order);
+        if (!fault.empty())
+            return std::string(orderName(c.order)) + "/" + std::to_string(static_cast<int>(c.format)) + ": " +
+                   fault;
     }
     return "";
 }

@@ -1,5 +1,5 @@
-// Fuzz target: the point-file reader (CASS .dat, spreadsheet CSV, controller text in every order). The bytes of a file go in; each reading is checked, and
-// what is read is written again and read back (pointFileFault).
+// Fuzz target: the point-file reader (CASS .dat, spreadsheet CSV, controller text in every order). The bytes
+// of a file go in; each reading is checked, and what is read is written again and read back (pointFileFault).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

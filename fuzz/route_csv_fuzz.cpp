@@ -1,5 +1,5 @@
-// Fuzz target: the route table readers (JD, elements, profile, sections, equations) of CSV files. The bytes of a file go in; each reading is checked, and
-// what is read is written again and read back (routeCsvFault).
+// Fuzz target: the route table readers (JD, elements, profile, sections, equations) of CSV files. The bytes
+// of a file go in; each reading is checked, and what is read is written again and read back (routeCsvFault).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -32,8 +32,12 @@ TEST(CsvReader, QuotingAndLineEndsAsSpreadsheetsWriteThem) {
                   "\n"
                   "cr,only\r"
                   "last,,",
-                  {}, {{1, {"a", "b,c", "d\"e"}}, {2, {"two\r\nlines", "x"}}, {4, {""}}, {5, {"cr", "only"}},
-                       {6, {"last", "", ""}}});
+                  {},
+                  {{1, {"a", "b,c", "d\"e"}},
+                   {2, {"two\r\nlines", "x"}},
+                   {4, {""}},
+                   {5, {"cr", "only"}},
+                   {6, {"last", "", ""}}});
     // A line end at the very end makes no record; text after a closing quote and a
     // quote inside a field stay as they are.
     expectRecords("\"ab\"c,d\"e\r\n", {}, {{1, {"abc", "d\"e"}}});
@@ -65,15 +69,16 @@ TEST(CsvWriter, QuotesWhatWouldSplitAFieldAndReadsBack) {
     EXPECT_EQ(csvLine(Fields{"P 1", "", "2", "", ""}, Separator::Blanks, "\n"), "\"P 1\" \"\" 2\n");
     EXPECT_EQ(csvField("a\nb", Separator::Comma), "\"a\nb\"");
 
-    const std::vector<Fields> records = {{"a", "b,c", "\"", ""}, {"桩号", "two\r\nlines", " lead", "tab\there"},
-                                         {"", ""}};
+    const std::vector<Fields> records = {
+        {"a", "b,c", "\"", ""}, {"桩号", "two\r\nlines", " lead", "tab\there"}, {"", ""}};
     for (const Fields& f : records) {
         const std::vector<CsvRecord> back = readCsv(csvLine(f, Separator::Comma));
         ASSERT_EQ(back.size(), 1u);
         EXPECT_EQ(back[0].fields, f);
     }
     const Fields blanks = {"P 1", "", "x\"y", "\t", "end"};
-    const std::vector<CsvRecord> back = readCsv(csvLine(blanks, Separator::Blanks), {Separator::Blanks, false});
+    const std::vector<CsvRecord> back =
+        readCsv(csvLine(blanks, Separator::Blanks), {Separator::Blanks, false});
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].fields, blanks);
 }

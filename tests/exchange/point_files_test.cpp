@@ -90,8 +90,8 @@ TEST(PointFiles, EachFormatReadsBackWhatWasWritten) {
         EXPECT_EQ(r.encoding, c.encoding);
         EXPECT_EQ(r.separator, c.separator);
         ASSERT_EQ(r.points.size(), 2u);
-        const bool full = c.options.format != PointFormat::Controller || c.options.order == PointOrder::PNEZD ||
-                          c.options.order == PointOrder::PENZD;
+        const bool full = c.options.format != PointFormat::Controller ||
+                          c.options.order == PointOrder::PNEZD || c.options.order == PointOrder::PENZD;
         const PointRecord &a = r.points[0], &b = r.points[1];
         EXPECT_EQ(a.name, "K0+600");
         EXPECT_EQ(a.x, 3412345.679);
@@ -163,8 +163,9 @@ TEST(PointFiles, ALineThatCannotBeReadIsReportedWithItsNumberAndTheOthersAreKept
 }
 
 TEST(PointFiles, SpreadsheetCsvIsReadByItsHeaderInAnyOrder) {
-    const PointFileReading r = readPoints("\xEF\xBB\xBF\r\nY,X,点号,高程,代码,备注\r\n200,100,P1,5,KZ,x\r\n201,101,P2,,,\r\n",
-                                          PointFormat::SpreadsheetCsv, PointOrder::PNEZD, "p.csv");
+    const PointFileReading r =
+        readPoints("\xEF\xBB\xBF\r\nY,X,点号,高程,代码,备注\r\n200,100,P1,5,KZ,x\r\n201,101,P2,,,\r\n",
+                   PointFormat::SpreadsheetCsv, PointOrder::PNEZD, "p.csv");
     ASSERT_EQ(r.points.size(), 2u);
     EXPECT_EQ(r.points[0].name, "P1");
     EXPECT_EQ(r.points[0].x, 100);
@@ -173,12 +174,14 @@ TEST(PointFiles, SpreadsheetCsvIsReadByItsHeaderInAnyOrder) {
     EXPECT_EQ(r.points[0].code, "KZ");
     EXPECT_EQ(r.points[1].line, 4);
 
-    const PointFileReading noName = readPoints("X,Y,H\r\n1,2,3\r\n", PointFormat::SpreadsheetCsv, PointOrder::PNEZD, "p.csv");
+    const PointFileReading noName =
+        readPoints("X,Y,H\r\n1,2,3\r\n", PointFormat::SpreadsheetCsv, PointOrder::PNEZD, "p.csv");
     ASSERT_TRUE(noName.failure.has_value());
     EXPECT_EQ(describe(*noName.failure), "p.csv 第1行：表头中缺少“点名”列（表头应为 点名,编码,X,Y,H）");
     EXPECT_TRUE(noName.points.empty());
 
-    const PointFileReading twice = readPoints("点名,X,N,Y\r\n", PointFormat::SpreadsheetCsv, PointOrder::PNEZD, "p.csv");
+    const PointFileReading twice =
+        readPoints("点名,X,N,Y\r\n", PointFormat::SpreadsheetCsv, PointOrder::PNEZD, "p.csv");
     ASSERT_TRUE(twice.failure.has_value());
     EXPECT_EQ(describe(*twice.failure), "p.csv 第1行：表头中“X”与“N”两列都是“X（北坐标）”，不能确定用哪一列");
 
@@ -240,9 +243,15 @@ TEST(StakePointNames, StationsInKNotationWithTheSideAndOffsetOfASideStake) {
         const char* name;
     };
     const Case cases[] = {
-        {600, 0, 0, "K0+600"},          {612.35, 0, 0, "K0+612.35"},   {600, 0, -10, "K0+600-L10"},
-        {600, 0, 7.5, "K0+600-R7.5"},   {1040, 2, -3.25, "K1+040#2-L3.25"}, {-50, 0, 0, "K0-050"},
-        {999.9996, 0, 0, "K1+000"},     {1234.5678, 0, 0.0004, "K1+234.568"}, {12345.0004, 0, 12.0004, "K12+345-R12"},
+        {600, 0, 0, "K0+600"},
+        {612.35, 0, 0, "K0+612.35"},
+        {600, 0, -10, "K0+600-L10"},
+        {600, 0, 7.5, "K0+600-R7.5"},
+        {1040, 2, -3.25, "K1+040#2-L3.25"},
+        {-50, 0, 0, "K0-050"},
+        {999.9996, 0, 0, "K1+000"},
+        {1234.5678, 0, 0.0004, "K1+234.568"},
+        {12345.0004, 0, 12.0004, "K12+345-R12"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(stakePointName({c.station, c.zone}, c.offset), c.name);

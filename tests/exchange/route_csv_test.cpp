@@ -24,12 +24,11 @@ std::vector<std::string> described(const std::vector<FileDiagnostic>& list) {
 
 // The table of tests/exchange/fixtures/jd-gbk.csv, as UTF-8: headers in another
 // order, with units, and columns the reader does not use.
-constexpr std::string_view kJdUtf8 =
-    "交点号,转角,Y(E),X(N),R(m),Ls1(m),Ls2(m),交点桩号,T1,备注\r\n"
-    "BP,,500000.000,3000000.000,,,,K0+000.000,,起点\r\n"
-    "JD1,右 43°36′,500300.000,3000400.000,300,0,0,K0+500.000,119.99,\r\n"
-    "JD2,,500800,3000450,500,60,80,,,\r\n"
-    "EP,,501200.000,3000900.000,,,,,,终点\r\n";
+constexpr std::string_view kJdUtf8 = "交点号,转角,Y(E),X(N),R(m),Ls1(m),Ls2(m),交点桩号,T1,备注\r\n"
+                                     "BP,,500000.000,3000000.000,,,,K0+000.000,,起点\r\n"
+                                     "JD1,右 43°36′,500300.000,3000400.000,300,0,0,K0+500.000,119.99,\r\n"
+                                     "JD2,,500800,3000450,500,60,80,,,\r\n"
+                                     "EP,,501200.000,3000900.000,,,,,,终点\r\n";
 
 void expectJdTable(const Read<route::JdTable>& read) {
     ASSERT_TRUE(read.ok()) << (read.errors.empty() ? "" : describe(read.errors[0]));
@@ -79,12 +78,13 @@ TEST(JdCsv, OneLsColumnServesBothEndsAndBlankLinesAreSkipped) {
 // The published element table of the route data, one azimuth written in DMS and
 // stations in K-notation.
 TEST(ElementCsv, PublishedTableWithKNotationAndDmsCells) {
-    const auto read = readElementCsvBytes("起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向\r\n"
-                                          "K7+000,39351.594,72418.7097,257.8746719,1552.052,∞,∞,\r\n"
-                                          "K8+552.052,39025.584,70901.283,257°52′28.81884″,200,INF,1800,右\r\n"
-                                          "8752.052,38987.2071,70705.0275,261.0577708,1148.361,1800,1800,右\r\n"
-                                          "9900.413,39170.3263,69590.9925,297 36 40.45212,200,1800,99999999.999,1\r\n",
-                                          "el.csv");
+    const auto read =
+        readElementCsvBytes("起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向\r\n"
+                            "K7+000,39351.594,72418.7097,257.8746719,1552.052,∞,∞,\r\n"
+                            "K8+552.052,39025.584,70901.283,257°52′28.81884″,200,INF,1800,右\r\n"
+                            "8752.052,38987.2071,70705.0275,261.0577708,1148.361,1800,1800,右\r\n"
+                            "9900.413,39170.3263,69590.9925,297 36 40.45212,200,1800,99999999.999,1\r\n",
+                            "el.csv");
     ASSERT_TRUE(read.ok()) << describe(read.errors.at(0));
     EXPECT_TRUE(read.warnings.empty());
     const auto& rows = read.value->rows;
@@ -152,8 +152,9 @@ TEST(ElementCsv, WithoutATurnColumnTheRadiiAreSignedAndAWarningSaysSo) {
     EXPECT_EQ(rows[1].startRadius, 300);
     EXPECT_EQ(rows[2].turn, 1);
     EXPECT_EQ(rows[3].turn, 0);
-    EXPECT_EQ(described(read.warnings),
-              std::vector<std::string>{"el.csv 第1行：没有“转向”列：按半径的正负定转向（负为左转，正为右转）"});
+    EXPECT_EQ(
+        described(read.warnings),
+        std::vector<std::string>{"el.csv 第1行：没有“转向”列：按半径的正负定转向（负为左转，正为右转）"});
 }
 
 TEST(ProfileSectionAndEquationCsv, ReadWithTheirOwnColumns) {
@@ -190,7 +191,8 @@ TEST(ProfileSectionAndEquationCsv, ReadWithTheirOwnColumns) {
     EXPECT_EQ(xs[1].rightCrossfall, 3);
     EXPECT_EQ(xs[1].rightCut, 0.75);
 
-    const auto equations = readEquationCsvBytes("断前桩号,断后桩号\nK1+040.000,K1+000.000\nK2+500,2510.5\n", "eq.csv");
+    const auto equations =
+        readEquationCsvBytes("断前桩号,断后桩号\nK1+040.000,K1+000.000\nK2+500,2510.5\n", "eq.csv");
     ASSERT_TRUE(equations.ok());
     const auto& eqs = equations.value->rows;
     ASSERT_EQ(eqs.size(), 2u);
@@ -251,14 +253,17 @@ TEST(RouteCsvRefusals, EachTableIsTakenWholeOrRefusedNamingFileRowAndColumn) {
         {Kind::Jd,
          "交点号,X,Y,桩号,R,Ls,Ls1\nBP,0,0,0,,,\n",
          {"jd.csv 第1行：“Ls”与“Ls1”不能同时给出：缓和曲线长要么两端共用一列，要么分作 Ls1、Ls2 两列"}},
-        {Kind::Jd, jd + "BP,x,0,0,,,\nJD1,1,1,,-,0,0\nEP,4,,,,,\n",
-         {"jd.csv 第2行 X 列：X 坐标不是数字“x”", "jd.csv 第3行 R 列：半径不是数字“-”", "jd.csv 第4行 Y 列：缺少 Y 坐标"}},
+        {Kind::Jd,
+         jd + "BP,x,0,0,,,\nJD1,1,1,,-,0,0\nEP,4,,,,,\n",
+         {"jd.csv 第2行 X 列：X 坐标不是数字“x”", "jd.csv 第3行 R 列：半径不是数字“-”",
+          "jd.csv 第4行 Y 列：缺少 Y 坐标"}},
         {Kind::Jd, "", {"jd.csv：文件是空的，没有表头"}},
         {Kind::Jd, "\r\n" + jd + "\r\n", {"jd.csv：表中只有表头，没有数据行"}},
         {Kind::Jd,
          jd + "BP,0,0,0,,,\n\xD7\xAE\xFF,1,1,,300,0,0\nEP,4,0,,,,\n",
          {"jd.csv 第3行：此行有读不出的字节（文件按 UTF-8 读取；表格应存为 UTF-8 或 GBK）"}},
-        {Kind::Jd, jd + "BP,0,0,0,,,\n\"JD1,1,1,,300,0,0\nEP,4,0,,,,\n",
+        {Kind::Jd,
+         jd + "BP,0,0,0,,,\n\"JD1,1,1,,300,0,0\nEP,4,0,,,,\n",
          {"jd.csv 第3行：引号没有闭合：此行起的引号到文件末尾都没有配对"}},
         {Kind::Elements,
          el + "0,0,0,30°75′,100,,,\n",
@@ -266,23 +271,40 @@ TEST(RouteCsvRefusals, EachTableIsTakenWholeOrRefusedNamingFileRowAndColumn) {
         {Kind::Elements, el + "0,0,0,,100,,,\n", {"el.csv 第2行 方位角 列：缺少起点方位角"}},
         {Kind::Elements,
          "起点桩号,X,Y,方位角(rad),长度,起点半径,终点半径,转向\n0,0,0,1,100,,,\n",
-         {"el.csv 第1行 方位角(rad) 列：列名“方位角(rad)”中的单位不能识别", "el.csv 第1行：缺少“方位角”列（起点方位角）"}},
-        {Kind::Elements, el + "0,0,0,0,100,,,\n100,5,,,50,,,\n", {"el.csv 第3行 Y 列：缺少起点 Y 坐标（已给出起点 X 坐标）"}},
-        {Kind::Elements, el + "0,0,0,0,100,,,\n100,,,,50,300,300,\n", {"el.csv 第3行 转向 列：缺少转向：曲线线元须注明左转或右转"}},
-        {Kind::Elements, el + "0,0,0,0,100,,,\n100,,,,50,300,300,左右\n", {"el.csv 第3行 转向 列：转向应为 左/右 或 -1/1，不能识别“左右”"}},
-        {Kind::Elements, el + "0,0,0,0,100,,,\n100,,,,50,-1800,,左\n", {"el.csv 第3行 起点半径 列：已有“转向”列，起点半径不应为负“-1800”"}},
-        {Kind::Elements, el + "0,0,0,0,100,,,\n100,,,,五十,3O0,,左\n", {"el.csv 第3行 长度 列：长度不是数字“五十”", "el.csv 第3行 起点半径 列：起点半径不是数字“3O0”"}},
+         {"el.csv 第1行 方位角(rad) 列：列名“方位角(rad)”中的单位不能识别",
+          "el.csv 第1行：缺少“方位角”列（起点方位角）"}},
+        {Kind::Elements,
+         el + "0,0,0,0,100,,,\n100,5,,,50,,,\n",
+         {"el.csv 第3行 Y 列：缺少起点 Y 坐标（已给出起点 X 坐标）"}},
+        {Kind::Elements,
+         el + "0,0,0,0,100,,,\n100,,,,50,300,300,\n",
+         {"el.csv 第3行 转向 列：缺少转向：曲线线元须注明左转或右转"}},
+        {Kind::Elements,
+         el + "0,0,0,0,100,,,\n100,,,,50,300,300,左右\n",
+         {"el.csv 第3行 转向 列：转向应为 左/右 或 -1/1，不能识别“左右”"}},
+        {Kind::Elements,
+         el + "0,0,0,0,100,,,\n100,,,,50,-1800,,左\n",
+         {"el.csv 第3行 起点半径 列：已有“转向”列，起点半径不应为负“-1800”"}},
+        {Kind::Elements,
+         el + "0,0,0,0,100,,,\n100,,,,五十,3O0,,左\n",
+         {"el.csv 第3行 长度 列：长度不是数字“五十”", "el.csv 第3行 起点半径 列：起点半径不是数字“3O0”"}},
         {Kind::Elements,
          "起点桩号,X,Y,方位角,长度,起点半径,终点半径\n0,0,0,0,100,300,-500\n",
          {"el.csv 第2行 终点半径 列：起点半径与终点半径正负相反，定不出转向"}},
-        {Kind::Profile, "桩号,高程,R,竖曲线类型\n0,100,,\n300,106,3000,椭圆\n", {"pf.csv 第3行 竖曲线类型 列：竖曲线类型应为 抛物线 或 圆，不能识别“椭圆”"}},
+        {Kind::Profile,
+         "桩号,高程,R,竖曲线类型\n0,100,,\n300,106,3000,椭圆\n",
+         {"pf.csv 第3行 竖曲线类型 列：竖曲线类型应为 抛物线 或 圆，不能识别“椭圆”"}},
         {Kind::Profile, "桩号,高程\n0,100\n", {"pf.csv 第1行：缺少“R”列（竖曲线半径）"}},
         {Kind::Profile, "桩号,高程,R\n0,,\n", {"pf.csv 第2行 高程 列：缺少高程"}},
         {Kind::Sections,
          "桩号,左宽,左横坡,右宽,右横坡,左填方坡率\n0,7.5,2,7.5,2,1:\n",
          {"xs.csv 第2行 左填方坡率 列：左填方坡率应为 1:m 或 m，不能识别“1:”"}},
-        {Kind::Sections, "桩号,左宽,左横坡,右宽,右横坡\n0,7.5,2,7.5,2‰\n", {"xs.csv 第2行 右横坡 列：右横坡不是数字“2‰”"}},
-        {Kind::Equations, "断前桩号,断后桩号\nK1+040,K1+000#2\n", {"eq.csv 第2行 断后桩号 列：断链桩号不写段号“K1+000#2”"}},
+        {Kind::Sections,
+         "桩号,左宽,左横坡,右宽,右横坡\n0,7.5,2,7.5,2‰\n",
+         {"xs.csv 第2行 右横坡 列：右横坡不是数字“2‰”"}},
+        {Kind::Equations,
+         "断前桩号,断后桩号\nK1+040,K1+000#2\n",
+         {"eq.csv 第2行 断后桩号 列：断链桩号不写段号“K1+000#2”"}},
         {Kind::Equations, "断前,断后\n1040,\n", {"eq.csv 第2行 断后 列：缺少断后桩号"}},
     };
     for (const Case& c : cases) {
@@ -305,25 +327,31 @@ TEST(RouteCsvRefusals, ADamagedLineOfAGbkFileIsNamed) {
     const auto read = readJdCsvBytes(bytes, "jd.csv");
     EXPECT_FALSE(read.ok());
     EXPECT_EQ(described(read.errors),
-              std::vector<std::string>{"jd.csv 第4行：此行有读不出的字节（文件按 GBK 读取；表格应存为 UTF-8 或 GBK）"});
+              std::vector<std::string>{
+                  "jd.csv 第4行：此行有读不出的字节（文件按 GBK 读取；表格应存为 UTF-8 或 GBK）"});
 }
 
 TEST(RouteCsvRefusals, AFileThatCannotBeReadIsNamed) {
     test::TemporaryDirectory dir;
     const auto missing = readJdCsv(dir / "jd.csv");
     EXPECT_FALSE(missing.ok());
-    EXPECT_EQ(described(missing.errors), std::vector<std::string>{(dir / "jd.csv").string() + "：文件不存在"});
+    EXPECT_EQ(described(missing.errors),
+              std::vector<std::string>{(dir / "jd.csv").string() + "：文件不存在"});
     const auto folder = readProfileCsv(dir.path());
-    EXPECT_EQ(described(folder.errors), std::vector<std::string>{dir.path().string() + "：这是一个文件夹，不是文件"});
+    EXPECT_EQ(described(folder.errors),
+              std::vector<std::string>{dir.path().string() + "：这是一个文件夹，不是文件"});
 }
 
 TEST(FileDiagnostics, DescribeNamesFileSheetRowAndColumnAndInFilePlacesARouteDiagnostic) {
-    EXPECT_EQ(describe({"路线.xlsx", "交点", 3, "R", "半径不是数字“a”"}), "路线.xlsx 工作表“交点” 第3行 R 列：半径不是数字“a”");
-    EXPECT_EQ(describe({"jd.csv", "", 7, "", "JD3 与 JD4 的曲线重叠 2.345 m"}), "jd.csv 第7行：JD3 与 JD4 的曲线重叠 2.345 m");
+    EXPECT_EQ(describe({"路线.xlsx", "交点", 3, "R", "半径不是数字“a”"}),
+              "路线.xlsx 工作表“交点” 第3行 R 列：半径不是数字“a”");
+    EXPECT_EQ(describe({"jd.csv", "", 7, "", "JD3 与 JD4 的曲线重叠 2.345 m"}),
+              "jd.csv 第7行：JD3 与 JD4 的曲线重叠 2.345 m");
     const route::Diagnostic d{route::Table::Jd, 2, 4, "Ls1", "JD2 的缓和曲线过长"};
     const FileDiagnostic placed = inFile(d, "jd.csv");
     EXPECT_EQ(describe(placed), "jd.csv 第4行 Ls1 列：JD2 的缓和曲线过长");
-    EXPECT_EQ(describe(inFile({route::Table::Profile, -1, 0, "", "变坡点不足两个"}, "pf.csv")), "pf.csv：变坡点不足两个");
+    EXPECT_EQ(describe(inFile({route::Table::Profile, -1, 0, "", "变坡点不足两个"}, "pf.csv")),
+              "pf.csv：变坡点不足两个");
 }
 
 // Written for a spreadsheet: UTF-8 with BOM, CR LF, the first names as headers;
@@ -351,9 +379,10 @@ TEST(RouteCsvWriters, WriteWhatTheReadersReadBackToTheSameValues) {
     }
 
     route::ElementTable el;
-    el.rows = {{StationValue{7000, 0}, route::Point{39351.594, 72418.7097}, 257.8746719, 1552.052, kInf, kInf, 0, 0},
-               {std::nullopt, std::nullopt, std::nullopt, 200, kInf, 1800, -1, 0},
-               {std::nullopt, std::nullopt, std::nullopt, 1e-7, 1800, 1800.5, 1, 0}};
+    el.rows = {
+        {StationValue{7000, 0}, route::Point{39351.594, 72418.7097}, 257.8746719, 1552.052, kInf, kInf, 0, 0},
+        {std::nullopt, std::nullopt, std::nullopt, 200, kInf, 1800, -1, 0},
+        {std::nullopt, std::nullopt, std::nullopt, 1e-7, 1800, 1800.5, 1, 0}};
     const auto elBack = readElementCsvBytes(elementCsv(el), "el.csv");
     ASSERT_TRUE(elBack.ok());
     ASSERT_EQ(elBack.value->rows.size(), 3u);

@@ -19,12 +19,14 @@ TEST(DecodeText, FindsTheEncodingByByteOrderMarkThenStrictUtf8ThenGbk) {
         {"ASCII", "K0+600,1,2\r\n", "K0+600,1,2\r\n", Encoding::Utf8},
         {"UTF-8", "桩号,高程\n", "桩号,高程\n", Encoding::Utf8},
         {"UTF-8 with BOM", "\xEF\xBB\xBF桩号", "桩号", Encoding::Utf8Bom},
-        {"UTF-16 LE", std::string("\xFF\xFE\x69\x68\xF7\x53\x0D\x00\x0A\x00", 10), "桩号\r\n", Encoding::Utf16Le},
+        {"UTF-16 LE", std::string("\xFF\xFE\x69\x68\xF7\x53\x0D\x00\x0A\x00", 10), "桩号\r\n",
+         Encoding::Utf16Le},
         {"UTF-16 BE", std::string("\xFE\xFF\x68\x69\x53\xF7", 6), "桩号", Encoding::Utf16Be},
         {"UTF-16 LE surrogate pair", std::string("\xFF\xFE\x34\xD8\x1E\xDD", 6), "𝄞", Encoding::Utf16Le},
         {"GBK", "\xD7\xAE\xBA\xC5,\xB8\xDF\xB3\xCC\r\n", "桩号,高程\r\n", Encoding::Gbk},
-        {"GBK euro sign of code page 936", "\x80"
-                                           "1",
+        {"GBK euro sign of code page 936",
+         "\x80"
+         "1",
          "€1", Encoding::Gbk},
     };
     for (const Case& c : cases) {
@@ -37,12 +39,12 @@ TEST(DecodeText, FindsTheEncodingByByteOrderMarkThenStrictUtf8ThenGbk) {
 }
 
 TEST(DecodeText, StrictUtf8RefusesOverlongFormsSurrogatesAndSequencesCutShort) {
-    for (const char* bytes : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\xA1", "\x80",
-                              "\xF8\x88\x80\x80\x80"}) {
+    for (const char* bytes : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\xA1",
+                              "\x80", "\xF8\x88\x80\x80\x80"}) {
         SCOPED_TRACE(bytes);
         EXPECT_FALSE(isStrictUtf8(bytes));
     }
-    EXPECT_TRUE(isStrictUtf8("\xF4\x8F\xBF\xBF"));  // U+10FFFF
+    EXPECT_TRUE(isStrictUtf8("\xF4\x8F\xBF\xBF")); // U+10FFFF
     EXPECT_TRUE(isStrictUtf8("ASCII run of sixteen, 桩"));
     EXPECT_TRUE(isStrictUtf8(std::string("\0a", 2)));
 }
@@ -65,7 +67,8 @@ TEST(DecodeText, NamesTheLinesItCannotReadAndKeepsTheOthers) {
         EXPECT_EQ(d.badLines, (std::vector<int>{2, 4}));
     }
     {
-        const DecodedText d = decodeText(std::string("\xFF\xFE\x31\x00\x0A\x00\x00\xD8\x32\x00\x0A\x00\x33", 13));
+        const DecodedText d =
+            decodeText(std::string("\xFF\xFE\x31\x00\x0A\x00\x00\xD8\x32\x00\x0A\x00\x33", 13));
         EXPECT_EQ(d.encoding, Encoding::Utf16Le);
         EXPECT_EQ(d.text, "1\n\xEF\xBF\xBD"
                           "2\n\xEF\xBF\xBD");
@@ -96,7 +99,8 @@ TEST(Utf8ToGbk, WritesGbkBytesAndRefusesWhatGbkCannotHoldNamingTheCharacter) {
 
 TEST(EncodeText, ReadsBackAsItWasWrittenInEachEncoding) {
     const std::string text = "桩号，高程（m）·—€ K0+600\r\n";
-    for (Encoding e : {Encoding::Utf8, Encoding::Utf8Bom, Encoding::Utf16Le, Encoding::Utf16Be, Encoding::Gbk}) {
+    for (Encoding e :
+         {Encoding::Utf8, Encoding::Utf8Bom, Encoding::Utf16Le, Encoding::Utf16Be, Encoding::Gbk}) {
         SCOPED_TRACE(encodingName(e));
         const std::string bytes = std::string(byteOrderMark(e)) + encodeText(text, e);
         const DecodedText d = decodeText(bytes);
