@@ -22,8 +22,8 @@ void reserveTitleWidth(QGridLayout* layout, const QString& title) {
     layout->setProperty(reserved, true);
     const QMargins margins = layout->contentsMargins();
     const int width = titleBarWidth(title) - margins.left() - margins.right();
-    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(), 0,
-                    1, qMax(1, layout->columnCount()));
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(),
+                    0, 1, qMax(1, layout->columnCount()));
 }
 
 void centreOverParent(QWidget* dialog) {
@@ -41,8 +41,8 @@ void centreOverParent(QWidget* dialog) {
     if (placed) {
         const QRect inner = parent->geometry();
         const QRect outer = parent->frameGeometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
     QRect box(QPoint(), dialog->size().grownBy(frame));
     box.moveCenter(over.center());

@@ -119,8 +119,8 @@ class WindowLooksTest : public QObject {
         QStringList items;
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) items << a->text().section(QChar('\t'), 0, 0); // without the shortcut
-        QCOMPARE(items, (QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除",
-                                     "全选"}));
+        QCOMPARE(items,
+                 (QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除", "全选"}));
     }
 
     void theOpenDialogIsChinese() {
@@ -200,7 +200,8 @@ class WindowLooksTest : public QObject {
             checkBoxOver(modal, modal->screen()->availableGeometry());
             qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
         }});
-        cheheng::showMessage(hidden.get(), QStringLiteral("澈衡测量综合程序已经在运行"), QMessageBox::Warning);
+        cheheng::showMessage(hidden.get(), QStringLiteral("澈衡测量综合程序已经在运行"),
+                             QMessageBox::Warning);
         QVERIFY(driver.done());
     }
 
@@ -346,8 +347,8 @@ class WindowLooksTest : public QObject {
         QTRY_COMPARE(raised.count(), 1);
 
         // Anything else that connects is dropped.
-        for (const QByteArray& said : {QByteArray("hello\n"), QByteArray("raise"), QByteArray("raise now\n"),
-                                       QByteArray(4096, 'x')}) {
+        for (const QByteArray& said :
+             {QByteArray("hello\n"), QByteArray("raise"), QByteArray("raise now\n"), QByteArray(4096, 'x')}) {
             QLocalSocket socket;
             socket.connectToServer(name);
             QVERIFY(socket.waitForConnected(1000));
@@ -364,7 +365,8 @@ class WindowLooksTest : public QObject {
 
     void theBeaconNameFollowsTheDirectoryAndTakesOverALeftSocket() {
         QTemporaryDir a, b;
-        QCOMPARE(InstanceBeacon::nameFor(a.path()), InstanceBeacon::nameFor(a.path() + QStringLiteral("/./")));
+        QCOMPARE(InstanceBeacon::nameFor(a.path()),
+                 InstanceBeacon::nameFor(a.path() + QStringLiteral("/./")));
         QVERIFY(InstanceBeacon::nameFor(a.path()) != InstanceBeacon::nameFor(b.path()));
         QVERIFY(InstanceBeacon::nameFor(a.path()).startsWith(QStringLiteral("cheheng-")));
 #ifndef _WIN32
