@@ -23,6 +23,7 @@
 #include "message_box.h"
 #include "platform.h"
 #include "record/synced_files.h"
+#include "version.h"
 
 namespace cheheng {
 namespace {
@@ -53,10 +54,6 @@ constexpr ButtonPlace kRow2[] = {
 constexpr int kButtonWidth = 57;
 constexpr int kButtonHeight = 33; // 33 1/3 at 96 dpi
 constexpr int kButtonStep = 56;
-
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 1;
-constexpr int kVersionRevision = 1;
 
 const QString kCreditCaption =
     QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
@@ -300,8 +297,7 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    showMessage(this,
-                QStringLiteral("版本 %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    showMessage(this, QStringLiteral("版本 %1").arg(QLatin1String(kVersion)));
 }
 
 void MainWindow::openCreditAddress() {
