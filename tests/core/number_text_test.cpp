@@ -119,6 +119,22 @@ TEST(ParseNumber, ReadsDecimalEntries) {
     }
 }
 
+TEST(ParseNumber, ReadsEveryFullWidthDigitAsItsAsciiDigit) {
+    // A Chinese input method types ０ to ９ (U+FF10 to U+FF19), each where an ASCII
+    // digit may stand: alone, inside a number, after a point and in an exponent.
+    const char* const fullWidth[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    for (int d = 0; d < 10; ++d) {
+        const std::string w = fullWidth[d];
+        const std::pair<std::string, double> cases[] = {
+            {w, d}, {"1" + w + "2", 102 + 10 * d}, {"0．" + w, d / 10.0}, {"2ｅ" + w, 2 * std::pow(10.0, d)}};
+        for (const auto& [entry, value] : cases) {
+            const std::optional<double> got = parseNumber(entry);
+            ASSERT_TRUE(got.has_value()) << entry;
+            EXPECT_EQ(*got, value) << entry;
+        }
+    }
+}
+
 TEST(ParseNumber, NeverGivesNegativeZero) {
     for (const char* text : {"-0", "-0.0", "-1e-999", "－０"}) {
         std::optional<double> got = parseNumber(text);

@@ -97,18 +97,22 @@ TEST(RoundTrip, ACircularSidePointSetOutGivesBackItsStationAndDistanceOutsideOrI
         for (const char* turn : {"1", "2"}) {
             for (const char* station : stations) {
                 for (const char* side : {"1", "2"}) {
-                    SCOPED_TRACE(std::string(curve.what) + (turn == std::string("1") ? ", clockwise" : ", anticlockwise") +
+                    SCOPED_TRACE(std::string(curve.what) +
+                                 (turn == std::string("1") ? ", clockwise" : ", anticlockwise") +
                                  ", station " + station + ", side " + side);
                     ParameterSet s;
                     const std::string width = "12.25";
-                    ScriptedDialogue out{width,       side,         station, "12000", curve.radius,
-                                         curve.startAzimuth, curve.x0, curve.y0, turn};
+                    ScriptedDialogue out{width,    side,         station,
+                                         "12000",  curve.radius, curve.startAzimuth,
+                                         curve.x0, curve.y0,     turn};
                     ASSERT_TRUE(runCommand(s, out, yqxbx));
-                    const std::string x = logged(out.log(), "x(圆边线)="), y = logged(out.log(), "y(圆边线)=");
+                    const std::string x = logged(out.log(), "x(圆边线)="),
+                                      y = logged(out.log(), "y(圆边线)=");
 
                     ScriptedDialogue back{x, y, curve.x0, curve.y0, curve.radius, curve.startAzimuth, turn};
                     ASSERT_TRUE(runCommand(s, back, yqxzbfs));
-                    EXPECT_NEAR(number(logged(back.log(), "测点桩号P=")), number(station) - 12000, kMillimetre);
+                    EXPECT_NEAR(number(logged(back.log(), "测点桩号P=")), number(station) - 12000,
+                                kMillimetre);
                     // The centre lies on the side the curve turns to (right when it
                     // turns clockwise): a point on that side is inside (-), on the
                     // other outside (+).
