@@ -180,6 +180,8 @@ char asciiForm(char32_t cp) {
         return '-'; // －
     case 0x2212:
         return '-'; // minus sign
+    case 0xFF0C:
+        return ','; // ， (a group separator: never part of a number)
     case 0xFF25:
         return 'E'; // Ｅ
     case 0xFF45:
@@ -317,12 +319,18 @@ std::optional<double> valueOf(const NumberSyntax& number) {
 
 } // namespace
 
-std::optional<double> parseNumber(std::string_view text) {
+NumberReading readNumber(std::string_view text) {
     const std::optional<std::string> ascii = toAscii(text);
-    if (!ascii) return std::nullopt;
+    if (!ascii) return {};
     const std::optional<NumberSyntax> number = grammar(*ascii);
-    if (!number || number->grouped) return std::nullopt;
-    return valueOf(*number);
+    if (!number) return {};
+    if (number->grouped) return {std::nullopt, NumberFault::Grouped};
+    if (const std::optional<double> value = valueOf(*number)) return {value};
+    return {std::nullopt, NumberFault::OutOfRange};
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    return readNumber(text).value;
 }
 
 } // namespace cheheng

@@ -13,12 +13,25 @@ std::string askOrEnd(Context& c, std::string_view prompt, std::string_view offer
     return std::move(*entry);
 }
 
+std::string_view refusalOf(NumberFault fault) {
+    switch (fault) {
+    case NumberFault::OutOfRange:
+        return kNumberOutOfRange;
+    case NumberFault::Grouped:
+        return kDigitGroups;
+    case NumberFault::NotANumber:
+        break;
+    }
+    return kNotANumber;
+}
+
 // Asks until the entry reads as a number; gives the entry and its number.
 std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered) {
     for (;;) {
         std::string entry = askOrEnd(c, prompt, offered);
-        if (std::optional<double> value = parseNumber(entry)) return {std::move(entry), *value};
-        c.ui.message(kNotANumber);
+        const NumberReading read = readNumber(entry);
+        if (read.value) return {std::move(entry), *read.value};
+        c.ui.message(refusalOf(read.fault));
         offered = std::move(entry);
     }
 }
