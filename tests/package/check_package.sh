@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks a built Debian package of the program: unpacked into an empty root (dpkg -x),
 # it holds exactly the expected paths with the expected kinds and modes, its control
-# data names the version and the packages it needs, the menu entry passes
+# data names the project's version and the packages holding the libraries the
+# programs link and what they load at run time, the menu entry passes
 # desktop-file-validate and names a program and an icon the package has, the icons
 # are whole PNG and SVG files of their sizes, and the installed cheheng-route runs.
 #   tests/package/check_package.sh build-package/cheheng_<version>_<arch>.deb
-# scripts/package.sh runs it on the package it makes.
+# (the package in the build directory it was made in); scripts/package.sh runs it on
+# the package it makes.
 set -euo pipefail
 deb=$(realpath "$1")
 cd "$(dirname "$0")/../.."
@@ -77,7 +79,8 @@ cmp -s "$root/usr/lib/cheheng/$help_name" "app/help/$help_name" ||
 # libraries found by dpkg-shlibdeps and what the programs load at run time; each
 # package named must be one the archive knows.
 field() { dpkg-deb -f "$deb" "$1"; }
-version=$(sed -n 's/^project(cheheng VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The project's version as the build beside the package has it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$deb")/CMakeCache.txt" 2>/dev/null || true)
 [[ "$(field Package)" == cheheng ]] || fail "Package is '$(field Package)'"
 [[ -n "$version" && "$(field Version)" == "$version" ]] ||
   fail "Version is '$(field Version)', the project's is '$version'"
@@ -85,9 +88,31 @@ version=$(sed -n 's/^project(cheheng VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   fail "Architecture is '$(field Architecture)'"
 names() { tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep .; }
 depends=$(field Depends | names)
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libzip4 libpugixml1v5 \
-  qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
-  grep -qxF "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
+# The packages that hold the libraries the programs name (their NEEDED entries,
+# found where the loader finds them, /usr merged or not), looked up in this
+# machine's package database; and what the programs load at run time.
+owner() {
+  local path
+  for path in "$1" "/usr$1" "${1#/usr}" "$(realpath "$1")"; do
+    dpkg -S "$path" 2>/dev/null | sed -n '1s/:.*//p' | grep . && return
+  done
+  return 1
+}
+needed=(qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk)
+for p in "${programs[@]}"; do
+  bin=$root/usr/lib/cheheng/$p
+  loaded=$(ldd "$bin")
+  for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }' <<<"$loaded")
+    if [[ "$path" == /* ]] && package=$(owner "$path"); then
+      needed+=("$package")
+    else
+      fail "$p needs $lib, which no installed package holds ($path)"
+    fi
+  done
+done
+for n in $(printf '%s\n' "${needed[@]}" | sort -u); do
+  grep -qxF "$n" <<<"$depends" || fail "Depends lacks $n: $(field Depends)"
 done
 for name in $depends $(field Recommends | names); do
   apt-cache show --no-all-versions "$name" >/dev/null 2>&1 || fail "no Debian package is called $name"
@@ -120,7 +145,7 @@ for p in "${programs[@]}"; do
   if ldd "$root/usr/lib/cheheng/$p" | grep 'not found'; then fail "$p links libraries not found"; fi
 done
 if [[ " ${programs[*]} " == *" cheheng-route "* ]]; then
-  if ! out=$(timeout 10 "$root/usr/bin/cheheng-route" --help 2>&1) || [[ -z "$out" ]]; then
+  if ! out=$(timeout 10 "$root/usr/bin/cheheng-route" --help 2>&1) || [[ "$out" != *cheheng-route* ]]; then
     fail "the installed cheheng-route --help fails: $out"
   fi
 fi
