@@ -1,6 +1,7 @@
 #include "prompts.h"
 
 #include "number_text.h"
+#include "station_text.h"
 
 #include <cmath>
 
@@ -13,12 +14,16 @@ std::string askOrEnd(Context& c, std::string_view prompt, std::string_view offer
     return std::move(*entry);
 }
 
-// Asks until the entry reads as a number; gives the entry and its number.
-std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered) {
+// Asks until the entry reads as a number (or, where `station` is set, as K-notation
+// too); gives the entry and its number.
+std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered,
+                                         bool station = false) {
     for (;;) {
         std::string entry = askOrEnd(c, prompt, offered);
         if (std::optional<double> value = parseNumber(entry)) return {std::move(entry), *value};
-        c.ui.message(kNotANumber);
+        const StationEntry read = station ? readStationEntry(entry) : StationEntry{};
+        if (read.metres) return {std::move(entry), *read.metres};
+        c.ui.message(read.refusal.empty() ? kNotANumber : std::string_view(read.refusal));
         offered = std::move(entry);
     }
 }
@@ -26,7 +31,7 @@ std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, st
 } // namespace
 
 void promptValue(Context& c, std::string_view prompt, NumberParam target) {
-    c.params[target] = askNumber(c, prompt, plainNumber(c.params[target])).second;
+    c.params[target] = askNumber(c, prompt, plainNumber(c.params[target]), asksStation(prompt)).second;
 }
 
 void promptText(Context& c, std::string_view prompt, LooseParam target) {
