@@ -16,6 +16,9 @@
 namespace cheheng::route {
 
 inline constexpr double kStraightRadius = std::numeric_limits<double>::infinity();
+// Sources write a straight end as 0, ∞, 1E45 or 99999999.999: an element table's
+// radius of 0, infinity or this value or more (10,000 km) is a straight end.
+inline constexpr double kStraightRadiusFrom = 1e7;
 
 // A shown station: the value as written (metres, K1+040 is 1040) and, where a
 // station equation makes the value exist twice, the zone it lies in (1 before the
@@ -42,7 +45,8 @@ struct JdTable {
 
 // 线元法: one row an element. The first row gives the start station, point and
 // azimuth; later rows may repeat theirs, which are then checked against the chained
-// values. A straight end has radius kStraightRadius.
+// values. A straight end has radius kStraightRadius (or 0, or kStraightRadiusFrom
+// and more, as sources write it); radii are positive, the turn apart.
 struct ElementRow {
     std::optional<StationValue> station;  // 起点桩号
     std::optional<Point> start;           // X, Y of the start point
