@@ -5,7 +5,9 @@
 #include <limits>
 #include <utility>
 
-#include "k_text.h"
+#include "core/angle_text.h"
+#include "core/number_text.h"
+#include "core/station_text.h"
 
 namespace cheheng::route {
 namespace {
@@ -67,7 +69,7 @@ bool isStraightRadius(double r) {
 
 std::string turnText(double deflectionRadians) {
     return std::string(deflectionRadians < 0 ? "左" : "右") +
-           detail::dmsText(std::abs(deflectionRadians) / kDegree);
+           formatDms(std::abs(deflectionRadians) / kDegree);
 }
 
 } // namespace
@@ -197,7 +199,7 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
             if (!finite(value))
                 error(i, column, name + " 的 " + column + " 不是数字");
             else if (value < 0)
-                error(i, column, name + " 的 " + column + " 为负数（" + detail::metres(value) + "）");
+                error(i, column, name + " 的 " + column + " 为负数（" + formatFixed(value, 3) + "）");
         }
         if ((i == 0 || i + 1 == n) && (r.radius != 0 || r.ls1 != 0 || r.ls2 != 0)) {
             error(i, r.radius != 0 ? "R" : (r.ls1 != 0 ? "Ls1" : "Ls2"),
@@ -208,8 +210,8 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
         error(0, "桩号", jdName(table, 0) + " 没有桩号：线路的里程从起点桩号算起");
     } else if (finite(rows[0].station->value) && rows[0].station->value != stationing.startStation()) {
         error(0, "桩号",
-              jdName(table, 0) + " 的桩号 " + detail::kText(rows[0].station->value) + " 与断链表的起算桩号 " +
-                  detail::kText(stationing.startStation()) + " 不一致");
+              jdName(table, 0) + " 的桩号 " + formatStation(rows[0].station->value) + " 与断链表的起算桩号 " +
+                  formatStation(stationing.startStation()) + " 不一致");
     }
     if (!out.errors.empty()) return out;
 
@@ -243,8 +245,8 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
         }
         if (inLine) {
             error(i, "R",
-                  name + " 与前后交点在一条直线上（转角 " + detail::dmsText(turn / kDegree) +
-                      "），不能设曲线（R=" + detail::metres(r.radius) + "）");
+                  name + " 与前后交点在一条直线上（转角 " + formatDms(turn / kDegree) +
+                      "），不能设曲线（R=" + formatFixed(r.radius, 3) + "）");
             continue;
         }
         if (kPi - turn < kArcSecond) {
@@ -260,10 +262,10 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
         c.arcAngle = turn - c.in.angle - c.out.angle;
         if (r.radius * c.arcAngle < -kEndTolerance) {
             error(i, "",
-                  name + " 的缓和曲线过长：R=" + detail::metres(r.radius) +
-                      " 时 Ls1+Ls2=" + detail::metres(r.ls1 + r.ls2) + " m 需要转角至少 " +
-                      detail::dmsText((c.in.angle + c.out.angle) / kDegree) + "，而转角只有 " +
-                      detail::dmsText(turn / kDegree));
+                  name + " 的缓和曲线过长：R=" + formatFixed(r.radius, 3) +
+                      " 时 Ls1+Ls2=" + formatFixed(r.ls1 + r.ls2, 3) + " m 需要转角至少 " +
+                      formatDms((c.in.angle + c.out.angle) / kDegree) + "，而转角只有 " +
+                      formatDms(turn / kDegree));
             continue;
         }
         c.arcAngle = std::max(c.arcAngle, 0.0);
@@ -282,20 +284,20 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
         straight[i] = leg[i] - back - ahead;
         if (straight[i] >= -kOverlapTolerance) continue;
         const std::string a = jdName(table, i - 1), b = jdName(table, i);
-        const std::string over = detail::metres(-straight[i]);
-        const std::string apart = detail::metres(leg[i]);
+        const std::string over = formatFixed(-straight[i], 3);
+        const std::string apart = formatFixed(leg[i], 3);
         if (curve[i - 1].curved && curve[i].curved)
             error(i, "",
                   a + " 与 " + b + " 的曲线重叠 " + over + " m：两交点相距 " + apart + " m，" + a +
-                      " 的 T2 与 " + b + " 的 T1 之和为 " + detail::metres(back + ahead) + " m");
+                      " 的 T2 与 " + b + " 的 T1 之和为 " + formatFixed(back + ahead, 3) + " m");
         else if (curve[i - 1].curved)
             error(i, "",
                   a + " 的曲线越过 " + b + " " + over + " m：两点相距 " + apart + " m，" + a + " 的 T2 为 " +
-                      detail::metres(back) + " m");
+                      formatFixed(back, 3) + " m");
         else
             error(i, "",
                   b + " 的曲线越过 " + a + " " + over + " m：两点相距 " + apart + " m，" + b + " 的 T1 为 " +
-                      detail::metres(ahead) + " m");
+                      formatFixed(ahead, 3) + " m");
     }
 
     // Stations: JD(i+1) = JD(i) + leg - J(i), from BP's.
@@ -326,7 +328,12 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
             why = e.what();
         }
         if (!reading) {
-            if (i > 0) warn(i, "桩号", name + " 的桩号无法核对：" + why);
+            if (given.value < stationing.startStation())
+                error(i, "桩号",
+                      name + " 的桩号 " + formatStation(given.value) + " 在线路起点 " +
+                          formatStation(stationing.startStation()) + " 之前：桩号须递增");
+            else
+                warn(i, "桩号", name + " 的桩号无法核对：" + why);
             continue;
         }
         if (previousGiven && !(*reading > *previousGiven)) {
@@ -337,7 +344,7 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
             warn(i, "桩号",
                  name + " 的桩号 " + stationing.format(*reading) + " 与推算的 " +
                      stationing.format(chained[i]) + " 相差 " +
-                     detail::metres(std::abs(*reading - chained[i])) + " m：请核对交点坐标");
+                     formatFixed(std::abs(*reading - chained[i]), 3) + " m：请核对交点坐标");
         }
         previousGiven = reading;
         previousRow = i;
@@ -463,7 +470,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
         if (std::isnan(r.length))
             error(i, "长度", name + " 的长度不是数字");
         else if (!(r.length > 0) || !finite(r.length))
-            error(i, "长度", name + " 的长度 " + detail::metres(r.length) + " 不是正数");
+            error(i, "长度", name + " 的长度 " + formatFixed(r.length, 3) + " 不是正数");
         const std::pair<const char*, double> radii[] = {{"起点半径", r.startRadius},
                                                         {"终点半径", r.endRadius}};
         bool curved = false;
@@ -472,7 +479,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 error(i, column, name + " 的" + column + "不是数字");
             else if (value < 0)
                 error(i, column,
-                      name + " 的" + column + "为负数（" + detail::metres(value) + "）：转向请写在转向列");
+                      name + " 的" + column + "为负数（" + formatFixed(value, 3) + "）：转向请写在转向列");
             else if (!isStraightRadius(value))
                 curved = true;
         }
@@ -487,8 +494,8 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
     if (!first.azimuth) error(0, "方位角", "线元1 没有起点方位角");
     if (first.station && finite(first.station->value) && first.station->value != stationing.startStation())
         error(0, "起点桩号",
-              "线元1 的起点桩号 " + detail::kText(first.station->value) + " 与断链表的起算桩号 " +
-                  detail::kText(stationing.startStation()) + " 不一致");
+              "线元1 的起点桩号 " + formatStation(first.station->value) + " 与断链表的起算桩号 " +
+                  formatStation(stationing.startStation()) + " 不一致");
     if (!out.errors.empty()) return out;
 
     Alignment a;
@@ -516,7 +523,11 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 } catch (const OutOfRoute& e) {
                     why = e.what();
                 }
-                if (!reading) {
+                if (!reading && r.station->value < stationing.startStation()) {
+                    error(i, "起点桩号",
+                          name + " 的起点桩号 " + formatStation(r.station->value) + " 在线路起点 " +
+                              formatStation(stationing.startStation()) + " 之前：桩号须递增");
+                } else if (!reading) {
                     warn(i, "起点桩号", name + " 的起点桩号无法核对：" + why);
                 } else if (previousGiven && !(*reading > *previousGiven)) {
                     error(i, "起点桩号",
@@ -526,7 +537,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                     warn(i, "起点桩号",
                          name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
                              stationing.format(distance) + " 相差 " +
-                             detail::metres(std::abs(*reading - distance)) + " m");
+                             formatFixed(std::abs(*reading - distance), 3) + " m");
                 }
                 if (reading) previousGiven = reading;
             }
@@ -535,16 +546,16 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 const double off = std::hypot(dx, dy);
                 if (off > kElementPointTolerance)
                     warn(i, std::abs(dx) >= std::abs(dy) ? "X" : "Y",
-                         name + " 的起点坐标与上一线元推算的终点（X=" + detail::metres(pose.x, 4) +
-                             "，Y=" + detail::metres(pose.y, 4) + "）相差 " + detail::metres(off) + " m");
+                         name + " 的起点坐标与上一线元推算的终点（X=" + formatFixed(pose.x, 4) +
+                             "，Y=" + formatFixed(pose.y, 4) + "）相差 " + formatFixed(off, 3) + " m");
             }
             if (r.azimuth) {
                 const double off = signedRadians(*r.azimuth * kDegree - pose.theta);
                 if (std::abs(off) > kArcSecond)
                     warn(i, "方位角",
                          name + " 的起点方位角与上一线元推算的 " +
-                             detail::dmsText(reduceDegrees(pose.theta / kDegree)) + " 相差 " +
-                             detail::dmsText(std::abs(off) / kDegree));
+                             formatDms(reduceDegrees(pose.theta / kDegree)) + " 相差 " +
+                             formatDms(std::abs(off) / kDegree));
             }
         }
         Element e;
@@ -785,7 +796,7 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
     if (!finite(skew)) throw OutOfRoute("斜交角不是数字");
     const double skewRad = skew * kDegree;
     if (std::abs(std::sin(skewRad)) < std::sin(0.1 * kDegree))
-        throw OutOfRoute("斜交角 " + detail::metres(skew, 4) + "° 与线路切线几乎平行，无法求垂足");
+        throw OutOfRoute("斜交角 " + formatFixed(skew, 4) + "° 与线路切线几乎平行，无法求垂足");
     if (!(reach >= 0)) reach = 0;
     if (!finite(reach)) reach = std::numeric_limits<double>::max();
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "k_text.h"
+#include "core/angle_text.h"
+#include "core/number_text.h"
+#include "core/station_text.h"
 
 namespace cheheng::route {
 namespace {
@@ -20,10 +22,10 @@ std::string countWord(std::size_t n) {
     return n < std::size(words) ? words[n] : std::to_string(n);
 }
 
-// A value rounded as `decimals` decimals show it.
+// A value as `decimals` decimals show it: the shown text read back, so that the
+// zone is decided on exactly what the station text says.
 double rounded(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    return parseNumber(formatFixed(value, decimals)).value_or(value);
 }
 
 Diagnostic equationError(std::size_t row, const EquationRow& given, std::string column, std::string text) {
@@ -55,16 +57,16 @@ Built<Stationing> Stationing::make(double startStation, const EquationTable& tab
         }
         if (row.back == row.ahead) {
             out.errors.push_back(equationError(k, row, "断后桩号",
-                                               name + "的断前桩号与断后桩号相同（" + detail::kText(row.back) +
+                                               name + "的断前桩号与断后桩号相同（" + formatStation(row.back) +
                                                    "），不是断链"));
             continue;
         }
         if (!(row.back > previousAhead)) {
             out.errors.push_back(
                 equationError(k, row, "断前桩号",
-                              name + "的断前桩号 " + detail::kText(row.back) + " 不在" +
-                                  (k == 0 ? "线路起点 " + detail::kText(startStation)
-                                          : "上一断链的断后桩号 " + detail::kText(previousAhead)) +
+                              name + "的断前桩号 " + formatStation(row.back) + " 不在" +
+                                  (k == 0 ? "线路起点 " + formatStation(startStation)
+                                          : "上一断链的断后桩号 " + formatStation(previousAhead)) +
                                   " 之后：断链须沿线路依次排列"));
             previousAhead = row.ahead;
             continue;
@@ -122,9 +124,9 @@ std::string Stationing::formatReading(double value, std::size_t zone, int decima
     const double shown = rounded(value, decimals);
     for (std::size_t earlier = 0; earlier < zone; ++earlier) {
         if (shown >= rounded(valueStart(earlier), decimals) && shown <= rounded(valueEnd(earlier), decimals))
-            return detail::kText(value, decimals) + zoneMark(zone);
+            return formatStation(value, decimals) + zoneMark(zone);
     }
-    return detail::kText(value, decimals);
+    return formatStation(value, decimals);
 }
 
 double Stationing::toDistance(StationValue station) const {
@@ -132,13 +134,13 @@ double Stationing::toDistance(StationValue station) const {
     const std::size_t zones = equations_.size() + 1;
     if (station.zone > 0) {
         const std::size_t zone = static_cast<std::size_t>(station.zone) - 1;
-        const std::string typed = detail::kText(station.value) + zoneMark(zone);
+        const std::string typed = formatStation(station.value) + zoneMark(zone);
         if (zone >= zones)
             throw OutOfRoute("桩号 " + typed + " 的段号不存在：线路共 " + std::to_string(zones) + " 段");
         if (station.value < valueStart(zone) || station.value > valueEnd(zone)) {
             const std::string range =
-                detail::kText(valueStart(zone)) + "～" +
-                (zone + 1 < zones ? detail::kText(valueEnd(zone)) : std::string("线路终点"));
+                formatStation(valueStart(zone)) + "～" +
+                (zone + 1 < zones ? formatStation(valueEnd(zone)) : std::string("线路终点"));
             throw OutOfRoute("桩号 " + typed + " 不在第" + std::to_string(zone + 1) + "段（" + range +
                              "）内");
         }
@@ -153,15 +155,15 @@ double Stationing::toDistance(StationValue station) const {
         holding.push_back(zone);
         distances.push_back(d);
     }
-    const std::string typed = detail::kText(station.value);
+    const std::string typed = formatStation(station.value);
     if (distances.size() == 1) return distances.front();
     if (distances.empty()) {
         if (station.value < start_)
-            throw OutOfRoute("桩号 " + typed + " 在线路起点 " + detail::kText(start_) + " 之前");
+            throw OutOfRoute("桩号 " + typed + " 在线路起点 " + formatStation(start_) + " 之前");
         for (const Equation& e : equations_) {
             if (station.value > e.back && station.value < e.ahead)
-                throw OutOfRoute("桩号 " + typed + " 落在短链 " + detail::kText(e.back) + "=" +
-                                 detail::kText(e.ahead) + " 跳过的范围内，线路上没有这个桩号");
+                throw OutOfRoute("桩号 " + typed + " 落在短链 " + formatStation(e.back) + "=" +
+                                 formatStation(e.ahead) + " 跳过的范围内，线路上没有这个桩号");
         }
         throw OutOfRoute("线路上没有桩号 " + typed);
     }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/station_text.h"
 #include "types.h"
 
 namespace cheheng::route {
@@ -22,12 +23,9 @@ inline constexpr double kStraightRadiusFrom = 1e7;
 
 // A shown station: the value as written (metres, K1+040 is 1040) and, where a
 // station equation makes the value exist twice, the zone it lies in (1 before the
-// first equation, 2 after it, ...); 0 when no zone is given.
-struct StationValue {
-    double value = 0;
-    int zone = 0;
-    bool operator==(const StationValue&) const = default;
-};
+// first equation, 2 after it, ...); 0 when no zone is given. The same as core's
+// station notation reads and writes (parseStation, formatStation).
+using StationValue = cheheng::ShownStation;
 
 // 交点法: BP, JD1 ... JDn, EP. BP gives the start station; BP and EP have no curve.
 struct JdRow {
