@@ -126,6 +126,42 @@ Point along(Point from, double azimuthDeg, double length) {
             from.y + length * std::sin(azimuthDeg * kDegree)};
 }
 
+// The length of the UTF-8 sequence at the start of `s` when it is one (strict: no
+// overlong forms, no surrogates, nothing past U+10FFFF), else 0.
+std::size_t utf8Length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    const unsigned c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!tail(1) || !tail(2)) return 0;
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!tail(1) || !tail(2) || !tail(3)) return 0;
+        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Text of the file for a message or a name: at most `most` characters, each byte
+// that is no UTF-8 (a character reference to a surrogate gives some) as U+FFFD.
+std::string fileText(std::string_view text, std::size_t most = std::string::npos) {
+    std::string out;
+    std::size_t characters = 0;
+    while (!text.empty() && characters < most) {
+        const std::size_t n = utf8Length(text);
+        out += n ? std::string(text.substr(0, n)) : std::string("\xEF\xBF\xBD");
+        text.remove_prefix(n ? n : 1);
+        ++characters;
+    }
+    if (!text.empty()) out += "…";
+    return out;
+}
+
 // ---- Directions written by other programs ------------------------------------------
 
 enum class DirUnit { Radians, Degrees, Grads, PackedDms };
@@ -233,7 +269,7 @@ struct Source {
     }
 
     void skip(const pugi::xml_node& node, std::string what = "") {
-        if (what.empty()) what = node.name();
+        if (what.empty()) what = fileText(node.name(), 40);
         for (auto& [name, count] : skipped)
             if (name == what) {
                 ++count;
@@ -260,10 +296,7 @@ pugi::xml_node childOf(const Source& src, const pugi::xml_node& node, std::strin
 }
 
 std::string inQuotes(std::string_view text) {
-    constexpr std::size_t kMost = 40;
-    std::string t(text.substr(0, kMost));
-    if (text.size() > kMost) t += "…";
-    return "“" + t + "”";
+    return "“" + fileText(text, 40) + "”";
 }
 
 // ---- One alignment ---------------------------------------------------------------
@@ -421,7 +454,7 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
     for (const pugi::xml_node& n : elementsOf(coordGeom)) {
         const std::string_view tag = src_.local(n);
         RawElement e;
-        e.tag = std::string(tag);
+        e.tag = fileText(tag, 40);
         e.index = ++index;
         e.line = src_.lineOf(n);
         if (tag == "Line")
@@ -458,7 +491,7 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
             e.constant = linear(n, "constant", owner, false);
             const std::string_view type = trimXml(n.attribute("spiType").value());
             if (!type.empty() && type != "clothoid")
-                refuse(e.line, owner + "是 " + std::string(type) + " 型缓和曲线，本程序只读回旋线 clothoid");
+                refuse(e.line, owner + "是 " + fileText(type, 40) + " 型缓和曲线，本程序只读回旋线 clothoid");
         }
         if (e.kind != Kind::Line) {
             if (const pugi::xml_attribute a = n.attribute("rot")) {
@@ -818,7 +851,7 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
 LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t alignmentIndex) {
     out_.line = src_.lineOf(node_);
     if (const pugi::xml_attribute n = node_.attribute("name"); n && !trimXml(n.value()).empty())
-        out_.name = std::string(trimXml(n.value()));
+        out_.name = fileText(trimXml(n.value()));
     else
         out_.name = "第" + std::to_string(number_) + "条线路";
     prefix_ = "线路“" + out_.name + "”：";
@@ -1205,7 +1238,7 @@ std::vector<pugi::xml_node> alignmentNodes(Parsed& p, bool noteSkipped) {
 
 std::string nameOf(const pugi::xml_node& alignment, std::size_t number) {
     const std::string_view n = trimXml(alignment.attribute("name").value());
-    return n.empty() ? "第" + std::to_string(number) + "条线路" : std::string(n);
+    return n.empty() ? "第" + std::to_string(number) + "条线路" : fileText(n);
 }
 
 } // namespace
@@ -1262,7 +1295,7 @@ LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
                     p.src.at(d.line, d.where + " 不是方向值：" + inQuotes(d.text) + convention));
             } else if (const double apart = angleApart(*a, d.azimuth); directionsDiffer(apart, d.length)) {
                 t.warnings.push_back(p.src.at(
-                    d.line, d.where + " " + std::string(trimXml(d.text)) + " 即方位角 " +
+                    d.line, d.where + " " + fileText(trimXml(d.text), 40) + " 即方位角 " +
                                 formatDms(reduceDegrees(*a)) + "，与点位定出的 " + formatDms(d.azimuth) +
                                 " 相差 " + formatDms(apart / kDegree) + convention));
             }
