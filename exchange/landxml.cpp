@@ -704,7 +704,9 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional
         return std::nullopt;
     }
     s.turn = turn;
-    if (e.pi && distanceOf(*e.start, *e.pi) > 0) {
+    // The tangents of a spiral turning 180° or more meet behind its start: there
+    // the previous element's end tangent is the surer direction.
+    if (e.pi && distanceOf(*e.start, *e.pi) > 0 && (turned < kPi || !previousEndAzimuth)) {
         s.azimuth = azimuthOf(*e.start, *e.pi);
     } else if (previousEndAzimuth) {
         s.azimuth = *previousEndAzimuth;
@@ -1429,12 +1431,14 @@ void addPoint(pugi::xml_node node, const char* name, Point p) {
 
 // The intersection of the tangents at both ends of an element that turns under
 // 180°: along the start tangent by the sine rule on the chord.
-std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, double endAzimuth) {
-    const double turn = std::remainder(endAzimuth - startAzimuth, 360.0) * kDegree;
-    if (std::abs(turn) < 1e-12 || std::abs(turn) > kPi * 0.97) return std::nullopt;
+// `turn` is the element's whole turn in radians; none for a turn of 180° or more,
+// whose tangents meet behind the start.
+std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, double endAzimuth, double turn) {
+    if (std::abs(turn) < 1e-12 || std::abs(turn) >= kPi - 1e-9) return std::nullopt;
     const double chord = distanceOf(start, end);
     const double chordAzimuth = azimuthOf(start, end) * kDegree;
     const double t = chord * std::sin(endAzimuth * kDegree - chordAzimuth) / std::sin(turn);
+    if (!(t > 0) || !std::isfinite(t)) return std::nullopt;
     return along(start, startAzimuth, t);
 }
 
@@ -1476,7 +1480,8 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             addPoint(n, "Start", e.origin);
             addPoint(n, "Center", along(e.origin, startAzimuth + 90.0 * turn, r));
             addPoint(n, "End", end.centre);
-            if (const std::optional<Point> pi = tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth);
+            if (const std::optional<Point> pi =
+                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * k);
                 pi && e.length / r < kPi * 0.97)
                 addPoint(n, "PI", *pi);
             break;
@@ -1498,7 +1503,8 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             // A spiral always has a PI in LandXML; one turning 180° or more has
             // none that lies ahead, and the previous element's end tangent gives
             // its direction.
-            if (const std::optional<Point> pi = tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth))
+            if (const std::optional<Point> pi =
+                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * (k0 + k1) / 2))
                 addPoint(n, "PI", *pi);
             addPoint(n, "End", end.centre);
             break;
