@@ -264,7 +264,7 @@ struct Writer {
     const Route& r;
 
     std::string station(route::StationValue s) const {
-        if (o.k) return formatStation(ShownStation{s.value, s.zone}, 4);
+        if (o.k) return formatStation(s, 4);
         std::string text = length(s.value);
         if (s.zone > 0) text += "#" + std::to_string(s.zone);
         return text;
@@ -394,7 +394,7 @@ double number(const std::string& text, const char* what) {
 route::StationValue station(const std::string& text) {
     const StationParse p = parseStation(text);
     if (!p.station) throw RowError{p.error};
-    return {p.station->value, p.station->zone};
+    return *p.station;
 }
 
 double angle(const std::string& text) {

@@ -146,10 +146,11 @@ std::string rewriteFault(const PointFileReading& first, PointFileOptions options
         return ""; // a name that the format's encoding cannot hold is refused, as it must be
     }
     const std::string written = out.str();
-    // GBK bytes that happen to be strict UTF-8 read as UTF-8: a file can say nothing
-    // that tells the two apart, so such a file is left out here.
+    // GBK bytes that happen to be strict UTF-8, or to begin as the UTF-8 byte order
+    // mark does (锘 and the start of the next character), read as UTF-8: nothing in
+    // such a file tells the two apart, so it is left out here.
     if ((options.encoding == Encoding::Gbk || format == PointFormat::CassDat) && !isAscii(written) &&
-        isStrictUtf8(written))
+        (isStrictUtf8(written) || written.starts_with("\xEF\xBB\xBF")))
         return "";
     const PointFileReading again = readPoints(written, format, order, kFile);
     if (again.failure && !first.points.empty())

@@ -29,6 +29,8 @@ constexpr double kElementStationTolerance = 0.001;
 // The point's distance from the offset line below which a panel end is a foot.
 constexpr double kFootTolerance = 1e-9;
 constexpr int kMaxRootSteps = 100;
+// An element table's element may turn at most this many full circles.
+constexpr double kMostTurns = 10;
 
 double reduceDegrees(double degrees) {
     double a = std::fmod(degrees, 360.0);
@@ -487,6 +489,18 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
             error(i, "转向", name + " 的转向 " + std::to_string(r.turn) + " 不是 -1（左）或 1（右）");
         else if (curved && r.turn == 0)
             error(i, "转向", name + " 是曲线，须给出转向（左 -1，右 1）");
+        // The pieces of an element grow with its turn: one that winds round many
+        // times is no road (a radius typed in km, a length in mm) and is refused
+        // before it is cut up.
+        if (curved && r.length > 0 && finite(r.length)) {
+            const double k = std::max(isStraightRadius(r.startRadius) ? 0 : 1 / r.startRadius,
+                                      isStraightRadius(r.endRadius) ? 0 : 1 / r.endRadius);
+            if (k * r.length > kMostTurns * 2 * kPi)
+                error(i, "长度",
+                      name + " 以半径 " + formatFixed(1 / k, 3) + " m 走 " + formatFixed(r.length, 3) +
+                          " m，转过 " + formatFixed(k * r.length / (2 * kPi), 1) +
+                          " 圈，不是道路线形：请核对长度和半径");
+        }
     }
     const ElementRow& first = rows.front();
     if (!first.station) error(0, "起点桩号", "线元1 没有起点桩号：线路的里程从起点桩号算起");
@@ -676,6 +690,7 @@ void Alignment::feetOn(std::size_t k, Point p, double reach, double skewRad, std
     const Element& e = elements_[k];
     const Shape& shape = shapes_[k];
     const double sinSkew = std::sin(skewRad), cosSkew = std::cos(skewRad);
+    const bool square = std::abs(cosSkew) < 1e-12;
     const double reach2 = reach * reach;
     const bool last = k + 1 == elements_.size();
 
@@ -698,6 +713,10 @@ void Alignment::feetOn(std::size_t k, Point p, double reach, double skewRad, std
     auto sampleAt = [&](double s) { return sample(poseAt(k, s), s, shape.k0 + shape.rate * s); };
     auto keep = [&](const Sample& x) {
         if (!(std::abs(x.o) <= reach)) return;
+        // A square line that reaches the point only past the centre of curvature
+        // meets the route where the point is farthest from it, not nearest: the far
+        // side of a bend, which no surveyor reads as the point's station.
+        if (square && x.o * x.curvature > 1) return;
         out.push_back({e.start + x.s,
                        x.o,
                        {x.pose.x, x.pose.y},
