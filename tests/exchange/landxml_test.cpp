@@ -447,6 +447,8 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
         {"an arc of zero length",
          replaced(document(kLineAndArc), "length=\"157.07963267948966\"", "length=\"0\""), false, 8,
          "Curve（第2个线元）的长度为 0.0000：线元长度须为正数"},
+        {"a length no road has", replaced(document(kLineAndArc), "<Line length=\"100\">", "<Line length=\"1e64\">"),
+         false, 7, "Line（第1个线元）的 length 大得不合理：“1e64”（绝对值须小于 10 亿米）"},
         {"a negative radius", replaced(document(kLineAndArc), "radius=\"100\"", "radius=\"-100\""), false, 8,
          "Curve（第2个线元）的半径 radius 须为正数（现为 -100）"},
         {"a point of one number", replaced(document(kLineAndArc), "<End>100 0</End>", "<End>100</End>"),
