@@ -722,7 +722,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
 
 // ---- Slope staking -----------------------------------------------------------------
 
-std::optional<double> toleranceOption(const Options& o) {
+double toleranceOption(const Options& o) {
     if (!o.tolerance) return route::kSlopeTolerance;
     const double v = numberOption(*o.tolerance, "--tolerance");
     if (!(v >= 0)) throw UsageError{"选项 --tolerance 的限差须不小于 0（现为“" + *o.tolerance + "”）"};
@@ -832,7 +832,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // The options' values are read before the route, so that a mistyped option is
     // told without waiting for the route.
     StakeRequest stakes;
-    std::optional<double> tolerance;
+    double tolerance = route::kSlopeTolerance;
     try {
         if (o.command == "stakes") stakes = stakeRequest(o);
         if (o.command == "slope") {
@@ -852,7 +852,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     if (o.command == "at") return runAt(o, w, in, out, err);
     if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
-    if (o.command == "slope") return runSlope(o, w, *tolerance, in, out, err);
+    if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     return runLocate(o, w, in, out, err);
 }
 
