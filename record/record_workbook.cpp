@@ -295,7 +295,9 @@ void RecordWorkbook::openRecord(const fs::path& programDir, std::vector<std::str
     // Two records: the one written last is the record.
     std::string twoRecords;
     if (hasPrimary && hasUser) {
-        const bool userLater = writtenLater(user, primary);
+        // Written at the same time, the one in the place the program would use.
+        const bool userLater =
+            writtenLater(user, primary) || (!writtenLater(primary, user) && !primaryUsable);
         const fs::path& later = userLater ? user : primary;
         const fs::path& earlier = userLater ? primary : user;
         twoRecords = "有两个记录表：--" + utf8Path(later) + "（" + writtenAt(later) + "保存）和--" +
