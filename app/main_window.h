@@ -19,6 +19,7 @@ class QAction;
 namespace cheheng {
 
 class CommandButton;
+class InstanceBeacon;
 class LogView;
 class RecordFiles;
 class RecordQuestions;
@@ -75,6 +76,10 @@ class MainWindow : public QMainWindow {
     // Stores the outer frame in twentieths of a point, unless the window is minimized.
     void storePlacement(const QRect& frame, bool minimized);
 
+    // Shows the window in front of the others and gives it the focus (or to the
+    // dialog open over it), as another copy refused the record asks.
+    void bringToFront();
+
     // The session ends (logout, shutdown, a signal to end): the exit save as closing
     // runs it, without the closing pause, which a session ending does not wait for.
     // `mayAsk`: the user may still be shown messages and asked where to save.
@@ -84,6 +89,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildButtons(QWidget* client);
@@ -98,10 +104,12 @@ class MainWindow : public QMainWindow {
     void saveElsewhere(std::string why, const std::string& log);
     void finish(bool pause, bool mayAsk);
     RecordQuestions& questions();
+    void layOutClient();
 
     Environment env_;
     std::optional<RecordWorkbook> record_;
     std::unique_ptr<QLockFile> recordLock_;
+    InstanceBeacon* beacon_ = nullptr;
     std::vector<std::string> startNotices_;
     bool closing_ = false;
     QString creditAddress_;

@@ -9,11 +9,12 @@
 namespace cheheng {
 namespace {
 
-// A box titled with the application title, asking with two buttons; true for the
-// first. Closing the box answers with the second.
+// A box titled with the application title, as wide and as placed as the message
+// boxes, asking with two buttons; true for the first. Closing the box answers with
+// the second.
 bool ask(QWidget* parent, const QString& objectName, QMessageBox::Icon icon, const QString& text,
          const QString& yes, const QString& no) {
-    QMessageBox box(icon, kAppTitle, text, QMessageBox::NoButton, parent);
+    MessageBox box(icon, kAppTitle, text, QMessageBox::NoButton, parent);
     box.setObjectName(objectName);
     box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QPushButton* first = box.addButton(yes, QMessageBox::AcceptRole);

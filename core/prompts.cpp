@@ -1,6 +1,7 @@
 #include "prompts.h"
 
 #include "number_text.h"
+#include "station_text.h"
 
 #include <cmath>
 
@@ -13,12 +14,29 @@ std::string askOrEnd(Context& c, std::string_view prompt, std::string_view offer
     return std::move(*entry);
 }
 
-// Asks until the entry reads as a number; gives the entry and its number.
-std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered) {
+std::string_view refusalOf(NumberFault fault) {
+    switch (fault) {
+    case NumberFault::OutOfRange:
+        return kNumberOutOfRange;
+    case NumberFault::Grouped:
+        return kDigitGroups;
+    case NumberFault::NotANumber:
+        break;
+    }
+    return kNotANumber;
+}
+
+// Asks until the entry reads as a number (or, where `station` is set, as K-notation
+// too); gives the entry and its number.
+std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered,
+                                         bool station = false) {
     for (;;) {
         std::string entry = askOrEnd(c, prompt, offered);
-        if (std::optional<double> value = parseNumber(entry)) return {std::move(entry), *value};
-        c.ui.message(kNotANumber);
+        const NumberReading number = readNumber(entry);
+        if (number.value) return {std::move(entry), *number.value};
+        const StationEntry read = station ? readStationEntry(entry) : StationEntry{};
+        if (read.metres) return {std::move(entry), *read.metres};
+        c.ui.message(read.refusal.empty() ? refusalOf(number.fault) : std::string_view(read.refusal));
         offered = std::move(entry);
     }
 }
@@ -26,7 +44,7 @@ std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, st
 } // namespace
 
 void promptValue(Context& c, std::string_view prompt, NumberParam target) {
-    c.params[target] = askNumber(c, prompt, plainNumber(c.params[target])).second;
+    c.params[target] = askNumber(c, prompt, plainNumber(c.params[target]), asksStation(prompt)).second;
 }
 
 void promptText(Context& c, std::string_view prompt, LooseParam target) {
@@ -81,9 +99,20 @@ void refuse(Context& c, std::string_view message) {
     endCommand();
 }
 
+void withdraw(Context& c, std::string_view message) {
+    c.ui.message(message);
+    throw CommandEnded{.withdrawn = true};
+}
+
+void askAgain(Context& c, std::string_view message, std::initializer_list<Reask> entries) {
+    c.ui.message(message);
+    for (const Reask& entry : entries)
+        promptValue(c, entry.prompt, entry.target);
+}
+
 void requireFinite(Context& c, std::initializer_list<double> results) {
     for (double value : results)
-        if (!std::isfinite(value)) refuse(c, kOutOfRange);
+        if (!std::isfinite(value)) withdraw(c, kOutOfRange);
 }
 
 std::string resultLine(std::string_view label, double value) {

@@ -418,6 +418,7 @@ RecordWorkbook::Loading RecordWorkbook::load(const fs::path& path, std::vector<s
             path_ = path;
             onDisk_ = identity;
             removeLeftovers(path, std::chrono::minutes(1));
+            removeLeftovers(path.parent_path() / kOlderLogFileName, std::chrono::minutes(1));
             return Loading::Loaded;
         } catch (const UnreadableWorkbook& e) {
             why = e.what();

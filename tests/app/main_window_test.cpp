@@ -21,6 +21,7 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<cheheng::test::TestEnvironment> env;
     std::unique_ptr<MainWindow> window;
+    QDate dayStarted; // the date just before the window was made
 
     QColor faceAt(CommandButton* button) {
         const QImage image = button->grab().toImage();
@@ -39,6 +40,7 @@ class MainWindowTest : public QObject {
   private slots:
     void init() {
         env = std::make_unique<cheheng::test::TestEnvironment>();
+        dayStarted = QDate::currentDate();
         window = std::make_unique<MainWindow>(env->environment());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -168,7 +170,12 @@ class MainWindowTest : public QObject {
         auto* time = window->findChild<QLabel*>(QStringLiteral("sbrTime"));
         auto* text = window->findChild<QLabel*>(QStringLiteral("sbrText"));
         QVERIFY(date && time && text);
-        QCOMPARE(date->text(), QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
+        // The panel shows the date of its last tick, which lies between the start of
+        // the window and now: across midnight either day.
+        const QString shown = date->text();
+        const QDate today = QDate::currentDate();
+        const auto written = [](QDate day) { return day.toString(QStringLiteral("yyyy/M/d")); };
+        QVERIFY2(shown == written(today) || shown == written(dayStarted), qPrintable(shown));
         QVERIFY(QTime::fromString(time->text(), QStringLiteral("H:mm")).isValid());
         QVERIFY(date->width() >= 96 && time->width() >= 96);
         QVERIFY(text->text().isEmpty());
@@ -231,11 +238,71 @@ class MainWindowTest : public QObject {
                                   DialogDriver::prompt("线段另一点x1？", "1100", "5"),
                                   DialogDriver::prompt("线段另一点y1？", "2050", "5"),
                                   DialogDriver::message("输入有误,x0,y0,x1,y1相等,请重输!"),
+                                  // Asked again, offering what was entered.
+                                  DialogDriver::prompt("起点x0？", "5", "", true),
                               });
         QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
         clickThrough("zxfwj", {DialogDriver::prompt("起点x0？", "5", "", true)});
         QCOMPARE(window->params()[cheheng::P::x0], 5.0);
         QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
+    }
+
+    void theCancelButtonEndsTheCommandKeepingWhatWasConfirmed() {
+        window->log()->setLogText("\r\n之前的日志");
+        clickThrough("zxfwj", {
+                                  DialogDriver::prompt("起点x0？", "0", "7"),
+                                  DialogDriver::promptCancelledByButton("起点y0？", "0", "9"),
+                              });
+        QCOMPARE(window->params()[cheheng::P::x0], 7.0);
+        QCOMPARE(window->params()[cheheng::P::y0], 0.0);
+        QCOMPARE(window->log()->logText(), std::string("\r\n之前的日志"));
+        // The next click starts the command anew.
+        clickThrough("zxfwj", {DialogDriver::promptCancelledByButton("起点x0？", "7", "")});
+        QCOMPARE(window->params()[cheheng::P::x0], 7.0);
+    }
+
+    void aZeroRadiusIsAskedAgainThroughTheRealPrompts() {
+        clickThrough("yqx", {
+                                DialogDriver::prompt("计算桩号？", "0", "150"),
+                                DialogDriver::prompt("起点桩号？", "0", "100"),
+                                DialogDriver::prompt("曲线半径？", "0", "0"),
+                                DialogDriver::prompt("起点方位角？五位小数以上!", "0", "0"),
+                                DialogDriver::prompt("起点x？", "0", "0"),
+                                DialogDriver::prompt("起点Y？", "0", "0"),
+                                DialogDriver::prompt("1顺,2逆？", "", "1"),
+                                DialogDriver::message("输入有误,曲线半径不能为0,请重输!"),
+                                DialogDriver::prompt("曲线半径？", "0", "100"),
+                            });
+        QCOMPARE(window->log()->logText(),
+                 std::string("\r\nx(水平圆曲线中线北坐标)=47.943\r\ny(水平圆曲线中线东坐标)=12.242"));
+    }
+
+    // The straight logs the azimuth line of the line azimuth it runs, then finds its
+    // point out of range: the log ends as it did before the click, the user's own
+    // text and caret rule kept.
+    void aWithdrawnCommandTakesItsLinesBackOutOfTheLog() {
+        window->log()->setLogText("我的笔记\r\n");
+        window->log()->append("\r\n上次", false);
+        const std::string before = window->log()->logText();
+        clickThrough("zx", {
+                               DialogDriver::prompt("计算桩号？", "0", "1.7e308"),
+                               DialogDriver::prompt("起点桩号？", "0", "-1.7e308"),
+                               DialogDriver::prompt("起点x0？", "0", "0"),
+                               DialogDriver::prompt("起点y0？", "0", "0"),
+                               DialogDriver::prompt("线段另一点x1？", "0", "100"),
+                               DialogDriver::prompt("线段另一点y1？", "0", "0"),
+                               DialogDriver::message("输入有误,计算结果超出数值范围,请检查输入的数据!"),
+                           });
+        QCOMPARE(window->log()->logText(), before);
+        QCOMPARE(window->log()->textCursor().position(), window->log()->document()->characterCount() - 1);
+        // The log goes on from there.
+        clickThrough("zxfwj", {
+                                  DialogDriver::prompt("起点x0？", "0", "0"),
+                                  DialogDriver::prompt("起点y0？", "0", "0"),
+                                  DialogDriver::prompt("线段另一点x1？", "100", "100"),
+                                  DialogDriver::prompt("线段另一点y1？", "0", "0"),
+                              });
+        QCOMPARE(window->log()->logText(), before + "\r\n方位角q=0.000000");
     }
 
     void exitClosesTheWindow() {
