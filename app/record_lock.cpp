@@ -1,6 +1,7 @@
 #include "record_lock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -13,8 +14,14 @@ ForeignLock askAboutForeignLock(QLockFile& lock, const QString& lockPath, const 
                                 RecordQuestions& questions, QWidget* parent) {
     qint64 pid = 0;
     QString host, application;
-    if (!lock.getLockInfo(&pid, &host, &application)) return ForeignLock::None;
-    if (host.isEmpty() || host == QSysInfo::machineHostName()) return ForeignLock::None;
+    if (!lock.getLockInfo(&pid, &host, &application) || host.isEmpty()) return ForeignLock::None;
+    // The lock names its computer by its host name and, after them, the machine's
+    // own identifier: two computers may bear the same name.
+    QByteArray machine;
+    if (QFile file(lockPath); file.open(QIODevice::ReadOnly)) machine = file.readAll().split('\n').value(3);
+    const bool elsewhere =
+        host != QSysInfo::machineHostName() || (!machine.isEmpty() && machine != QSysInfo::machineUniqueId());
+    if (!elsewhere) return ForeignLock::None;
     const QString since = QFileInfo(lockPath).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString about =
         QStringLiteral(

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSysInfo>
 #include <QTest>
 #include <system_error>
 
@@ -221,33 +222,40 @@ class RecordTest : public QObject {
     void aLockLeftByAnotherComputerNamesItAndTheRecordMayBeTakenOver() {
         QDir().mkpath(env->programDir());
         const QString lockPath = QDir(env->programDir()).filePath(QStringLiteral("date.xlsx.lock"));
-        const QByteArray foreign = "4242\ncheheng\n测量车上的电脑\n";
-        const auto leaveLock = [&] {
+        const auto leaveLock = [&](const QByteArray& content) {
             QFile lock(lockPath);
             QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            lock.write(foreign);
+            lock.write(content);
             lock.close();
             QVERIFY(lock.open(QIODevice::ReadWrite));
             QVERIFY(lock.setFileTime(QDateTime(QDate(2025, 3, 14), QTime(8, 15)),
                                      QFileDevice::FileModificationTime));
         };
-        const QStringList about = {QStringLiteral("另一台计算机“测量车上的电脑”"),
-                                   QStringLiteral("自 2025-03-14 08:15 起"),
-                                   QDir::toNativeSeparators(lockPath), QStringLiteral("接管")};
-        leaveLock();
+        const auto about = [&](const QString& host) {
+            return QStringList{QStringLiteral("另一台计算机“") + host + QStringLiteral("”"),
+                               QStringLiteral("自 2025-03-14 08:15 起"), QDir::toNativeSeparators(lockPath),
+                               QStringLiteral("接管")};
+        };
+        // Another computer's name; this computer's name on another machine.
+        const QByteArray elsewhere = "4242\ncheheng\n测量车上的电脑\n";
+        const QString here = QSysInfo::machineHostName();
+        const QByteArray sameName =
+            "4242\ncheheng\n" + here.toUtf8() + "\n0f3c2a9b1d8e4f6a9c7b5e3d1a2b4c6d\nboot\n";
+        leaveLock(sameName);
         {
             auto window = std::make_unique<MainWindow>(env->environment());
-            DialogDriver driver({question(about, cheheng::kQuitButton)});
+            DialogDriver driver({question(about(here), cheheng::kQuitButton)});
             QVERIFY(!window->loadRecord());
             QVERIFY(driver.done());
         }
         QFile untouched(lockPath);
         QVERIFY(untouched.open(QIODevice::ReadOnly));
-        QCOMPARE(untouched.readAll(), foreign);
+        QCOMPARE(untouched.readAll(), sameName);
         untouched.close();
 
+        leaveLock(elsewhere);
         auto window = std::make_unique<MainWindow>(env->environment());
-        DialogDriver driver({question(about, cheheng::kTakeOverButton)});
+        DialogDriver driver({question(about(QStringLiteral("测量车上的电脑")), cheheng::kTakeOverButton)});
         QVERIFY(window->loadRecord());
         QVERIFY(driver.done());
         QFile ours(lockPath);
