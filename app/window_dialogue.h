@@ -17,6 +17,9 @@ class WindowDialogue : public Dialogue {
     void message(std::string_view text) override;
     void appendLog(std::string_view text, bool moveCaret = true) override;
     void moveCaretToEnd() override;
+    // Marks are character positions in the log's document.
+    std::size_t logEnd() const override;
+    void takeBackLog(std::size_t end) override;
 
   private:
     QWidget* window_;

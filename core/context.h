@@ -15,8 +15,12 @@ struct Context {
 
 // Leaving a command early: the user cancelled a prompt, or a check ended the
 // command. Thrown by the prompt steps and checks, caught once by the window's
-// dispatch; every command that ran the one that threw is left with it.
-struct CommandEnded {};
+// dispatch (runCommand); every command that ran the one that threw is left with it.
+struct CommandEnded {
+    // The run is withdrawn: runCommand takes every log line it appended back out,
+    // so that the log ends as it did before the click.
+    bool withdrawn = false;
+};
 
 [[noreturn]] inline void endCommand() {
     throw CommandEnded{};

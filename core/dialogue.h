@@ -1,6 +1,7 @@
 #pragma once
 // The seam between a command and the window. The window implements it with real
 // modal dialogs and the log text box; tests implement it with a scripted double.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ class Dialogue {
     // character, bringing the end of the log into view; otherwise it stays put.
     virtual void appendLog(std::string_view text, bool moveCaret = true) = 0;
     virtual void moveCaretToEnd() = 0;
+    // Where the log ends now, in the implementation's own measure: a mark for
+    // takeBackLog.
+    virtual std::size_t logEnd() const = 0;
+    // Takes out of the log everything after `end` (a mark logEnd gave while the log
+    // ended there) and puts the caret at the end.
+    virtual void takeBackLog(std::size_t end) = 0;
 };
 
 } // namespace cheheng

@@ -86,9 +86,20 @@ void refuse(Context& c, std::string_view message) {
     endCommand();
 }
 
+void withdraw(Context& c, std::string_view message) {
+    c.ui.message(message);
+    throw CommandEnded{.withdrawn = true};
+}
+
+void askAgain(Context& c, std::string_view message, std::initializer_list<Reask> entries) {
+    c.ui.message(message);
+    for (const Reask& entry : entries)
+        promptValue(c, entry.prompt, entry.target);
+}
+
 void requireFinite(Context& c, std::initializer_list<double> results) {
     for (double value : results)
-        if (!std::isfinite(value)) refuse(c, kOutOfRange);
+        if (!std::isfinite(value)) withdraw(c, kOutOfRange);
 }
 
 std::string resultLine(std::string_view label, double value) {

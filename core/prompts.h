@@ -51,15 +51,33 @@ int promptChoice(Context& c, std::string_view prompt, LooseParam target, std::st
 int promptSide(Context& c);
 
 // Ends the command after the message box `message`, the caret moved to the end of
-// the log, as the line azimuth ends on its rejection. Values already entered stay.
+// the log. Values already entered stay, and so do the log lines of the run.
 [[noreturn]] void refuse(Context& c, std::string_view message);
 
-inline constexpr std::string_view kOutOfRange = "输入有误,计算结果超出数值范围,请重输!";
+// Ends the command where no single entry is at fault, after the message box
+// `message`, which says what is wrong and how to go on (never "请重输"). The run is
+// withdrawn: runCommand takes every log line of it back out, those of the commands
+// it ran too, and puts the caret at the end. Values already entered stay.
+[[noreturn]] void withdraw(Context& c, std::string_view message);
+
+// An entry that a check names, to be asked again.
+struct Reask {
+    std::string_view prompt;
+    NumberParam target;
+};
+
+// The answer to a check on entries already asked that names the entries at fault
+// ("…,请重输!"): the message box `message`, then each entry asked again with
+// promptValue, in the order given, offering the value it holds, which is the
+// refused one. The caller checks again.
+void askAgain(Context& c, std::string_view message, std::initializer_list<Reask> entries);
+
+inline constexpr std::string_view kOutOfRange = "输入有误,计算结果超出数值范围,请检查输入的数据!";
 
 // A result that is not a finite number (entries so large or so small that the
-// arithmetic overflows) ends the command with the message box kOutOfRange. Called on
-// every result of a computation before any of them is stored or logged, so that no
-// NaN or infinity is ever logged or stored.
+// arithmetic overflows) withdraws the command with the message box kOutOfRange.
+// Called on every result of a computation before any of them is stored or logged,
+// so that no NaN or infinity is ever logged or stored.
 void requireFinite(Context& c, std::initializer_list<double> results);
 
 // CR LF, the label and the value formatted "0.000".

@@ -9,20 +9,17 @@ namespace cheheng {
 void zxfwj(Context& c) {
     auto& s = c.params;
     const bool quiet = c.quietAzimuth;
-    if (!quiet) {
+    while (!quiet) {
         promptValue(c, "起点x0？", P::x0);
         promptValue(c, "起点y0？", P::y0);
         promptValue(c, "线段另一点x1？", P::x1);
         promptValue(c, "线段另一点y1？", P::y1);
+        if (s[P::x0] != s[P::x1] || s[P::y0] != s[P::y1]) break;
+        // Asked again, each prompt offering the value just entered.
+        c.ui.message(kPointsEqual);
     }
     const double x0 = s[P::x0], y0 = s[P::y0], x1 = s[P::x1], y1 = s[P::y1];
-    const bool fourEqual = x0 == y0 && y0 == x1 && x1 == y1;
-    const bool coincident = x0 == x1 && y0 == y1;
-    if (fourEqual || (!quiet && coincident)) {
-        c.ui.message("输入有误,x0,y0,x1,y1相等,请重输!");
-        c.ui.moveCaretToEnd();
-        endCommand();
-    }
+    if (quiet && x0 == y0 && y0 == x1 && x1 == y1) withdraw(c, kQuietPointsEqual);
     if (std::optional<double> q = lineAzimuth(x0, y0, x1, y1)) {
         // Coordinates of both signs near the ends of the double range: their
         // differences overflow and leave no direction.

@@ -22,7 +22,8 @@ CircularRun circularCentreLine(Context& c) {
     promptValue(c, "起点x？", P::x0);
     promptValue(c, "起点Y？", P::y0);
     const Turn turn = promptTurn(c);
-    if (s[P::r] == 0) refuse(c, kZeroRadius);
+    while (s[P::r] == 0)
+        askAgain(c, kZeroRadius, {{"曲线半径？", P::r}});
     const CircularCurve curve{{s[P::x0], s[P::y0]}, s[P::o], s[P::q], s[P::r], turn};
     const ArcPoint at = circularCentre(curve, s[P::p]);
     requireFinite(c, {at.l, at.chord, at.point.x, at.point.y});

@@ -7,7 +7,8 @@ namespace cheheng {
 // station o with start tangent azimuth q, radius r and turning sense n. Asks
 // "计算桩号？", "起点桩号？", "曲线半径？", "起点方位角？五位小数以上!", "起点x？",
 // "起点Y？" and "1顺,2逆？" (n, kept as typed, asked again until 1 or 2). A radius
-// of 0 ends the command with a message box before anything is computed. Writes
+// of 0 is refused with the message box "输入有误,曲线半径不能为0,请重输!" and
+// "曲线半径？" asked again, offering it, before anything is computed. Writes
 // l = p - o, the chord d, x, y (never q) and logs "x(水平圆曲线中线北坐标)=" and
 // "y(水平圆曲线中线东坐标)=".
 void yqx(Context& c);

@@ -23,9 +23,17 @@ TransitionRun transitionCentreLine(Context& c) {
     promptValue(c, "起点x？", P::x0);
     promptValue(c, "起点Y？", P::y0);
     const Turn turn = promptTurn(c);
-    if (s[P::ls] == 0 && s[P::r] == 0) refuse(c, "输入有误,缓和曲线长ls和曲线半径不能为0,请重输!");
-    if (s[P::ls] == 0) refuse(c, "输入有误,缓和曲线长ls不能为0,请重输!");
-    if (s[P::r] == 0) refuse(c, kZeroRadius);
+    static constexpr Reask length{"缓和曲线长ls？", P::ls}, radius{"曲线半径？", P::r};
+    for (;;) {
+        if (s[P::ls] == 0 && s[P::r] == 0)
+            askAgain(c, "输入有误,缓和曲线长ls和曲线半径不能为0,请重输!", {length, radius});
+        else if (s[P::ls] == 0)
+            askAgain(c, "输入有误,缓和曲线长ls不能为0,请重输!", {length});
+        else if (s[P::r] == 0)
+            askAgain(c, kZeroRadius, {radius});
+        else
+            break;
+    }
     const TransitionCurve curve{{s[P::x0], s[P::y0]}, s[P::o], s[P::q], s[P::ls], s[P::r], turn};
     const TransitionPoint at = transitionCentre(curve, s[P::p]);
     requireFinite(c, {at.l, at.point.x, at.point.y});

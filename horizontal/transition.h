@@ -7,8 +7,9 @@ namespace cheheng {
 // from (x0, y0) at station o (curvature 0, tangent azimuth q) to radius r, turning
 // by n. Asks "计算桩号？", "起点桩号？", "缓和曲线长ls？", "曲线半径？", "起点方位角？",
 // "起点x？", "起点Y？" and "1顺,2逆？" (n, kept as typed, asked again until 1 or 2).
-// A length or radius of 0 ends the command with a message box naming it before
-// anything is computed. Writes l = |p - o|, x, y (never q) and logs
+// A length or radius of 0 is refused with a message box naming it, and the entry
+// or entries named are asked again, offering the 0, before anything is computed.
+// Writes l = |p - o|, x, y (never q) and logs
 // "x(缓和曲线中线之北坐标)=" and "y(缓和曲线中线之东坐标)=".
 void hhqx(Context& c);
 

@@ -51,7 +51,7 @@ void yqxbpfy(Context& c) {
     requireFinite(c, {centre.x, centre.y}); // it is offered next, and stays when the user cancels
     lendCentreAndPoint(s, centre, k.surveyed);
     // Asked: the centre and the point are offered, and the prompted line azimuth
-    // refuses them when they coincide.
+    // asks them again when they coincide.
     zxfwj(c);
     const double l = arcLength(centralAngle(k.startAzimuth, s[P::q], k.turn), k.radius);
     const double d = radialDistance({s[P::x0], s[P::y0]}, k.surveyed, k.radius);

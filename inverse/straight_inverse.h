@@ -13,8 +13,8 @@ namespace cheheng {
 // and c; logs "测点桩号=" with p without moving the caret, then "测点位于", the side
 // ("左侧", "右侧" or "本身") and c, and a final CR LF.
 // A surveyed point on the start point leaves the line's azimuth in q: "本身", the
-// start station. One whose four values are all equal is refused by the line
-// azimuth, which ends the command.
+// start station. One whose four values are all equal is refused by the quiet line
+// azimuth, which withdraws the command (its log lines taken back).
 void zxbxzbfs(Context& c);
 
 } // namespace cheheng

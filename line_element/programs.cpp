@@ -36,15 +36,23 @@ void promptBends(Context& c, std::string_view turnPrompt) {
     }
 }
 
-// The curvature rate of the element o..h with radii r0 and r; equal stations or a
-// zero radius leave it undefined and end the command.
+// The curvature rate of the element o..h with radii r0 and r, which equal stations
+// or a zero radius leave undefined. Equal stations withdraw the command: neither of
+// the two is wrong by itself. A zero radius is asked again.
 double checkedRate(Context& c) {
     const ParameterSet& s = c.params;
-    const std::string straight = "直线请输入很大的半径,如1E10";
     if (s[P::o] == s[P::h])
-        refuse(c, "输入有误,起点桩号o与止点桩号h相等,线元长度为0,曲率变化率无法计算,请重输!" + straight);
-    if (s[P::r0] == 0) refuse(c, "输入有误,起点曲率r0为0,半径不能为0,请重输!" + straight);
-    if (s[P::r] == 0) refuse(c, "输入有误,止点曲率r为0,半径不能为0,请重输!" + straight);
+        withdraw(
+            c, "输入有误,起点桩号o与止点桩号h相等,线元长度为0,曲率变化率无法计算,请检查起点桩号和止点桩号!");
+    const std::string straight = "直线请输入很大的半径,如1E10";
+    for (;;) {
+        if (s[P::r0] == 0)
+            askAgain(c, "输入有误,起点曲率r0为0,半径不能为0,请重输!" + straight, {{"起点曲率r0", P::r0}});
+        else if (s[P::r] == 0)
+            askAgain(c, "输入有误,止点曲率r为0,半径不能为0,请重输!" + straight, {{"止点曲率r", P::r}});
+        else
+            break;
+    }
     return curvatureRate(s[P::o], s[P::h], s[P::r0], s[P::r]);
 }
 
@@ -129,9 +137,17 @@ void hhqxzbfs1(Context& c) {
     promptValue(c, "终点r？", P::r);
     promptValue(c, "缓圆点桩号hy？", P::hy);
     const int n = promptChoice(c, "1顺,2逆？", P::n, "输入有误,1顺,2逆,请重输!");
-    if (s[P::ls] == 0) refuse(c, "输入有误,缓和段ls为0,缓和曲线长不能为0,请重输!");
-    if (s[P::r] == 0) refuse(c, "输入有误,终点r为0,半径不能为0,请重输!");
-    if (s[P::o] == s[P::hy]) refuse(c, "输入有误,缓和段o与缓圆点桩号hy相等,无法判断桩号增减方向,请重输!");
+    for (;;) {
+        if (s[P::ls] == 0)
+            askAgain(c, "输入有误,缓和段ls为0,缓和曲线长不能为0,请重输!", {{"缓和段ls？", P::ls}});
+        else if (s[P::r] == 0)
+            askAgain(c, "输入有误,终点r为0,半径不能为0,请重输!", {{"终点r？", P::r}});
+        else
+            break;
+    }
+    // Neither station is wrong by itself: the command is withdrawn.
+    if (s[P::o] == s[P::hy])
+        withdraw(c, "输入有误,缓和段o与缓圆点桩号hy相等,无法判断桩号增减方向,请检查缓和段o和缓圆点桩号hy!");
 
     // q is borrowed by the line azimuth for the bearing of the surveyed point from
     // the start point and given back its entered value at once.

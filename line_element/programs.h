@@ -12,8 +12,10 @@ void zszcx1(Context& c);
 
 // 正算程序1: station and offset to coordinates on one element. Asks the point (p, c,
 // m) and the element (o, h, x0, y0, g, r0, r, q), refusing a turn coefficient other
-// than -1, 0 or 1 with a message box and asking it again. Equal stations or a zero
-// radius end the command with a message box before anything is computed. Writes
+// than -1, 0 or 1 with a message box and asking it again. Before anything is
+// computed, equal stations o and h withdraw the command (its log lines taken back)
+// after a message box, and a zero radius r0 or r is refused with a message box and
+// asked again, offering the 0. Writes
 // d, z = |p - o|, f (the tangent azimuth), x, y and logs FWJ=, x=, y=.
 void zscx1(Context& c);
 
@@ -26,8 +28,9 @@ void fscx1(Context& c);
 
 // 缓曲坐标反算1: station, side and distance of a surveyed point against a
 // transition curve. Asks px2, py2, x0, y0, o, ls, q, r, hy and the turning sense n
-// (refused and asked again unless 1 or 2). ls = 0, r = 0 or o = hy end the command
-// with a message box. Runs the line azimuth quietly for the bearing of the point,
+// (refused and asked again unless 1 or 2). ls = 0 or r = 0 is refused with a
+// message box and asked again, offering the 0; o = hy then withdraws the command
+// after a message box. Runs the line azimuth quietly for the bearing of the point,
 // logs 测点桩号=, shows the side and unsigned distance in a message box, then logs
 // them; writes x1, y1 (the surveyed point), l, c2, p and leaves q as entered.
 void hhqxzbfs1(Context& c);

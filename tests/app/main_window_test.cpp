@@ -231,11 +231,57 @@ class MainWindowTest : public QObject {
                                   DialogDriver::prompt("线段另一点x1？", "1100", "5"),
                                   DialogDriver::prompt("线段另一点y1？", "2050", "5"),
                                   DialogDriver::message("输入有误,x0,y0,x1,y1相等,请重输!"),
+                                  // Asked again, offering what was entered.
+                                  DialogDriver::prompt("起点x0？", "5", "", true),
                               });
         QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
         clickThrough("zxfwj", {DialogDriver::prompt("起点x0？", "5", "", true)});
         QCOMPARE(window->params()[cheheng::P::x0], 5.0);
         QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
+    }
+
+    void aZeroRadiusIsAskedAgainThroughTheRealPrompts() {
+        clickThrough("yqx", {
+                                DialogDriver::prompt("计算桩号？", "0", "150"),
+                                DialogDriver::prompt("起点桩号？", "0", "100"),
+                                DialogDriver::prompt("曲线半径？", "0", "0"),
+                                DialogDriver::prompt("起点方位角？五位小数以上!", "0", "0"),
+                                DialogDriver::prompt("起点x？", "0", "0"),
+                                DialogDriver::prompt("起点Y？", "0", "0"),
+                                DialogDriver::prompt("1顺,2逆？", "", "1"),
+                                DialogDriver::message("输入有误,曲线半径不能为0,请重输!"),
+                                DialogDriver::prompt("曲线半径？", "0", "100"),
+                            });
+        QCOMPARE(window->log()->logText(),
+                 std::string("\r\nx(水平圆曲线中线北坐标)=47.943\r\ny(水平圆曲线中线东坐标)=12.242"));
+    }
+
+    // The straight logs the azimuth line of the line azimuth it runs, then finds its
+    // point out of range: the log ends as it did before the click, the user's own
+    // text and caret rule kept.
+    void aWithdrawnCommandTakesItsLinesBackOutOfTheLog() {
+        window->log()->setLogText("我的笔记\r\n");
+        window->log()->append("\r\n上次", false);
+        const std::string before = window->log()->logText();
+        clickThrough("zx", {
+                               DialogDriver::prompt("计算桩号？", "0", "1.7e308"),
+                               DialogDriver::prompt("起点桩号？", "0", "-1.7e308"),
+                               DialogDriver::prompt("起点x0？", "0", "0"),
+                               DialogDriver::prompt("起点y0？", "0", "0"),
+                               DialogDriver::prompt("线段另一点x1？", "0", "100"),
+                               DialogDriver::prompt("线段另一点y1？", "0", "0"),
+                               DialogDriver::message("输入有误,计算结果超出数值范围,请检查输入的数据!"),
+                           });
+        QCOMPARE(window->log()->logText(), before);
+        QCOMPARE(window->log()->textCursor().position(), window->log()->document()->characterCount() - 1);
+        // The log goes on from there.
+        clickThrough("zxfwj", {
+                                  DialogDriver::prompt("起点x0？", "0", "0"),
+                                  DialogDriver::prompt("起点y0？", "0", "0"),
+                                  DialogDriver::prompt("线段另一点x1？", "100", "100"),
+                                  DialogDriver::prompt("线段另一点y1？", "0", "0"),
+                              });
+        QCOMPARE(window->log()->logText(), before + "\r\n方位角q=0.000000");
     }
 
     void exitClosesTheWindow() {

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
-#include <regex>
 #include <string>
-#include <vector>
 
 #include "core/station_text.h"
 
@@ -211,21 +209,38 @@ TEST(StationText, TypedDigitsReadAsTheirNumberAndWriteBackAsTyped) {
     }
 }
 
+// K, kilometres, a sign, three digits of metres and, with decimals, the point and
+// exactly that many digits.
+bool hasStationShape(std::string_view text, int decimals) {
+    auto digitsAt = [&](std::size_t& at) {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at - start;
+    };
+    std::size_t at = 1;
+    if (text.empty() || text[0] != 'K' || digitsAt(at) == 0) return false;
+    if (at == text.size() || (text[at] != '+' && text[at] != '-')) return false;
+    ++at;
+    if (digitsAt(at) != 3) return false;
+    if (decimals == 0) return at == text.size();
+    if (at == text.size() || text[at] != '.') return false;
+    ++at;
+    return digitsAt(at) == static_cast<std::size_t>(decimals) && at == text.size();
+}
+
 // Values written with 0 to 4 decimals read back within half a unit of the last
 // decimal, and the read value writes as the same text.
 TEST(StationText, WrittenValuesReadBackWithinHalfAUnit) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> exponent(-4, 7);
-    std::vector<std::regex> shapes{std::regex(R"(K\d+[+-]\d{3})")};
-    for (int decimals = 1; decimals <= 4; ++decimals)
-        shapes.emplace_back(R"(K\d+[+-]\d{3}\.\d{)" + std::to_string(decimals) + "}");
     for (int run = 0; run < 5000; ++run) {
         const int decimals = run % 5;
         double value = std::pow(10.0, exponent(random));
         if (random() % 2) value = -value;
         const std::string text = formatStation(value, decimals);
         SCOPED_TRACE(text);
-        ASSERT_TRUE(std::regex_match(text, shapes[static_cast<std::size_t>(decimals)]));
+        ASSERT_TRUE(hasStationShape(text, decimals));
         const StationParse read = parseStation(text);
         ASSERT_TRUE(read.station) << read.error;
         const double unit = std::pow(10.0, -decimals);

@@ -67,24 +67,38 @@ TEST(Zxfwj, KeepsTheExactFormulaOfTheRule) {
     EXPECT_EQ(lineAzimuth(5, 7, 5, 7), std::nullopt);
 }
 
-TEST(Zxfwj, RejectsFourEqualValuesAndEndsTheCommand) {
-    ParameterSet s;
-    s[P::q] = 12.5;
-    ScriptedDialogue ui{"0", "0", "0", "0"};
-    ui.setLog("old log");
-    EXPECT_FALSE(runCommand(s, ui, zxfwj));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
-    EXPECT_EQ(ui.log(), "old log");
-    EXPECT_TRUE(ui.caretAtEnd());
-    EXPECT_EQ(s[P::q], 12.5);
+TEST(Zxfwj, AsksTheFourPointsAgainWhileTheyCoincideOfferingWhatWasEntered) {
+    const struct {
+        const char *x0, *y0; // the second point is the same
+    } cases[] = {{"0", "0"}, {"5", "7"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.x0) + "," + k.y0);
+        ParameterSet s;
+        s[P::q] = 12.5;
+        ScriptedDialogue ui{k.x0, k.y0, k.x0, k.y0};
+        ui.add({"1000", "2000", "1100", "2050"});
+        ui.setLog("old log");
+        EXPECT_TRUE(runCommand(s, ui, zxfwj));
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
+        EXPECT_EQ(ui.prompts(), (Prompts{{"起点x0？", "0"},
+                                         {"起点y0？", "0"},
+                                         {"线段另一点x1？", "0"},
+                                         {"线段另一点y1？", "0"},
+                                         {"起点x0？", k.x0},
+                                         {"起点y0？", k.y0},
+                                         {"线段另一点x1？", k.x0},
+                                         {"线段另一点y1？", k.y0}}));
+        EXPECT_EQ(ui.log(), "old log\r\n方位角q=26.565051");
+        EXPECT_TRUE(ui.caretAtEnd());
+        EXPECT_EQ(ui.answersLeft(), 0u);
+    }
 }
 
-TEST(Zxfwj, RejectsTwoCoincidentPointsWhenPrompted) {
+TEST(Zxfwj, CancelWhenAskedAgainEndsItKeepingTheCoincidentPoints) {
     ParameterSet s;
     s[P::q] = 12.5;
-    ScriptedDialogue ui{"5", "7", "5", "7"};
+    ScriptedDialogue ui{"5", "7", "5", "7", kCancel};
     EXPECT_FALSE(runCommand(s, ui, zxfwj));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
     EXPECT_EQ(ui.log(), "");
     EXPECT_EQ(s[P::q], 12.5);
     EXPECT_EQ(s[P::x1], 5.0); // the values just entered stay
@@ -121,12 +135,18 @@ TEST(Zxfwj, QuietLetsCoincidentPointsPassAndKeepsQ) {
     EXPECT_FALSE(c.quietAzimuth);
 }
 
-TEST(Zxfwj, QuietStillRejectsFourEqualValuesAndClearsTheFlag) {
+TEST(Zxfwj, QuietStillRejectsFourEqualValuesWithdrawingTheCommandAndClearsTheFlag) {
     ParameterSet s; // all four are 0
     ScriptedDialogue ui;
     Context c{s, ui, {}};
-    EXPECT_THROW(zxfwjQuiet(c), CommandEnded);
-    EXPECT_EQ(ui.messages().size(), 1u);
+    try {
+        zxfwjQuiet(c);
+        ADD_FAILURE() << "four equal values passed";
+    } catch (const CommandEnded& ended) {
+        EXPECT_TRUE(ended.withdrawn);
+    }
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"输入有误,测点与起点重合,无法计算方位角,请检查测点和起点的坐标!"});
     EXPECT_FALSE(c.quietAzimuth);
 }
 
@@ -151,19 +171,38 @@ TEST(Zxfwj, CancelAtAnyPromptEndsItThere) {
 // A caller of the line azimuth, as the straight runs it.
 void caller(Context& c) {
     promptValue(c, "计算桩号？", P::p);
+    c.ui.appendLog("\r\nbefore");
     zxfwj(c);
     c.ui.appendLog("\r\nafter");
 }
 
-TEST(Zxfwj, ItsRejectionEndsTheCommandThatRanIt) {
+TEST(Zxfwj, AskingAgainKeepsTheCommandThatRanItGoing) {
     ParameterSet s;
-    ScriptedDialogue ui{"150", "3", "3", "3", "3"};
-    EXPECT_FALSE(runCommand(s, ui, caller));
-    EXPECT_EQ(ui.log(), "");
-    EXPECT_EQ(ui.answersLeft(), 0u);
-    ui.add({"150", "0", "0", "100", "0"});
+    ScriptedDialogue ui{"150", "3", "3", "3", "3", "0", "0", "100", "0"};
     EXPECT_TRUE(runCommand(s, ui, caller));
-    EXPECT_EQ(ui.log(), "\r\n方位角q=0.000000\r\nafter");
+    EXPECT_EQ(ui.promptTexts(), (std::vector<std::string>{"计算桩号？", "起点x0？", "起点y0？",
+                                                          "线段另一点x1？", "线段另一点y1？", "起点x0？",
+                                                          "起点y0？", "线段另一点x1？", "线段另一点y1？"}));
+    EXPECT_EQ(ui.log(), "\r\nbefore\r\n方位角q=0.000000\r\nafter");
+    EXPECT_EQ(ui.answersLeft(), 0u);
+}
+
+// A caller of the quiet line azimuth, as the inverse computations run it.
+void quietCaller(Context& c) {
+    c.ui.appendLog("\r\nbefore");
+    zxfwjQuiet(c);
+    c.ui.appendLog("\r\nafter");
+}
+
+TEST(Zxfwj, QuietRejectionTakesTheLinesOfTheCallersRunBackOutOfTheLog) {
+    ParameterSet s;
+    s[P::x0] = s[P::y0] = s[P::x1] = s[P::y1] = 4;
+    ScriptedDialogue ui;
+    ui.setLog("old log");
+    EXPECT_FALSE(runCommand(s, ui, quietCaller));
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.log(), "old log");
+    EXPECT_TRUE(ui.caretAtEnd());
 }
 
 } // namespace

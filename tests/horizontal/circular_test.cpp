@@ -72,20 +72,20 @@ TEST(Yqx, LogsARealCurveTurningEitherWay) {
     }
 }
 
-TEST(Yqx, ARadiusOfZeroEndsTheCommandBeforeAnythingIsComputed) {
+TEST(Yqx, ARadiusOfZeroIsAskedAgainOfferingItBeforeAnythingIsComputed) {
     ParameterSet s;
     s[P::x] = 4.0;
-    ScriptedDialogue ui{"150", "100", "0", "0", "0", "0", "1"};
+    ScriptedDialogue ui{"150", "100", "0", "0", "0", "0", "1", "0", "100"};
     ui.setLog("old");
-    EXPECT_FALSE(runCommand(s, ui, yqx));
-    EXPECT_EQ(ui.prompts().size(), 7u);
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,曲线半径不能为0,请重输!"});
-    EXPECT_EQ(ui.log(), "old");
-    EXPECT_TRUE(ui.caretAtEnd());
-    EXPECT_EQ(s[P::x], Loose{4.0});
-    EXPECT_EQ(s[P::l], Loose{});
-    EXPECT_EQ(s[P::d], Loose{});
-    EXPECT_EQ(s[P::p], 150); // the entries stay, to be offered again
+    EXPECT_TRUE(runCommand(s, ui, yqx));
+    const Prompts prompts = ui.prompts();
+    EXPECT_EQ(prompts.size(), 9u);
+    EXPECT_EQ(prompts[7], (test::Prompt{"曲线半径？", "0"})); // after the sense, twice
+    EXPECT_EQ(prompts[8], (test::Prompt{"曲线半径？", "0"}));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>(2, "输入有误,曲线半径不能为0,请重输!")));
+    EXPECT_EQ(ui.log(), "old\r\nx(水平圆曲线中线北坐标)=47.943\r\ny(水平圆曲线中线东坐标)=12.242");
+    EXPECT_EQ(s[P::r], 100);
+    EXPECT_EQ(ui.answersLeft(), 0u);
 }
 
 TEST(Yqxbx, AsksWidthAndSideThenTheCentreLineAndWritesTheWorkingAngle) {
@@ -126,21 +126,28 @@ TEST(Yqxbx, LogsBothSidesOfARealCurveTurningEitherWay) {
     }
 }
 
-TEST(Yqxbx, CancelOrAZeroRadiusInsideTheCentreLineEndsTheWholeCommand) {
+TEST(Yqxbx, CancelInsideTheCentreLineEndsTheWholeCommand) {
     ParameterSet s;
     s[P::g] = 9;
     s[P::px] = 1.0;
     ScriptedDialogue ui{"5", "2", "150", "100", "100", "0", "0", "0", kCancel};
     EXPECT_FALSE(runCommand(s, ui, yqxbx));
     EXPECT_EQ(ui.promptTexts().back(), "1顺,2逆？");
-    ui.add({"5", "2", "150", "100", "0", "0", "0", "0", "2"});
-    EXPECT_FALSE(runCommand(s, ui, yqxbx));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,曲线半径不能为0,请重输!"});
     EXPECT_EQ(ui.log(), "");
-    EXPECT_EQ(ui.answersLeft(), 0u);
     EXPECT_EQ(s[P::g], 9);
     EXPECT_EQ(s[P::px], Loose{1.0});
     EXPECT_EQ(s[P::py], Loose{});
+}
+
+TEST(Yqxbx, AZeroRadiusInsideTheCentreLineIsAskedAgainAndTheSideLineFollows) {
+    ParameterSet s;
+    ScriptedDialogue ui{"5", "1", "150", "100", "0", "0", "0", "0", "1", "100"};
+    EXPECT_TRUE(runCommand(s, ui, yqxbx));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,曲线半径不能为0,请重输!"});
+    EXPECT_EQ(ui.prompts().back(), (test::Prompt{"曲线半径？", "0"}));
+    EXPECT_EQ(ui.log(), "\r\nx(水平圆曲线中线北坐标)=47.943\r\ny(水平圆曲线中线东坐标)=12.242"
+                        "\r\nx(圆边线)=50.340\r\ny(圆边线)=7.854\r\n");
+    EXPECT_EQ(ui.answersLeft(), 0u);
 }
 
 } // namespace

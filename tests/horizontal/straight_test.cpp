@@ -65,30 +65,58 @@ TEST(Zx, LogsARealStraightAheadBehindAndAtTheStart) {
     }
 }
 
-TEST(Zx, EndsWithTheLineAzimuthWhenItIsCancelledOrRejected) {
+TEST(Zx, EndsWithTheLineAzimuthWhenItIsCancelled) {
     ParameterSet s;
     s[P::x] = 1.0;
     ScriptedDialogue ui{"150", "100", "0", kCancel};
     EXPECT_FALSE(runCommand(s, ui, zx));
     EXPECT_EQ(ui.promptTexts().back(), "起点y0？");
-    ui.add({"150", "100", "0", "0", "0", "0"});
-    EXPECT_FALSE(runCommand(s, ui, zx));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
     EXPECT_EQ(ui.log(), "");
-    EXPECT_EQ(ui.answersLeft(), 0u);
     EXPECT_EQ(s[P::x], Loose{1.0});
     EXPECT_EQ(s[P::l], Loose{});
     EXPECT_EQ(s[P::p], 150); // what was confirmed stays
 }
 
-TEST(Zx, RefusesAResultThatOverflows) {
+TEST(Zx, CoincidentPointsAreAskedAgainAndTheStraightGoesOn) {
     ParameterSet s;
-    ScriptedDialogue ui{"1.7e308", "-1.7e308", "0", "0", "100", "0"};
-    EXPECT_FALSE(runCommand(s, ui, zx));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,计算结果超出数值范围,请重输!"});
-    EXPECT_EQ(ui.log(), "\r\n方位角q=0.000000");
-    EXPECT_EQ(s[P::l], Loose{});
-    EXPECT_EQ(s[P::x], Loose{});
+    ScriptedDialogue ui{"150", "100", "0", "0", "0", "0", "0", "0", "100", "100"};
+    EXPECT_TRUE(runCommand(s, ui, zx));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
+    const Prompts prompts = ui.prompts();
+    EXPECT_EQ(
+        Prompts(prompts.begin() + 6, prompts.end()),
+        (Prompts{{"起点x0？", "0"}, {"起点y0？", "0"}, {"线段另一点x1？", "0"}, {"线段另一点y1？", "0"}}));
+    EXPECT_EQ(ui.log(), kCentre);
+    EXPECT_EQ(ui.answersLeft(), 0u);
+}
+
+// The nested line azimuth has logged its line when the centre line overflows: the
+// run is withdrawn, that line with it, and so are the refusal lines before it.
+TEST(Zx, AResultThatOverflowsTakesTheRunsLinesBackOutOfTheLog) {
+    const struct {
+        const char* what;
+        CommandFn command;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"zx", zx, {"1.7e308", "-1.7e308", "0", "0", "100", "0"}},
+        {"zxbx", zxbx, {"5", "3", "1", "1.7e308", "-1.7e308", "0", "0", "100", "0"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ParameterSet s;
+        ScriptedDialogue ui;
+        for (const std::string& answer : k.answers)
+            ui.add(test::Answer{answer});
+        ui.setLog("old log\r\n");
+        EXPECT_FALSE(runCommand(s, ui, k.command));
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,计算结果超出数值范围,请检查输入的数据!"});
+        EXPECT_EQ(ui.log(), "old log\r\n");
+        EXPECT_TRUE(ui.caretAtEnd());
+        EXPECT_EQ(ui.answersLeft(), 0u);
+        EXPECT_EQ(s[P::l], Loose{});
+        EXPECT_EQ(s[P::x], Loose{});
+        EXPECT_EQ(s[P::px], Loose{});
+    }
 }
 
 TEST(Zxbx, AsksWidthAndSideBeforeTheCentreLineAndLogsFiveLines) {

@@ -80,28 +80,56 @@ TEST(Hhqx, LogsARealCurveTurningEitherWayAheadAndBehind) {
     }
 }
 
-TEST(Hhqx, ALengthOrRadiusOfZeroEndsTheCommandNamingIt) {
+TEST(Hhqx, ALengthOrRadiusOfZeroIsAskedAgainNamingItUntilNeitherIsZero) {
     struct Case {
-        const char *ls, *r, *message;
+        const char *ls, *r;
+        std::vector<test::Answer> again;
+        Prompts asked;
+        std::vector<std::string> messages;
     };
+    const std::string noLength = "输入有误,缓和曲线长ls不能为0,请重输!";
+    const std::string noRadius = "输入有误,曲线半径不能为0,请重输!";
+    const std::string neither = "输入有误,缓和曲线长ls和曲线半径不能为0,请重输!";
     const Case cases[] = {
-        {"0", "500", "输入有误,缓和曲线长ls不能为0,请重输!"},
-        {"100", "0", "输入有误,曲线半径不能为0,请重输!"},
-        {"0", "0", "输入有误,缓和曲线长ls和曲线半径不能为0,请重输!"},
-        {"100", "1e-200", "输入有误,计算结果超出数值范围,请重输!"},
+        {"0", "500", {"100"}, {{"缓和曲线长ls？", "0"}}, {noLength}},
+        {"100", "0", {"500"}, {{"曲线半径？", "0"}}, {noRadius}},
+        {"0", "0", {"100", "500"}, {{"缓和曲线长ls？", "0"}, {"曲线半径？", "0"}}, {neither}},
+        // Both asked again, the radius still 0: then the radius alone.
+        {"0",
+         "0",
+         {"100", "0", "500"},
+         {{"缓和曲线长ls？", "0"}, {"曲线半径？", "0"}, {"曲线半径？", "0"}},
+         {neither, noRadius}},
+        {"0", "500", {"0", "100"}, {{"缓和曲线长ls？", "0"}, {"缓和曲线长ls？", "0"}}, {noLength, noLength}},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.ls) + " " + k.r);
         ParameterSet s;
-        s[P::y] = 3.0;
         ScriptedDialogue ui{"1150", "1050", k.ls, k.r, "30", "1000", "2000", "2"};
-        EXPECT_FALSE(runCommand(s, ui, hhqx));
+        for (const test::Answer& answer : k.again)
+            ui.add(answer);
+        EXPECT_TRUE(runCommand(s, ui, hhqx));
         EXPECT_EQ(ui.answersLeft(), 0u);
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{k.message});
-        EXPECT_EQ(ui.log(), "");
-        EXPECT_TRUE(ui.caretAtEnd());
-        EXPECT_EQ(s[P::l], Loose{});
-        EXPECT_EQ(s[P::y], Loose{3.0});
+        EXPECT_EQ(Prompts(ui.prompts().begin() + 8, ui.prompts().end()), k.asked);
+        EXPECT_EQ(ui.messages(), k.messages);
+        EXPECT_EQ(ui.log(), "\r\nx(缓和曲线中线之北坐标)=1088.181\r\ny(缓和曲线中线之东坐标)=2047.065");
+        EXPECT_EQ(s[P::ls], 100);
+        EXPECT_EQ(s[P::r], 500);
     }
+}
+
+TEST(Hhqx, AResultOutOfRangeEndsTheCommandTakingItsLinesBack) {
+    ParameterSet s;
+    s[P::y] = 3.0;
+    ScriptedDialogue ui{"1150", "1050", "100", "1e-200", "30", "1000", "2000", "3", "2"};
+    ui.setLog("old");
+    EXPECT_FALSE(runCommand(s, ui, hhqx));
+    EXPECT_EQ(ui.answersLeft(), 0u);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,计算结果超出数值范围,请检查输入的数据!"});
+    EXPECT_EQ(ui.log(), "old"); // the refusal of the sense "3" too
+    EXPECT_TRUE(ui.caretAtEnd());
+    EXPECT_EQ(s[P::l], Loose{});
+    EXPECT_EQ(s[P::y], Loose{3.0});
 }
 
 TEST(Hhqxbx, LogsTheCentreLineBeforeAskingWidthAndSide) {
@@ -131,17 +159,12 @@ TEST(Hhqxbx, LogsTheCentreLineBeforeAskingWidthAndSide) {
     EXPECT_EQ(s[P::px], Loose{8.0});
 }
 
-TEST(Hhqxbx, CancelOrAZeroLengthInsideTheCentreLineEndsItBeforeTheWidth) {
+TEST(Hhqxbx, CancelInsideTheCentreLineEndsItBeforeTheWidth) {
     ParameterSet s;
     ScriptedDialogue ui{"1150", "1050", "100", "500", "30", "1000", "2000", kCancel};
     EXPECT_FALSE(runCommand(s, ui, hhqxbx));
     EXPECT_EQ(ui.promptTexts().back(), "1顺,2逆？");
-    ui.add({"1150", "1050", "0", "500", "30", "1000", "2000", "1"});
-    EXPECT_FALSE(runCommand(s, ui, hhqxbx));
-    EXPECT_EQ(ui.promptTexts().back(), "1顺,2逆？");
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,缓和曲线长ls不能为0,请重输!"});
     EXPECT_EQ(ui.log(), "");
-    EXPECT_EQ(ui.answersLeft(), 0u);
     EXPECT_EQ(s[P::px], Loose{});
 }
 

@@ -191,12 +191,19 @@ TEST(Yqxbpfy, TurningAnticlockwiseAndRefusingOtherSensesMovingTheCaret) {
                                      {"\r\n测点离主圆曲线距离=0.000\r\n", true}}));
 }
 
-TEST(Yqxbpfy, ACentreConfirmedOnThePointIsRefusedByTheLineAzimuth) {
+TEST(Yqxbpfy, ACentreConfirmedOnThePointIsAskedAgainByTheLineAzimuth) {
     ParameterSet s;
-    ScriptedDialogue ui{"0", "100", "0", "0", "100", "0", "1", "0", "100", "0", "100"};
-    EXPECT_FALSE(runCommand(s, ui, yqxbpfy));
+    ScriptedDialogue ui{"52.5", "9.067", "0", "0", "100", "0", "1", "0", "100", "0", "100"};
+    ui.add({"0", "100", "52.5", "9.067"});
+    EXPECT_TRUE(runCommand(s, ui, yqxbpfy));
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
-    EXPECT_EQ(ui.log(), "");
+    const Prompts prompts = ui.prompts();
+    EXPECT_EQ(
+        Prompts(prompts.begin() + 11, prompts.end()),
+        (Prompts{
+            {"起点x0？", "0"}, {"起点y0？", "100"}, {"线段另一点x1？", "0"}, {"线段另一点y1？", "100"}}));
+    EXPECT_EQ(ui.log(), "\r\n方位角q=299.999909\r\n测点桩号P=52.360\r\n测点离主圆曲线距离=5.000\r\n");
+    EXPECT_EQ(ui.answersLeft(), 0u);
 }
 
 } // namespace

@@ -117,17 +117,20 @@ TEST(Zxbxzbfs, APointOnTheStartPointLiesOnTheLineAtTheStartStation) {
     EXPECT_EQ(s[P::q], 0.0); // the line's azimuth, left by the point's direction
 }
 
+// The refusal line of the straight is a line of the run: it goes too.
 TEST(Zxbxzbfs, AStartAndPointOfFourEqualValuesEndTheCommandAndTheLineIsGivenBack) {
     ParameterSet s;
-    ScriptedDialogue ui{"0", "0", "0", "0", "100", "0", "1000"};
+    ScriptedDialogue ui{"0", "0", "0", "0", "0", "0", "0", "0", "100", "0", "1000"};
     ui.setLog("old");
-    Context c{s, ui, {}};
-    EXPECT_THROW(zxbxzbfs(c), CommandEnded);
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,x0,y0,x1,y1相等,请重输!"});
+    EXPECT_FALSE(runCommand(s, ui, zxbxzbfs));
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"输入有误,测点与起点重合,无法计算方位角,请检查测点和起点的坐标!"});
     EXPECT_EQ(ui.log(), "old");
-    EXPECT_FALSE(c.quietAzimuth);
+    EXPECT_TRUE(ui.caretAtEnd());
+    EXPECT_EQ(ui.answersLeft(), 0u);
     EXPECT_EQ(s[P::x1], 100.0);
     EXPECT_EQ(s[P::y1], 0.0);
+    EXPECT_EQ(s[P::p], 0.0);
 }
 
 TEST(Zxbxzbfs, CancelLogsNothing) {

@@ -188,33 +188,63 @@ TEST(Zscx1, RefusesATurnCoefficientOtherThanMinusOneZeroOrOne) {
     EXPECT_EQ(ui.log(), "\r\nFWJ=14.324\r\nx=48.451\r\ny=8.993\r\n");
 }
 
-struct UndefinedRateCase {
+const std::string kEqualStations =
+    "输入有误,起点桩号o与止点桩号h相等,线元长度为0,曲率变化率无法计算,请检查起点桩号和止点桩号!";
+
+// A zero radius, asked again until it is not 0, offering the 0.
+struct ZeroRadiusCase {
     const char* what;
     ElementEntry element;
-    const char* message;
+    std::vector<Answer> again;
+    Prompts asked;
+    std::vector<std::string> messages;
 };
 
-const UndefinedRateCase kUndefinedRate[] = {
-    {"equal stations",
-     {.o = "50", .h = "50"},
-     "输入有误,起点桩号o与止点桩号h相等,线元长度为0,曲率变化率无法计算,请重输!直线请输入很大的半径,如1E10"},
-    {"zero start radius",
+const std::string kZeroStart = "输入有误,起点曲率r0为0,半径不能为0,请重输!直线请输入很大的半径,如1E10";
+const std::string kZeroEnd = "输入有误,止点曲率r为0,半径不能为0,请重输!直线请输入很大的半径,如1E10";
+
+const ZeroRadiusCase kZeroRadius[] = {
+    {"zero start radius", {.r0 = "0"}, {"1E10"}, {{"起点曲率r0", "0"}}, {kZeroStart}},
+    {"zero end radius", {.r = "0"}, {"100"}, {{"止点曲率r", "0"}}, {kZeroEnd}},
+    {"both zero",
+     {.r0 = "0", .r = "0"},
+     {"1E10", "100"},
+     {{"起点曲率r0", "0"}, {"止点曲率r", "0"}},
+     {kZeroStart, kZeroEnd}},
+    {"zero again",
      {.r0 = "0"},
-     "输入有误,起点曲率r0为0,半径不能为0,请重输!直线请输入很大的半径,如1E10"},
-    {"zero end radius", {.r = "0"}, "输入有误,止点曲率r为0,半径不能为0,请重输!直线请输入很大的半径,如1E10"},
+     {"0", "1E10"},
+     {{"起点曲率r0", "0"}, {"起点曲率r0", "0"}},
+     {kZeroStart, kZeroStart}},
 };
 
-TEST(Zscx1, EndsWithAMessageWhenTheCurvatureRateIsUndefined) {
-    for (const auto& k : kUndefinedRate) {
+TEST(Zscx1, EqualStationsEndTheCommandSayingWhatIsWrong) {
+    ParameterSet s;
+    ScriptedDialogue ui = forward("50", "5", "90", {.o = "50", .h = "50"});
+    ui.setLog("old");
+    EXPECT_FALSE(runCommand(s, ui, zscx1));
+    // Without the hint for straights, which belongs to a zero radius.
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{kEqualStations});
+    EXPECT_EQ(ui.log(), "old");
+    EXPECT_TRUE(ui.caretAtEnd());
+    EXPECT_EQ(ui.answersLeft(), 0u);
+    EXPECT_EQ(s[P::d], Loose{});
+    EXPECT_EQ(s[P::x], Loose{});
+    EXPECT_EQ(s[P::f], 0.0);
+}
+
+TEST(Zscx1, AZeroRadiusIsAskedAgainOfferingIt) {
+    for (const auto& k : kZeroRadius) {
+        SCOPED_TRACE(k.what);
         ParameterSet s;
         ScriptedDialogue ui = forward("50", "5", "90", k.element);
-        EXPECT_FALSE(runCommand(s, ui, zscx1)) << k.what;
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{k.message}) << k.what;
-        EXPECT_EQ(ui.log(), "") << k.what;
-        EXPECT_EQ(ui.answersLeft(), 0u) << k.what;
-        EXPECT_EQ(s[P::d], Loose{}) << k.what;
-        EXPECT_EQ(s[P::x], Loose{}) << k.what;
-        EXPECT_EQ(s[P::f], 0.0) << k.what;
+        for (const Answer& answer : k.again)
+            ui.add(answer);
+        EXPECT_TRUE(runCommand(s, ui, zscx1));
+        EXPECT_EQ(ui.messages(), k.messages);
+        EXPECT_EQ(Prompts(ui.prompts().begin() + 11, ui.prompts().end()), k.asked);
+        EXPECT_EQ(ui.log(), "\r\nFWJ=14.324\r\nx=48.451\r\ny=8.993\r\n");
+        EXPECT_EQ(ui.answersLeft(), 0u);
     }
 }
 
@@ -222,7 +252,7 @@ TEST(Zscx1, EndsWithAMessageWhenTheResultOverflows) {
     ParameterSet s;
     ScriptedDialogue ui = forward("1E300", "0", "90", {.r0 = "1E-300", .r = "1E-300"});
     EXPECT_FALSE(runCommand(s, ui, zscx1));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,计算结果超出数值范围,请重输!"});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,计算结果超出数值范围,请检查输入的数据!"});
     EXPECT_EQ(ui.log(), "");
     EXPECT_EQ(s[P::x], Loose{});
 }
@@ -311,15 +341,29 @@ TEST(Fscx1, RefusesATurnCoefficientAsTheForwardProgramDoes) {
     EXPECT_EQ(ui.log(), "\r\n测点桩号P=50.000\r\n测点离主圆曲线距离(-左+右)=5.000\r\n");
 }
 
-TEST(Fscx1, EndsWithAMessageWhenTheCurvatureRateIsUndefined) {
-    for (const auto& k : kUndefinedRate) {
+TEST(Fscx1, EqualStationsEndTheCommandAndAZeroRadiusIsAskedAgainAsInTheForwardProgram) {
+    {
+        ParameterSet s;
+        ScriptedDialogue ui = inverse("48.451", "8.993", "90", {.o = "50", .h = "50"});
+        ui.setLog("old");
+        EXPECT_FALSE(runCommand(s, ui, fscx1));
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{kEqualStations});
+        EXPECT_EQ(ui.log(), "old");
+        EXPECT_EQ(ui.answersLeft(), 0u);
+        EXPECT_EQ(s[P::d], Loose{});
+    }
+    for (const auto& k : kZeroRadius) {
+        SCOPED_TRACE(k.what);
         ParameterSet s;
         ScriptedDialogue ui = inverse("48.451", "8.993", "90", k.element);
-        EXPECT_FALSE(runCommand(s, ui, fscx1)) << k.what;
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{k.message}) << k.what;
-        EXPECT_EQ(ui.log(), "") << k.what;
-        EXPECT_EQ(ui.answersLeft(), 0u) << k.what;
-        EXPECT_EQ(s[P::d], Loose{}) << k.what;
+        for (const Answer& answer : k.again)
+            ui.add(answer);
+        EXPECT_TRUE(runCommand(s, ui, fscx1));
+        EXPECT_EQ(ui.messages(), k.messages);
+        // After the skew angle, the last of the eleven.
+        EXPECT_EQ(Prompts(ui.prompts().begin() + 11, ui.prompts().end()), k.asked);
+        EXPECT_EQ(ui.log(), "\r\n测点桩号P=50.000\r\n测点离主圆曲线距离(-左+右)=5.000\r\n");
+        EXPECT_EQ(ui.answersLeft(), 0u);
     }
 }
 

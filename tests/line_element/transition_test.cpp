@@ -237,38 +237,71 @@ TEST(TransitionFoot, KeepsTheOrderAndGroupingOfEveryOperation) {
                 }
 }
 
-struct RefusalCase {
-    const char* what;
-    Entry entry;
-    const char* message;
-};
-
-TEST(Hhqxzbfs1, EndsWithAMessageWhereTheTransitionHasNoResult) {
-    const RefusalCase cases[] = {
+TEST(Hhqxzbfs1, AZeroLengthOrRadiusIsAskedAgainOfferingIt) {
+    const struct {
+        const char* what;
+        Entry entry;
+        Answer again;
+        test::Prompt asked;
+        const char* message;
+    } cases[] = {
         {"no length",
          {.px2 = "1040.926", .py2 = "2028.585", .ls = "0"},
+         "80",
+         {"缓和段ls？", "0"},
          "输入有误,缓和段ls为0,缓和曲线长不能为0,请重输!"},
         {"no radius",
          {.px2 = "1040.926", .py2 = "2028.585", .r = "0"},
+         "200",
+         {"终点r？", "0"},
          "输入有误,终点r为0,半径不能为0,请重输!"},
-        {"start at the curve end",
-         {.px2 = "1040.926", .py2 = "2028.585", .hy = "500"},
-         "输入有误,缓和段o与缓圆点桩号hy相等,无法判断桩号增减方向,请重输!"},
-        {"four equal values for the line azimuth",
-         {.px2 = "5", .py2 = "5", .x0 = "5", .y0 = "5"},
-         "输入有误,x0,y0,x1,y1相等,请重输!"},
     };
     for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ParameterSet s;
+        ScriptedDialogue ui = answering(k.entry);
+        ui.add(k.again);
+        EXPECT_TRUE(runCommand(s, ui, hhqxzbfs1));
+        EXPECT_EQ(ui.prompts().size(), 11u);
+        EXPECT_EQ(ui.prompts().back(), k.asked);
+        EXPECT_EQ(ui.messages(), (std::vector<std::string>{k.message, "位于缓中线之右侧 2.99994233414853"}));
+        EXPECT_EQ(ui.log(), "\r\n测点桩号=549.999\r\n位于缓中线之右侧-3.000\r\n");
+        EXPECT_EQ(ui.answersLeft(), 0u);
+    }
+}
+
+// No single entry is at fault: the command ends with a message saying what is
+// wrong, and the refusal line of the sense "3" is taken back out of the log.
+TEST(Hhqxzbfs1, EndsWithAMessageWhereNoSingleEntryIsAtFault) {
+    const struct {
+        const char* what;
+        Entry entry;
+        const char* message;
+    } cases[] = {
+        {"start at the curve end",
+         {.px2 = "1040.926", .py2 = "2028.585", .hy = "500"},
+         "输入有误,缓和段o与缓圆点桩号hy相等,无法判断桩号增减方向,请检查缓和段o和缓圆点桩号hy!"},
+        {"four equal values for the line azimuth",
+         {.px2 = "5", .py2 = "5", .x0 = "5", .y0 = "5"},
+         "输入有误,测点与起点重合,无法计算方位角,请检查测点和起点的坐标!"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
         ParameterSet s;
         s[P::l] = 1.0;
-        ScriptedDialogue ui = answering(k.entry);
-        EXPECT_FALSE(runCommand(s, ui, hhqxzbfs1)) << k.what;
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{k.message}) << k.what;
-        EXPECT_EQ(ui.log(), "") << k.what;
-        EXPECT_EQ(ui.answersLeft(), 0u) << k.what;
-        EXPECT_EQ(s[P::q], 30.0) << k.what;
-        EXPECT_EQ(s[P::l], Loose{1.0}) << k.what;
-        EXPECT_EQ(s[P::c2], Loose{}) << k.what;
+        Entry entry = k.entry;
+        entry.n = "3";
+        ScriptedDialogue ui = answering(entry);
+        ui.add("1");
+        ui.setLog("old");
+        EXPECT_FALSE(runCommand(s, ui, hhqxzbfs1));
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{k.message});
+        EXPECT_EQ(ui.log(), "old");
+        EXPECT_TRUE(ui.caretAtEnd());
+        EXPECT_EQ(ui.answersLeft(), 0u);
+        EXPECT_EQ(s[P::q], 30.0);
+        EXPECT_EQ(s[P::l], Loose{1.0});
+        EXPECT_EQ(s[P::c2], Loose{});
     }
 }
 

@@ -2,6 +2,7 @@
 // What the sweeps over the commands share: the commands of the buttons, a dialogue
 // that answers each prompt by its text, the checks that follow every run, and a
 // watchdog that turns a hang into a failure.
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -49,6 +50,8 @@ class AnsweringDialogue final : public Dialogue {
         told_ = true;
     }
     void moveCaretToEnd() override {}
+    std::size_t logEnd() const override { return log_.size(); }
+    void takeBackLog(std::size_t end) override { log_.resize(std::min(end, log_.size())); }
 
     const std::vector<std::string>& prompts() const { return prompts_; }
     const std::vector<std::string>& messages() const { return messages_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cheheng::test {
 
 void PrintTo(const Prompt& prompt, std::ostream* os) {
@@ -22,6 +24,13 @@ std::optional<std::string> ScriptedDialogue::ask(std::string_view prompt, std::s
 void ScriptedDialogue::appendLog(std::string_view text, bool moveCaret) {
     log_ += text;
     if (moveCaret) caret_ = log_.size();
+}
+
+void ScriptedDialogue::takeBackLog(std::size_t end) {
+    if (end > log_.size())
+        ADD_FAILURE() << "the log is taken back to " << end << ", past its end " << log_.size();
+    log_.resize(std::min(end, log_.size()));
+    caret_ = log_.size();
 }
 
 std::vector<std::string> ScriptedDialogue::promptTexts() const {

@@ -37,6 +37,9 @@ class ScriptedDialogue : public Dialogue {
     void message(std::string_view text) override { messages_.emplace_back(text); }
     void appendLog(std::string_view text, bool moveCaret = true) override;
     void moveCaretToEnd() override { caret_ = log_.size(); }
+    // Marks are byte lengths of the log.
+    std::size_t logEnd() const override { return log_.size(); }
+    void takeBackLog(std::size_t end) override;
 
     const Prompts& prompts() const { return prompts_; }
     // The prompt texts alone, in order.
