@@ -26,6 +26,7 @@
 #include "message_box.h"
 #include "platform.h"
 #include "record/synced_files.h"
+#include "version.h"
 
 namespace cheheng {
 namespace {
@@ -66,10 +67,6 @@ constexpr int kButtonStep = 56;
 // log's bottom edge.
 constexpr QRect kFirstLog(8, 80, 609, 385);
 constexpr int kCreditTop = 496;
-
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 1;
-constexpr int kVersionRevision = 1;
 
 const QString kCreditCaption =
     QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
@@ -359,8 +356,7 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    showMessage(this,
-                QStringLiteral("版本 %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    showMessage(this, QStringLiteral("版本 %1").arg(QLatin1String(kVersion)));
 }
 
 void MainWindow::openCreditAddress() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace cheheng {
@@ -57,21 +58,21 @@ void DiskFiles::write(const std::filesystem::path& path, std::string_view bytes)
 }
 
 void DiskFiles::append(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code unknown;
-    const bool existed = std::filesystem::exists(path, unknown);
-    const std::uintmax_t before = existed ? std::filesystem::file_size(path, unknown) : 0;
-    try {
-        writeBytes(path, bytes, true);
-    } catch (const std::system_error&) {
-        // A failed append takes its part back off again, and the file it created: a
-        // full disk leaves no piece of a line at the end of a file.
-        std::error_code ignored;
-        if (existed && !unknown)
-            std::filesystem::resize_file(path, before, ignored);
-        else if (!existed)
-            std::filesystem::remove(path, ignored);
-        throw;
+    // The file with its new end is written beside it and put in its place: a failed
+    // write, a killed process or a power cut part-way leaves the file as it was,
+    // never with a piece of a line at its end.
+    std::string whole;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        errno = 0;
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) fail(errno ? errno : EIO, path);
+    } else if (error) {
+        throw std::system_error(error, utf8Path(path));
     }
+    whole += bytes;
+    writeReplacing(*this, path, whole);
 }
 
 void DiskFiles::replace(const std::filesystem::path& from, const std::filesystem::path& to) {

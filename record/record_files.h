@@ -18,7 +18,8 @@ class RecordFiles {
     // Throws std::system_error on any failure; what was written so far may stay.
     virtual void write(const std::filesystem::path& path, std::string_view bytes) = 0;
     // Adds `bytes` at the end of `path`, creating it when missing; throws as write,
-    // but a failed append leaves the file as it was (or missing, as it was).
+    // but a failed append leaves the file as it was (or missing, as it was), and so
+    // does a process that dies part-way.
     virtual void append(const std::filesystem::path& path, std::string_view bytes) = 0;
     // Puts the file `from` in the place of `to` in one step, replacing what `to` was;
     // throws as write.
@@ -27,7 +28,8 @@ class RecordFiles {
 
 // Files on the disk through the standard library alone. It does not force the
 // bytes onto the disk; the program's writer does (SyncedFiles in
-// record/synced_files.h), by putting its own writeBytes in place.
+// record/synced_files.h), by putting its own writeBytes in place. An append writes
+// the whole file anew beside it (writeReplacing) and puts it in its place.
 class DiskFiles : public RecordFiles {
   public:
     void write(const std::filesystem::path& path, std::string_view bytes) override;

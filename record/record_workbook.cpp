@@ -168,6 +168,7 @@ RecordWorkbook::Opening RecordWorkbook::openAt(const fs::path& path, std::vector
                 doc_ = std::make_unique<RecordDocument>(RecordDocument::read(std::move(bytes)));
                 path_ = path;
                 removeLeftovers(path, std::chrono::minutes(1));
+                removeLeftovers(path.parent_path() / kOlderLogFileName, std::chrono::minutes(1));
                 return Opening::Loaded;
             } catch (const UnreadableWorkbook& e) {
                 why = e.what();

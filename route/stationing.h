@@ -12,6 +12,7 @@
 // After a 长链 a shown value exists in two (or more) zones. Such a value is written
 // with its zone, "K1+040.000#2", wherever its zone is not the first that holds it;
 // typed without a zone it is refused with a message that gives every reading.
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct Equation {
 
 class Stationing {
   public:
+    // A stationing without equations starting at station 0.
+    Stationing() = default;
+
     // Refuses equations that do not follow one another along the route (each back
     // station must lie after the previous ahead station and after the start) and
     // equations with back = ahead, naming the row.
@@ -47,16 +51,33 @@ class Stationing {
     // always taken in the last zone: the route's end is checked by the queries.
     double toDistance(StationValue station) const;
 
+    // Every internal distance a shown value has, one per zone that holds it, in
+    // rising order (a zone holds its start and its end value; the last zone holds
+    // every value from its start on). Empty when no zone holds it. The ground point of
+    // an equation is one reading, however many of its values name it.
+    std::vector<double> readings(double value) const;
+
     // The shown station of an internal distance; zone set (> 0) only where the value
-    // exists in an earlier zone too, 0 otherwise.
+    // exists in an earlier zone too, 0 otherwise. A value of the first zone that
+    // repeats later is returned with zone 0, as it is shown; it reads back through
+    // toDistance with zone 1. Before the start, the value continues the first zone.
     StationValue toStation(double distance) const;
 
     // K-notation of an internal distance with its zone where needed:
-    // "K1+040.000", "K1+040.000#2".
+    // "K1+040.000", "K1+040.000#2". The value is rounded to `decimals` (0 to 9) first;
+    // whether an earlier zone holds it is decided on the rounded value, so that the
+    // text typed back means what it shows.
     std::string format(double distance, int decimals = 3) const;
 
   private:
-    // The implementation's own.
+    double valueStart(std::size_t zone) const; // zone counted from 0 here
+    double valueEnd(std::size_t zone) const;   // +infinity for the last zone
+    double distanceStart(std::size_t zone) const;
+    std::size_t zoneOf(double distance) const;
+    std::string formatReading(double value, std::size_t zone, int decimals) const;
+
+    double start_ = 0;
+    std::vector<Equation> equations_;
 };
 
 } // namespace cheheng::route

@@ -11,20 +11,22 @@
 #include <variant>
 #include <vector>
 
+#include "core/station_text.h"
 #include "types.h"
 
 namespace cheheng::route {
 
 inline constexpr double kStraightRadius = std::numeric_limits<double>::infinity();
+// Sources write a straight end as 0, ∞, 1E45 or 99999999.999 (and the
+// line-element commands as 1E10): an element table's radius of 0, infinity or
+// this value or more is a straight end.
+inline constexpr double kStraightRadiusFrom = 99999999;
 
 // A shown station: the value as written (metres, K1+040 is 1040) and, where a
 // station equation makes the value exist twice, the zone it lies in (1 before the
-// first equation, 2 after it, ...); 0 when no zone is given.
-struct StationValue {
-    double value = 0;
-    int zone = 0;
-    bool operator==(const StationValue&) const = default;
-};
+// first equation, 2 after it, ...); 0 when no zone is given. The same as core's
+// station notation reads and writes (parseStation, formatStation).
+using StationValue = cheheng::ShownStation;
 
 // 交点法: BP, JD1 ... JDn, EP. BP gives the start station; BP and EP have no curve.
 struct JdRow {
@@ -42,7 +44,8 @@ struct JdTable {
 
 // 线元法: one row an element. The first row gives the start station, point and
 // azimuth; later rows may repeat theirs, which are then checked against the chained
-// values. A straight end has radius kStraightRadius.
+// values. A straight end has radius kStraightRadius (or 0, or kStraightRadiusFrom
+// and more, as sources write it); radii are positive, the turn apart.
 struct ElementRow {
     std::optional<StationValue> station;  // 起点桩号
     std::optional<Point> start;           // X, Y of the start point

@@ -7,6 +7,7 @@
 
 #include "record/cell_text.h"
 #include "record/record_workbook.h"
+#include "record/synced_files.h"
 #include "record/xlsx_package.h"
 #include "workbook_test_support.h"
 
@@ -345,7 +346,7 @@ class FaultyFiles : public RecordFiles {
         return fault == f && (where.empty() || path.parent_path() == where);
     }
     [[noreturn]] void fail() const { throw std::system_error(std::make_error_code(error)); }
-    DiskFiles disk_;
+    SyncedFiles disk_; // the program's own writer
 };
 
 TEST(RecordSave, AFailedSaveLeavesTheOldFileAndWritesTheRecordToTheUserDirectory) {
@@ -453,7 +454,7 @@ class DyingFiles : public RecordFiles {
     void replace(const fs::path& from, const fs::path& to) override { disk_.replace(from, to); }
 
   private:
-    DiskFiles disk_;
+    SyncedFiles disk_; // the program's own writer
 };
 
 TEST(RecordSaveDeathTest, AProcessKilledHalfWayThroughASaveLeavesTheOldFile) {
