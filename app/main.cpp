@@ -9,6 +9,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(cheheng::kAppTitle);
+    // Desktops match the window to its menu entry (cheheng.desktop) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cheheng"));
     cheheng::installQtChinese(); // without them the standard dialogs speak English
     cheheng::MainWindow window(cheheng::Environment::desktop());
     if (!window.loadRecord()) return 0;
