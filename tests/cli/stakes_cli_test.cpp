@@ -177,14 +177,14 @@ TEST(CliStakes, EveryFormatToAFileReadBack) {
     EXPECT_EQ(head, expected);
 }
 
-TEST(CliStakes, TheWorkbookIsNotYetAndBadOptionsSayWhy) {
+TEST(CliStakes, TheWorkbookNeedsAFileAndBadOptionsSayWhy) {
     const std::string jd = fixture("circle_jd.csv");
     struct Case {
         std::vector<std::string> args;
         const char* says;
     };
     const Case cases[] = {
-        {{"stakes", "--jd", jd, "--format", "xlsx"}, "--format xlsx（逐桩坐标表工作簿）尚未提供"},
+        {{"stakes", "--jd", jd, "--format", "xlsx"}, "--format xlsx 须用 -o 指明工作簿文件"},
         {{"stakes", "--jd", jd, "--format", "dxf"},
          "选项 --format 应为 csv、cass、pnezd、penzd、pne、pen 或 xlsx"},
         {{"stakes", "--jd", jd, "--interval", "abc"}, "选项 --interval 的值“abc”不是数"},
