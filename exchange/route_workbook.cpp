@@ -73,7 +73,7 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
     try {
         book.emplace(XlsxWorkbook::read(std::move(bytes)));
     } catch (const UnreadableWorkbook& e) {
-        return refuse("", std::string("不能作为路线工作簿读取：") + e.what());
+        return refuse("", "不能作为路线工作簿读取：" + validUtf8(e.what()));
     }
 
     // The sheet of each table, by its name.
@@ -100,7 +100,7 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
         try {
             rows = book->rows(*found[s]);
         } catch (const UnreadableWorkbook& e) {
-            read.errors.push_back({file, name, 0, "", std::string("工作表不能读取：") + e.what()});
+            read.errors.push_back({file, name, 0, "", "工作表不能读取：" + validUtf8(e.what())});
             continue;
         }
         CellSheet sheet = sheetCells(rows, file, name);

@@ -80,7 +80,7 @@ std::vector<XlsxRow> XlsxWorkbook::rows(std::size_t index) const {
         const int number = given ? *given : previousRow + 1;
         if (number <= previousRow || number > kSheetRowLimit)
             damaged("的行号有误（第 " + std::to_string(previousRow) + " 行之后是“" +
-                    std::string(rowNode.attribute("r").value()).substr(0, 20) + "”）");
+                    validUtf8(std::string(rowNode.attribute("r").value()).substr(0, 20)) + "”）");
         previousRow = number;
         XlsxRow row{number, {}};
         int previousColumn = 0;
@@ -235,6 +235,7 @@ struct XlsxWriter::Impl {
     std::string buffer;
     std::unordered_map<std::string, std::size_t> sharedIndex;
     std::vector<const std::string*> sharedOrder; // keys of sharedIndex, by index
+    std::size_t sharedCells = 0;                 // cells that refer to a shared string
     bool finished = false;
 
     // The sheet's XML up to its first row: without a dimension, which only its end
@@ -286,6 +287,7 @@ struct XlsxWriter::Impl {
     }
 
     std::size_t shared(const std::string& value) {
+        ++sharedCells;
         const auto [at, added] = sharedIndex.emplace(value, sharedOrder.size());
         if (added) sharedOrder.push_back(&at->first);
         return at->second;
@@ -293,14 +295,16 @@ struct XlsxWriter::Impl {
 
     void appendCell(int column, int row, const XlsxCell& cell) {
         using Kind = XlsxCell::Kind;
-        if (cell.kind == Kind::Empty || cell.kind == Kind::Error) return;
+        if (cell.kind == Kind::Empty || cell.kind == Kind::Error ||
+            (cell.kind == Kind::Text && cell.text.empty()))
+            return;
         if ((cell.kind == Kind::Number || cell.kind == Kind::Boolean) && !std::isfinite(cell.number)) return;
         buffer += R"(<c r=")" + xlsx::cellRef(column, row) + '"';
         if (cell.style > 0 && static_cast<std::size_t>(cell.style) <= styles.size())
             buffer += R"( s=")" + std::to_string(cell.style) + '"';
         switch (cell.kind) {
-        case Kind::Number:
-            buffer += "><v>" + xlsx::numberText(cell.number) + "</v></c>";
+        case Kind::Number: // -0 as 0: a spreadsheet has no -0, and reads "-0" as 0
+            buffer += "><v>" + xlsx::numberText(cell.number == 0 ? 0.0 : cell.number) + "</v></c>";
             break;
         case Kind::Boolean:
             buffer += std::string(R"( t="b"><v>)") + (cell.number != 0 ? "1" : "0") + "</v></c>";
@@ -322,8 +326,8 @@ struct XlsxWriter::Impl {
     std::string sharedStrings() const {
         std::string out(kDeclaration);
         out += R"(<sst xmlns=")" + std::string(kMainNamespace) + R"(" count=")" +
-               std::to_string(sharedOrder.size()) + R"(" uniqueCount=")" +
-               std::to_string(sharedOrder.size()) + R"(">)";
+               std::to_string(sharedCells) + R"(" uniqueCount=")" + std::to_string(sharedOrder.size()) +
+               R"(">)";
         for (const std::string* s : sharedOrder) {
             out += R"(<si><t xml:space="preserve">)";
             appendEscaped(out, *s);

@@ -13,10 +13,10 @@
 // spreadsheet needs, one worksheet part a sheet, the first sheet active. Each
 // sheet's XML is deflated as its rows come, so that a sheet of 10⁵ rows is held only
 // in its compressed form. Numbers are written as numbers, in the shortest form that
-// reads back as the same double; texts as shared strings (each text once, as
-// spreadsheet applications save them) or inline strings (nothing kept per text, for
-// long streamed sheets), UTF-8 with "_xHHHH_" escapes where XML cannot carry a
-// character.
+// reads back as the same double (-0 as 0, which is what spreadsheets read); texts
+// as shared strings (each text once, as spreadsheet applications save them) or
+// inline strings (nothing kept per text, for long streamed sheets), UTF-8 with
+// "_xHHHH_" escapes where XML cannot carry a character.
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -123,8 +123,8 @@ class XlsxWriter {
     // std::invalid_argument otherwise.
     void startSheet(std::string_view name, const XlsxSheetOptions& options = {});
     // The next row of the sheet under way (rows 1, 2, ... in the order given), its
-    // cells from column A; Empty cells, and numbers that are not finite, are left
-    // out. Throws std::logic_error before the first sheet, std::length_error past
+    // cells from column A; Empty and Error cells, empty texts and numbers that are
+    // not finite are left out. Throws std::logic_error before the first sheet, std::length_error past
     // the sheet's limits.
     void addRow(std::span<const XlsxCell> cells);
     // The rows given so far to the sheet under way.
