@@ -42,14 +42,14 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
             --points 读点文件；输出 CSV：name,x,y,station,offset,z_design,dz
   stakes    逐桩坐标：按桩距、主点、断链、加桩列出桩号，每桩一行中桩、
             每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
-            或用 --format 写成点文件
+            或用 --format 写成点文件或逐桩坐标表工作簿
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
-            线路，输出的形式由扩展名定：.xlsx 为路线工作簿，.xml 为 LandXML，
-            其他（没有扩展名的路径或已有的文件夹）为 CSV 表的文件夹；线路须能
-            建成才写出（横断面不写入 LandXML）
+            线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
+            为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
+            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）
 
 线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
   --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
