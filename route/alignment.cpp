@@ -262,7 +262,10 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
         c.in = detail::transitionEnd(r.radius, r.ls1);
         c.out = detail::transitionEnd(r.radius, r.ls2);
         c.arcAngle = turn - c.in.angle - c.out.angle;
-        if (r.radius * c.arcAngle < -kEndTolerance) {
+        // Transitions that take the whole deflection (a curve of two transitions,
+        // no arc) are printed with their lengths and the JD coordinates rounded: up
+        // to 1 mm of arc too long is that rounding, and the arc is taken as none.
+        if (r.radius * c.arcAngle < -kOverlapTolerance) {
             error(i, "",
                   name + " 的缓和曲线过长：R=" + formatFixed(r.radius, 3) +
                       " 时 Ls1+Ls2=" + formatFixed(r.ls1 + r.ls2, 3) + " m 需要转角至少 " +
