@@ -2,13 +2,75 @@
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "fonts.h"
 
 namespace cheheng {
+namespace {
 
-CommandButton::CommandButton(const QString& name, const QString& caption, Look look, QWidget* parent)
-    : QPushButton(caption, parent), look_(look) {
+constexpr QChar kWordMark = QLatin1Char('|');
+constexpr int kLongestSearched = 11; // breaks, that is a caption of 12 characters
+
+QString withoutMarks(const QString& marked, QList<int>* breaks) {
+    QString text;
+    for (const QChar ch : marked) {
+        if (ch == kWordMark) {
+            if (!text.isEmpty() && (breaks->isEmpty() || breaks->last() != text.size()))
+                breaks->append(text.size());
+            continue;
+        }
+        text += ch;
+    }
+    if (!breaks->isEmpty() && breaks->last() == text.size()) breaks->removeLast();
+    return text;
+}
+
+// The best way to break text at lineCount - 1 of the candidate positions, or an
+// empty list when no choice gives lines that fit (or, with noSingles, only ones
+// that leave a character alone on a line).
+QStringList bestBreaks(const QString& text, const QList<int>& candidates, int lineCount, bool noSingles,
+                       const QFontMetrics& metrics, int width) {
+    QStringList best;
+    int bestWidest = std::numeric_limits<int>::max();
+    QList<int> chosen;
+    std::function<void(int)> choose = [&](int from) {
+        if (chosen.size() == lineCount - 1) {
+            QStringList lines;
+            int widest = 0;
+            int start = 0;
+            for (int k = 0; k <= chosen.size(); ++k) {
+                const int end = k < chosen.size() ? chosen[k] : int(text.size());
+                const QString line = text.mid(start, end - start);
+                if (noSingles && line.size() == 1) return;
+                widest = qMax(widest, metrics.horizontalAdvance(line));
+                if (widest > width) return;
+                lines << line;
+                start = end;
+            }
+            if (widest < bestWidest) {
+                bestWidest = widest;
+                best = lines;
+            }
+            return;
+        }
+        for (int k = from; k < candidates.size(); ++k) {
+            chosen.append(candidates[k]);
+            choose(k + 1);
+            chosen.removeLast();
+        }
+    };
+    choose(0);
+    return best;
+}
+
+} // namespace
+
+CommandButton::CommandButton(const QString& name, const QString& markedCaption, Look look, QWidget* parent)
+    : QPushButton(parent), look_(look) {
+    setText(withoutMarks(markedCaption, &wordBreaks_));
     setObjectName(name);
     setFont(songFont(9));
     setFocusPolicy(Qt::StrongFocus);
@@ -34,6 +96,53 @@ QColor CommandButton::faceColour(Look look) {
     return {};
 }
 
+QStringList CommandButton::balancedLines(const QString& text, const QList<int>& wordBreaks,
+                                         const QFontMetrics& metrics, int width) {
+    if (text.size() <= 1 || metrics.horizontalAdvance(text) <= width) return {text};
+    QList<int> everyBreak;
+    for (int k = 1; k < text.size(); ++k)
+        if (!text[k].isLowSurrogate()) everyBreak.append(k);
+    QList<int> words;
+    for (int k : wordBreaks)
+        if (k > 0 && k < text.size() && everyBreak.contains(k) && !words.contains(k)) words.append(k);
+    std::sort(words.begin(), words.end());
+
+    // The search tries every choice of breaks: captions are a few words long. A
+    // longer text is filled line by line.
+    if (everyBreak.size() <= kLongestSearched) {
+        for (int lineCount = 2; lineCount <= everyBreak.size() + 1; ++lineCount)
+            for (bool noSingles : {true, false})
+                for (const QList<int>* candidates : {&words, &everyBreak})
+                    if (QStringList lines =
+                            bestBreaks(text, *candidates, lineCount, noSingles, metrics, width);
+                        !lines.isEmpty())
+                        return lines;
+    }
+    // Filled line by line; a character that fits no line has one of its own.
+    QStringList lines;
+    QString line;
+    int start = 0;
+    for (int k : everyBreak + QList<int>{int(text.size())}) {
+        const QString piece = text.mid(start, k - start);
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > width) {
+            lines << line;
+            line.clear();
+        }
+        line += piece;
+        start = k;
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+QRect CommandButton::captionArea() const {
+    return rect().adjusted(3, 2, -3, -2);
+}
+
+QStringList CommandButton::captionLines() const {
+    return balancedLines(text(), wordBreaks_, QFontMetrics(font()), captionArea().width());
+}
+
 void CommandButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -41,27 +150,17 @@ void CommandButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    // Break the caption between characters into lines that fit, and set them close
-    // together so that two lines fit the button's height.
-    const QRect area = rect().adjusted(3, 2, -3, -2);
+    // The lines are set close together, so that two of them fit the button's height.
+    const QRect area = captionArea();
     const QFontMetrics metrics(font());
-    QStringList lines;
-    QString line;
-    for (const QChar ch : text()) {
-        if (!line.isEmpty() && metrics.horizontalAdvance(line + ch) > area.width()) {
-            lines << line;
-            line.clear();
-        }
-        line += ch;
-    }
-    if (!line.isEmpty()) lines << line;
+    const QStringList lines = captionLines();
     const int lineHeight = qMin(metrics.height(), QFontInfo(font()).pixelSize() + 2);
     int top = area.top() + (area.height() - lineHeight * static_cast<int>(lines.size())) / 2;
     painter.setPen(
         option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    for (const QString& text : lines) {
+    for (const QString& line : lines) {
         painter.drawText(QRect(area.left(), top, area.width(), lineHeight),
-                         Qt::AlignCenter | Qt::TextDontClip, text);
+                         Qt::AlignCenter | Qt::TextDontClip, line);
         top += lineHeight;
     }
 }

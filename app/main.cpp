@@ -1,15 +1,29 @@
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "main_window.h"
 #include "message_box.h"
+#include "translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(cheheng::kAppTitle);
+    cheheng::installQtChinese(); // without them the standard dialogs speak English
     cheheng::MainWindow window(cheheng::Environment::desktop());
     if (!window.loadRecord()) return 0;
     window.show();
-    QTimer::singleShot(0, &window, &cheheng::MainWindow::showStartNotices);
+    // The start notices stand over the window: they wait until the window manager
+    // has framed it and it is on the screen (a second at most).
+    auto* wait = new QTimer(&window);
+    wait->setInterval(10);
+    QObject::connect(wait, &QTimer::timeout, &window, [&window, wait, tries = 0]() mutable {
+        const QWindow* shown = window.windowHandle();
+        if (++tries < 100 && !(shown && shown->isExposed())) return;
+        wait->stop();
+        wait->deleteLater();
+        window.showStartNotices();
+    });
+    wait->start();
     return app.exec();
 }

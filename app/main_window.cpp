@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 
@@ -19,6 +21,7 @@
 #include "fonts.h"
 #include "help_viewer.h"
 #include "icon.h"
+#include "instance_beacon.h"
 #include "log_view.h"
 #include "message_box.h"
 #include "platform.h"
@@ -31,28 +34,38 @@ using Look = CommandButton::Look;
 
 struct ButtonPlace {
     const char* name;
-    const char* caption;
+    const char* caption; // "|" between words: where the caption may wrap
     Look look;
 };
 
 // Row 1 (top 8) and row 2 (top 40), lefts 8, 64, 120, ... (step 56).
 constexpr ButtonPlace kRow1[] = {
-    {"zxfwj", "直线方位角", Look::Standard}, {"zx", "直线", Look::Standard},
-    {"zxbx", "直线边线", Look::Cyan},        {"yqx", "圆曲线", Look::Standard},
-    {"yqxbx", "圆曲线边线", Look::Cyan},     {"hhqx", "缓和曲线", Look::Standard},
-    {"hhqxbx", "缓和曲线边线", Look::Cyan},  {"szx", "竖直线", Look::Standard},
-    {"szxbx", "竖直线边线", Look::Cyan},     {"syqx", "竖圆曲线", Look::Standard},
-    {"syqxbx", "竖圆曲线边线", Look::Cyan},
+    {"zxfwj", "直线|方位角", Look::Standard}, {"zx", "直线", Look::Standard},
+    {"zxbx", "直线|边线", Look::Cyan},        {"yqx", "圆曲线", Look::Standard},
+    {"yqxbx", "圆曲线|边线", Look::Cyan},     {"hhqx", "缓和曲线", Look::Standard},
+    {"hhqxbx", "缓和曲线|边线", Look::Cyan},  {"szx", "竖直线", Look::Standard},
+    {"szxbx", "竖直线|边线", Look::Cyan},     {"syqx", "竖圆曲线", Look::Standard},
+    {"syqxbx", "竖圆曲线|边线", Look::Cyan},
 };
 constexpr ButtonPlace kRow2[] = {
-    {"zxbpfy1", "直线边坡放样1", Look::Standard}, {"zxbpfy2", "直线边坡放样2", Look::Pink},
-    {"yqxbpfy", "圆曲线边坡放样", Look::Pink},    {"zxbxzbfs", "直线边线坐标反算", Look::Standard},
-    {"yqxzbfs", "圆曲线坐标反算", Look::Pink},    {"hhqxzbfs1", "缓曲坐标反算1", Look::Pink},
-    {"zscx1", "正算程序1", Look::Pink},           {"fscx1", "反算程序1", Look::Pink},
+    {"zxbpfy1", "直线|边坡|放样1", Look::Standard},
+    {"zxbpfy2", "直线|边坡|放样2", Look::Pink},
+    {"yqxbpfy", "圆曲线|边坡|放样", Look::Pink},
+    {"zxbxzbfs", "直线|边线|坐标|反算", Look::Standard},
+    {"yqxzbfs", "圆曲线|坐标|反算", Look::Pink},
+    {"hhqxzbfs1", "缓曲|坐标|反算1", Look::Pink},
+    {"zscx1", "正算|程序1", Look::Pink},
+    {"fscx1", "反算|程序1", Look::Pink},
 };
 constexpr int kButtonWidth = 57;
 constexpr int kButtonHeight = 33; // 33 1/3 at 96 dpi
 constexpr int kButtonStep = 56;
+
+// The log at its first size, and the credit label below it. Beyond the first size
+// the log takes all the room the window gives; the label keeps its distance to the
+// log's bottom edge.
+constexpr QRect kFirstLog(8, 80, 609, 385);
+constexpr int kCreditTop = 496;
 
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 1;
@@ -84,7 +97,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), 
     buildButtons(client);
 
     log_ = new LogView(client);
-    log_->setGeometry(8, 80, 609, 385);
+    log_->setGeometry(kFirstLog);
 
     credit_ = new CreditLabel(kCreditCaption, client);
     credit_->setObjectName(QStringLiteral("Label2"));
@@ -99,7 +112,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), 
         env_.settings()->value(kSettingsSection + '/' + kCreditAddressKey, kDefaultCreditAddress).toString();
     credit_->setToolTip(creditAddress_);
     connect(credit_, &CreditLabel::clicked, this, &MainWindow::openCreditAddress);
-    credit_->move(8, 496);
+    credit_->move(8, kCreditTop);
     credit_->adjustSize();
 
     dialogue_ = new WindowDialogue(this, log_);
@@ -107,10 +120,35 @@ MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), 
     buildMenus();
     buildStatusBar();
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    client->setMinimumSize(kClientWidth, kClientHeight - kStatusBarHeight);
+    client->installEventFilter(this);
+
+    // The first place is the middle of the screen: a box shown before the window
+    // manager has placed the window (a notice at start, the refusal of a second
+    // copy) then stands over it.
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        QRect first(QPoint(), size());
+        first.moveCenter(area.center());
+        move(qMax(first.left(), area.left()), qMax(first.top(), area.top()));
+    }
 }
 
 MainWindow::~MainWindow() {
     delete dialogue_;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) layOutClient();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::layOutClient() {
+    const QSize room = centralWidget()->size();
+    const QSize first(kClientWidth, kClientHeight - kStatusBarHeight);
+    const QSize extra = (room - first).expandedTo(QSize(0, 0));
+    log_->setGeometry(kFirstLog.adjusted(0, 0, extra.width(), extra.height()));
+    credit_->move(8, kCreditTop + extra.height());
 }
 
 void MainWindow::buildButtons(QWidget* client) {
@@ -128,7 +166,7 @@ void MainWindow::buildButtons(QWidget* client) {
         place(kRow2[k], 8 + k * kButtonStep, 40);
     // The element integrator has a button that is never shown: it runs only as a
     // step of the forward and inverse programs.
-    CommandButton* hidden = place({"zszcx1", "正算子程序1", Look::Standard}, 8, 40);
+    CommandButton* hidden = place({"zszcx1", "正算|子程序1", Look::Standard}, 8, 40);
     hidden->setVisible(false);
     hidden->setEnabled(false);
 }
@@ -222,7 +260,9 @@ bool MainWindow::loadRecord() {
     QDir().mkpath(lockDir);
     recordLock_ = std::make_unique<QLockFile>(QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock")));
     recordLock_->setStaleLockTime(0); // stale only when its process has gone
+    const QString beaconName = InstanceBeacon::nameFor(lockDir);
     if (!recordLock_->tryLock(0) && recordLock_->error() == QLockFile::LockFailedError) {
+        InstanceBeacon::callRunningCopy(beaconName); // its window comes to the front
         showMessage(this,
                     QStringLiteral("澈衡测量综合程序已经在运行，正在使用记录表 %1。\n"
                                    "同一记录表不能同时由两个程序使用，否则退出时会互相覆盖数据。"
@@ -233,6 +273,11 @@ bool MainWindow::loadRecord() {
         return false;
     }
     // A lock that cannot be made at all (no writable place) does not stop the program.
+    if (recordLock_->isLocked()) {
+        beacon_ = new InstanceBeacon(this);
+        connect(beacon_, &InstanceBeacon::raiseRequested, this, &MainWindow::bringToFront);
+        beacon_->listen(beaconName);
+    }
 
     OpenedRecord opened;
     record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir),
@@ -269,6 +314,11 @@ void MainWindow::openFileDialog() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("xlsx文件 (*.xlsx)"), QStringLiteral("所有文件 (*)")});
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+#ifndef _WIN32
+    // Qt's own dialog, which speaks Chinese whatever the desktop's language; a
+    // desktop's native one speaks the desktop's. Windows keeps its common dialog.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     // A chosen name is taken and nothing else happens: the record stays the one opened at start.
     if (dialog.exec() == QDialog::Accepted) (void)dialog.selectedFiles();
 }
@@ -285,8 +335,17 @@ void MainWindow::showHelp() {
                     QMessageBox::Information);
         return;
     }
+#ifdef _WIN32
+    // Notepad shows it, as it always has; the program's own window when Notepad cannot start.
     if (env_.shell->openTextFile(path)) return;
-    // No editor or handler for text here: the program shows the help itself.
+#endif
+    // Elsewhere the program shows the help itself: a desktop's handler for text files
+    // may be a terminal editor. A second request brings the open help to the front.
+    if (auto* open = findChild<HelpViewer*>(QStringLiteral("HelpViewer"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showMessage(this, QStringLiteral("无法读取帮助文件：") + QDir::toNativeSeparators(path),
@@ -314,6 +373,18 @@ void MainWindow::openCreditAddress() {
         return;
     }
     env_.shell->openAddress(address);
+}
+
+void MainWindow::bringToFront() {
+    if (closing_ || !isVisible()) return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+    // An open prompt or message box keeps the input: it comes along, on top.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void MainWindow::storePlacement(const QRect& frame, bool minimized) {

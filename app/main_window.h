@@ -19,6 +19,7 @@ class QAction;
 namespace cheheng {
 
 class CommandButton;
+class InstanceBeacon;
 class LogView;
 
 // The credit label Label2: a click opens the makers' web page.
@@ -73,8 +74,13 @@ class MainWindow : public QMainWindow {
     // Stores the outer frame in twentieths of a point, unless the window is minimized.
     void storePlacement(const QRect& frame, bool minimized);
 
+    // Shows the window in front of the others and gives it the focus (or to the
+    // dialog open over it), as another copy refused the record asks.
+    void bringToFront();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildButtons(QWidget* client);
@@ -83,10 +89,12 @@ class MainWindow : public QMainWindow {
     void showClock();
     void closingPause();
     void showNotices(const std::vector<std::string>& notices);
+    void layOutClient();
 
     Environment env_;
     std::optional<RecordWorkbook> record_;
     std::unique_ptr<QLockFile> recordLock_;
+    InstanceBeacon* beacon_ = nullptr;
     std::vector<std::string> startNotices_;
     bool closing_ = false;
     QString creditAddress_;

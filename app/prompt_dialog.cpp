@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
+
 namespace cheheng {
 
 PromptDialog::PromptDialog(const QString& prompt, const QString& offered, QWidget* parent) : QDialog(parent) {
@@ -41,8 +43,14 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& offered, QWidge
     grid->addWidget(field_, 1, 0, 1, 2);
     grid->setRowMinimumHeight(0, 70);
     grid->setColumnStretch(0, 1);
+    reserveTitleWidth(grid, windowTitle());
     grid->setSizeConstraint(QLayout::SetFixedSize);
     field_->setFocus();
+}
+
+void PromptDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    centreOverParent(this);
 }
 
 QString PromptDialog::prompt() const {

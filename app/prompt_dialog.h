@@ -8,7 +8,8 @@ class QPushButton;
 namespace cheheng {
 
 // The modal prompt "请输入": the question, one entry field offering the current
-// value selected (typing replaces it), OK (Return) and Cancel (Escape).
+// value selected (typing replaces it), OK (Return) and Cancel (Escape); wide enough
+// for its title.
 class PromptDialog : public QDialog {
     Q_OBJECT
   public:
@@ -17,6 +18,9 @@ class PromptDialog : public QDialog {
     QString prompt() const;
     QString entry() const;
     QLineEdit* field() const { return field_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override; // centred over the main window
 
   private:
     QLabel* label_;

@@ -16,7 +16,8 @@ class Shell {
 };
 
 // The real desktop: the default handler for addresses; notepad.exe for text on
-// Windows, the default handler for text files elsewhere.
+// Windows, the default handler for text files elsewhere (the window shows its help
+// in Notepad on Windows only, and in a window of its own elsewhere).
 class DesktopShell : public Shell {
   public:
     bool openAddress(const QUrl& address) override;

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
   libzip-dev libpugixml-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   python3 python3-openpyxl
 )
 packages+=("$@")

@@ -44,6 +44,26 @@ class MenuCommandsTest : public QObject {
         };
     }
 
+    QString writeHelpFile() {
+        const QString path = QDir(env->programDir()).filePath(QStringLiteral("澈衡测量综合程序帮助文件.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write("\xEF\xBB\xBF澈衡测量综合程序  帮助文件\r\n一、程序简介\r\n");
+        return path;
+    }
+    void checkHelpViewerShown() {
+        const auto viewers = window->findChildren<QDialog*>(QStringLiteral("HelpViewer"));
+        QCOMPARE(viewers.size(), 1);
+        QDialog* viewer = viewers.first();
+        QVERIFY(viewer->isVisible());
+        QVERIFY(!viewer->isModal());
+        auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("helpText"));
+        QVERIFY(text && text->isReadOnly());
+        QVERIFY(text->toPlainText().startsWith(
+            QStringLiteral("澈衡测量综合程序  帮助文件"))); // no byte order mark
+        QVERIFY(text->toPlainText().contains(QStringLiteral("一、程序简介")));
+    }
+
   private slots:
     void init() {
         env = std::make_unique<cheheng::test::TestEnvironment>();
@@ -74,32 +94,35 @@ class MenuCommandsTest : public QObject {
         QVERIFY(env->shell->textFiles.empty());
     }
 
-    void helpOpensItsFileInTheEditorAsOneArgument() {
-        const QString path = QDir(env->programDir()).filePath(QStringLiteral("澈衡测量综合程序帮助文件.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("help");
-        file.close();
+#ifdef _WIN32
+    void helpOpensItsFileInNotepadAsOneArgument() {
+        const QString path = writeHelpFile();
+        QVERIFY(!path.isEmpty());
         triggerThrough("mnuHelpSearchForHelpOn", {});
         QCOMPARE(env->shell->textFiles, std::vector<QString>{path}); // the blank in "程序 目录" stays inside
+        QVERIFY(!window->findChild<QDialog*>(QStringLiteral("HelpViewer")));
     }
 
-    void helpShowsItsTextItselfWhereTheDesktopHasNoEditor() {
-        const QString path = QDir(env->programDir()).filePath(QStringLiteral("澈衡测量综合程序帮助文件.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF澈衡测量综合程序  帮助文件\r\n一、程序简介\r\n");
-        file.close();
+    void helpShowsItsTextItselfWhereNotepadCannotStart() {
+        QVERIFY(!writeHelpFile().isEmpty());
         env->shell->textFilesOpen = false;
         triggerThrough("mnuHelpSearchForHelpOn", {});
-        auto* viewer = window->findChild<QDialog*>(QStringLiteral("HelpViewer"));
-        QVERIFY(viewer);
-        QVERIFY(viewer->isVisible());
-        QVERIFY(!viewer->isModal());
-        auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("helpText"));
-        QVERIFY(text && text->isReadOnly());
-        QVERIFY(text->toPlainText().contains(QStringLiteral("一、程序简介")));
+        checkHelpViewerShown();
     }
+#else
+    void helpOpensInTheProgramsOwnWindowAndOnlyThere() {
+        QVERIFY(!writeHelpFile().isEmpty());
+        // A desktop that would open text files (in a terminal editor, perhaps) is not asked.
+        env->shell->textFilesOpen = true;
+        triggerThrough("mnuHelpSearchForHelpOn", {});
+        QVERIFY(env->shell->textFiles.empty());
+        checkHelpViewerShown();
+        // Asked again, the open help comes to the front: still one window.
+        triggerThrough("mnuHelpSearchForHelpOn", {});
+        checkHelpViewerShown();
+        QVERIFY(env->shell->textFiles.empty());
+    }
+#endif
 
     void openDialogChangesNothingWhetherAFileIsChosenOrNot() {
         window->params()[cheheng::P::x0] = 12.5;
