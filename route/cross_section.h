@@ -2,8 +2,10 @@
 // The cross-section of a route: widths and crossfalls of each side, from a row's
 // station on, interpolated linearly to the next row (superelevation run-off), held
 // after the last row. A positive crossfall falls away from the centre line. Side
-// slopes (1:m, fill and cut, per side) start at the edge of the formation.
+// slopes (1:m, fill and cut, per side) start at the edge of the formation; they
+// are not interpolated but taken from the row in force.
 #include <optional>
+#include <vector>
 
 #include "stationing.h"
 #include "tables.h"
@@ -36,7 +38,11 @@ class CrossSection {
     std::optional<double> dropAt(double distance, double offset) const;
 
   private:
-    // The implementation's own.
+    struct Row {
+        double distance = 0;
+        SectionAt section;
+    };
+    std::vector<Row> rows_; // in rising distance
 };
 
 } // namespace cheheng::route

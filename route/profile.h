@@ -4,6 +4,7 @@
 // grades are ratios (rise per metre, positive rising with the station).
 #include <span>
 #include <string>
+#include <vector>
 
 #include "stationing.h"
 #include "tables.h"
@@ -11,6 +12,11 @@
 
 namespace cheheng::route {
 
+// A vertical curve. For a parabola T is the horizontal half-length and the curve
+// runs from PVI − T to PVI + T. For a circle T is the tangent length measured along
+// the grade lines, R·tan(Δ/2) with Δ the angle between them, so that its start and
+// end lie T·cos of each grade's angle before and after the PVI. E is in both cases
+// the vertical distance between the PVI and the curve at the PVI's station.
 struct VerticalCurve {
     std::string name; // "变坡点2"
     int row = -1;
@@ -25,8 +31,10 @@ struct VerticalCurve {
     bool crest() const { return gradeOut < gradeIn; } // 凸
 };
 
-// A named point of the profile: each PVI, and the start and end of each vertical
-// curve, with its design elevation.
+// A named point of the profile: the first and last PVI (起点, 终点), each PVI
+// between them, and the start and end of each vertical curve, with the design
+// elevation there (at a PVI with a curve: on the curve, E away from the PVI's
+// own elevation, which the curve keeps).
 struct ProfileKeyPoint {
     std::string name;  // "变坡点", "竖曲线起点", "竖曲线终点", "起点", "终点"
     std::string owner; // "变坡点2"
@@ -55,8 +63,24 @@ class Profile {
     // [start, end].
     ProfilePoint at(double distance) const;
 
+    // Whether a distance lies within [start, end].
+    bool covers(double distance) const;
+
   private:
-    // The implementation's own.
+    explicit Profile(const Stationing& stationing) : stationing_(stationing) {}
+
+    // One PVI row as built: its distance and elevation, and the index into curves_
+    // of its vertical curve (-1: none).
+    struct Pvi {
+        double distance = 0;
+        double elevation = 0;
+        int curve = -1;
+    };
+
+    Stationing stationing_; // for the stations named in the messages of at()
+    std::vector<Pvi> pvis_;
+    std::vector<VerticalCurve> curves_;
+    std::vector<ProfileKeyPoint> keyPoints_;
 };
 
 } // namespace cheheng::route

@@ -58,7 +58,9 @@ class Route {
     double toDistance(StationValue station) const;
     std::string format(double distance, int decimals = 3) const;
 
-    // Forward: throws OutOfRoute for a station outside the route.
+    // Forward: throws OutOfRoute for a station outside the route. The elevation at
+    // a skewed offset is that of the point's own foot on the centre line, which lies
+    // ahead of or behind the given station.
     RoutePoint at(double distance, double offset = 0, double skew = 90) const;
     RoutePoint at(StationValue station, double offset = 0, double skew = 90) const;
 
@@ -66,8 +68,21 @@ class Route {
     // `measured` is given, the difference.
     Location locate(Point p, std::optional<double> measured = std::nullopt) const;
 
+    // The design elevation at a distance and a square offset: the centre line's from
+    // the profile, less the cross-section's drop at the offset. Missing where the
+    // profile does not reach, and off the centre line where the cross-section does
+    // not (before its first row, beyond the width of the side).
+    std::optional<double> designElevation(double distance, double offset) const;
+
   private:
-    // The implementation's own.
+    Route(RouteTables tables, Stationing stationing, Alignment plan, std::optional<Profile> profile,
+          std::optional<CrossSection> sections);
+
+    RouteTables tables_;
+    Stationing stationing_;
+    Alignment plan_;
+    std::optional<Profile> profile_;
+    std::optional<CrossSection> sections_;
 };
 
 } // namespace cheheng::route

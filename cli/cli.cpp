@@ -1,0 +1,466 @@
+#include "cli.h"
+
+#include <cmath>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+#include "core/angle_text.h"
+#include "core/number_text.h"
+#include "core/station_text.h"
+#include "exchange/csv.h"
+#include "exchange/route_csv.h"
+#include "route/route.h"
+
+namespace cheheng::cli {
+namespace {
+
+using route::Route;
+
+const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
+
+由设计单位的表格定义一条线路，回答线路上任意桩号和任意实测点。
+
+子命令：
+  info      输出曲线要素表、线元、主点（有纵断面时还有竖曲线和纵断面主点），CSV
+  at        由桩号求坐标：从标准输入逐行读“桩号 [偏距 [斜交角]]”，
+            或用 --station、--offset、--skew 只求一点；
+            输出 CSV：station,offset,x,y,azimuth,z
+  locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”；
+            输出 CSV：name,x,y,station,offset,z_design,dz
+
+线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
+  --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
+  --elements 文件   线元表：起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向
+  --profile 文件    竖曲线表：桩号,高程,R（可不给）
+  --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡（可不给）
+  --equations 文件  断链表：断前桩号,断后桩号（可不给）
+  --jd 与 --elements 给且只给一个。
+
+选项：
+  --station 桩号    at：只求这一个桩号
+  --offset 偏距     at：偏距，米，左负右正，默认 0
+  --skew 斜交角     at：自前进方向顺时针量的角度，90 为正交，默认 90
+  --all             locate：列出所有解（回头曲线等处一点可有几个垂足），每解一行；
+                    默认只列最近的一个
+  --k               桩号写成 K 表示法（K1+234.5670），默认写米数
+  --dms             方位角和转角写成度分秒，默认为十进制度（6 位小数）
+  --help            显示本说明
+
+约定：x 为北坐标，y 为东坐标，方位角自北顺时针；长度保留 4 位小数；
+偏距左负右正（面向桩号增加的方向）；无纵断面时 z 为空，偏距不为 0 的点
+还需横断面才有高程。桩号可写 K1+234.5、1+234.5 或米数；长链使同一桩号出现
+两次时，后一段的桩号带段号，如 K1+040#2。角度可写十进制度或度分秒
+（30°15′23.5″、30 15 23.5）。
+
+输入行的各项以逗号分隔，没有逗号时以空格分隔（度分秒中有空格时请用逗号）。
+locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y，否则为 x,y,z；
+四项为 点名,x,y,z（点名是数字而没有高程时写“点名,x,y,”）。
+
+退出状态：
+  0  全部算出
+  1  有输入行不能回答（超出线路、有歧义、不是数）：在标准错误中注明行号，
+     其余各行照常输出
+  2  线路被拒绝（注明文件、行、列和原因），或命令行有误
+)";
+
+struct Options {
+    std::string command;
+    std::optional<std::string> jd, elements, profile, sections, equations;
+    std::optional<std::string> station, offset, skew;
+    bool k = false, dms = false, all = false, help = false;
+};
+
+struct UsageError {
+    std::string text;
+};
+
+// Reads the command line. Throws UsageError.
+Options parseArgs(const std::vector<std::string>& args) {
+    Options o;
+    const std::pair<const char*, std::optional<std::string> Options::*> valued[] = {
+        {"jd", &Options::jd},
+        {"elements", &Options::elements},
+        {"profile", &Options::profile},
+        {"sections", &Options::sections},
+        {"equations", &Options::equations},
+        {"station", &Options::station},
+        {"offset", &Options::offset},
+        {"skew", &Options::skew},
+    };
+    const std::pair<const char*, bool Options::*> flags[] = {
+        {"k", &Options::k}, {"dms", &Options::dms}, {"all", &Options::all}, {"help", &Options::help}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            if (!o.command.empty()) throw UsageError{"多余的参数“" + a + "”"};
+            o.command = a;
+            continue;
+        }
+        std::string name = a.substr(2);
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        bool known = false;
+        for (const auto& [n, member] : valued) {
+            if (name != n) continue;
+            known = true;
+            if (!value) {
+                if (i + 1 >= args.size()) throw UsageError{"选项 --" + name + " 后缺少它的值"};
+                value = args[++i];
+            }
+            if (o.*member) throw UsageError{"选项 --" + name + " 给了两次"};
+            o.*member = *value;
+        }
+        for (const auto& [n, member] : flags) {
+            if (name != n) continue;
+            known = true;
+            if (value) throw UsageError{"选项 --" + name + " 不带值"};
+            o.*member = true;
+        }
+        if (!known) throw UsageError{"未知的选项“" + a + "”"};
+    }
+    if (o.help) return o;
+    if (o.command.empty()) throw UsageError{"缺少子命令（info、at 或 locate）"};
+    if (o.command != "info" && o.command != "at" && o.command != "locate")
+        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate）"};
+    if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
+    if (!o.jd && !o.elements) throw UsageError{"缺少线路：请用 --jd 文件 或 --elements 文件 给出平面"};
+    if (o.all && o.command != "locate") throw UsageError{"选项 --all 只用于 locate"};
+    if ((o.station || o.offset || o.skew) && o.command != "at")
+        throw UsageError{"选项 --station、--offset、--skew 只用于 at"};
+    if ((o.offset || o.skew) && !o.station) throw UsageError{"--offset、--skew 须与 --station 一起给出"};
+    return o;
+}
+
+// ---- Reading the route -----------------------------------------------------------
+
+const std::string& fileOf(const Options& o, route::Table table) {
+    switch (table) {
+    case route::Table::Jd:
+        return *o.jd;
+    case route::Table::Elements:
+        return *o.elements;
+    case route::Table::Profile:
+        return *o.profile;
+    case route::Table::Sections:
+        return *o.sections;
+    case route::Table::Equations:
+        return *o.equations;
+    }
+    return o.command;
+}
+
+// The route of the command line, or nullopt when a file or the route is refused
+// (every reason told on `err`). Warnings are told and do not stop it.
+std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
+    std::vector<exchange::FileDiagnostic> errors, warnings;
+    route::RouteTables tables;
+    auto take = [&](auto read, auto& into) {
+        errors.insert(errors.end(), read.errors.begin(), read.errors.end());
+        warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
+        if (read.value) into = std::move(*read.value);
+    };
+    if (o.jd) {
+        route::JdTable jd;
+        take(exchange::readJdCsv(*o.jd), jd);
+        tables.plan = std::move(jd);
+    } else {
+        route::ElementTable elements;
+        take(exchange::readElementCsv(*o.elements), elements);
+        tables.plan = std::move(elements);
+    }
+    if (o.profile) take(exchange::readProfileCsv(*o.profile), tables.profile);
+    if (o.sections) take(exchange::readSectionCsv(*o.sections), tables.sections);
+    if (o.equations) take(exchange::readEquationCsv(*o.equations), tables.equations);
+
+    std::optional<Route> out;
+    if (errors.empty()) {
+        route::Built<Route> built = Route::build(tables);
+        for (const route::Diagnostic& d : built.errors)
+            errors.push_back(exchange::inFile(d, fileOf(o, d.table)));
+        for (const route::Diagnostic& d : built.warnings)
+            warnings.push_back(exchange::inFile(d, fileOf(o, d.table)));
+        out = std::move(built.value);
+    }
+    for (const auto& e : errors)
+        err << exchange::describe(e) << '\n';
+    for (const auto& w : warnings)
+        err << "警告：" << exchange::describe(w) << '\n';
+    if (!errors.empty()) out.reset();
+    return out;
+}
+
+// ---- Text of the output ----------------------------------------------------------
+
+std::string length(double v) {
+    return formatFixed(v, 4);
+}
+
+std::string optionalLength(const std::optional<double>& v) {
+    return v ? length(*v) : std::string();
+}
+
+struct Writer {
+    const Options& o;
+    const Route& r;
+
+    std::string station(route::StationValue s) const {
+        if (o.k) return formatStation(s, 4);
+        std::string text = length(s.value);
+        if (s.zone > 0) text += "#" + std::to_string(s.zone);
+        return text;
+    }
+    std::string stationAt(double distance) const { return station(r.stationing().toStation(distance)); }
+    std::string angle(double degrees) const {
+        return o.dms ? formatDms(degrees, 2) : formatFixed(degrees, 6);
+    }
+    static std::string radius(double curvature) {
+        return curvature == 0 ? std::string() : length(1 / std::abs(curvature));
+    }
+    static std::string field(std::string_view text) {
+        return exchange::csvField(text, exchange::Separator::Comma);
+    }
+};
+
+void writeInfo(const Writer& w, std::ostream& out) {
+    const route::Alignment& plan = w.r.plan();
+    if (!plan.curves().empty()) {
+        out << "jd,x,y,station,deflection,radius,ls1,ls2,t1,t2,length,external,correction\n";
+        for (const route::CurveElements& c : plan.curves())
+            out << Writer::field(c.name) << ',' << length(c.point.x) << ',' << length(c.point.y) << ','
+                << w.stationAt(c.distance) << ',' << w.angle(c.deflection) << ',' << length(c.radius) << ','
+                << length(c.ls1) << ',' << length(c.ls2) << ',' << length(c.t1) << ',' << length(c.t2) << ','
+                << length(c.length) << ',' << length(c.external) << ',' << length(c.correction) << '\n';
+        out << '\n';
+    }
+    out << "element,kind,start_station,end_station,length,x,y,azimuth,start_radius,end_radius,turn\n";
+    const auto elements = plan.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const route::Element& e = elements[i];
+        const char* kind = e.kind() == route::ElementKind::Straight ? "straight"
+                           : e.kind() == route::ElementKind::Arc    ? "arc"
+                                                                    : "transition";
+        const double turn = e.startCurvature + e.endCurvature;
+        out << i + 1 << ',' << kind << ',' << w.stationAt(e.start) << ',' << w.stationAt(e.end()) << ','
+            << length(e.length) << ',' << length(e.origin.x) << ',' << length(e.origin.y) << ','
+            << w.angle(e.azimuth) << ',' << Writer::radius(e.startCurvature) << ','
+            << Writer::radius(e.endCurvature) << ','
+            << (turn > 0   ? "右"
+                : turn < 0 ? "左"
+                           : "")
+            << '\n';
+    }
+    out << "\npoint,owner,station,x,y,azimuth\n";
+    for (const route::KeyPoint& k : plan.keyPoints())
+        out << Writer::field(k.name) << ',' << Writer::field(k.owner) << ',' << w.stationAt(k.distance) << ','
+            << length(k.point.x) << ',' << length(k.point.y) << ',' << w.angle(k.azimuth) << '\n';
+    if (const route::Profile* p = w.r.profile()) {
+        if (!p->curves().empty()) {
+            out << "\npvi,kind,station,elevation,radius,grade_in_percent,grade_out_percent,tangent,external,"
+                   "start_station,start_z,end_station,end_z\n";
+            for (const route::VerticalCurve& c : p->curves())
+                out << Writer::field(c.name) << ','
+                    << (c.kind == route::VerticalCurveKind::Circle ? "circle" : "parabola") << ','
+                    << w.stationAt(c.pviDistance) << ',' << length(c.pviElevation) << ',' << length(c.radius)
+                    << ',' << length(c.gradeIn * 100) << ',' << length(c.gradeOut * 100) << ','
+                    << length(c.tangent) << ',' << length(c.external) << ',' << w.stationAt(c.startDistance)
+                    << ',' << length(c.startElevation) << ',' << w.stationAt(c.endDistance) << ','
+                    << length(c.endElevation) << '\n';
+        }
+        out << "\npoint,owner,station,z\n";
+        for (const route::ProfileKeyPoint& k : p->keyPoints())
+            out << Writer::field(k.name) << ',' << Writer::field(k.owner) << ',' << w.stationAt(k.distance)
+                << ',' << length(k.elevation) << '\n';
+    }
+}
+
+// ---- Reading the query rows ------------------------------------------------------
+
+std::string_view trimmed(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The items of an input row: separated by commas where it has one, else by blanks.
+std::vector<std::string> items(std::string_view line) {
+    std::vector<std::string> out;
+    if (line.find(',') != std::string_view::npos) {
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = line.find(',', start);
+            out.emplace_back(trimmed(line.substr(start, comma - start)));
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    } else {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            const std::size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            if (i > start) out.emplace_back(line.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+// Reads the rows of `in` one by one, handing each that is not blank to `row` with
+// its line number (from 1); a BOM before the first is dropped.
+template <class Row> void eachRow(std::istream& in, Row row) {
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string_view text = line;
+        if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        text = trimmed(text);
+        if (!text.empty()) row(number, text);
+    }
+}
+
+// A row that cannot be answered: why, in Chinese.
+struct RowError {
+    std::string text;
+};
+
+double number(const std::string& text, const char* what) {
+    const std::optional<double> v = parseNumber(text);
+    if (!v) throw RowError{std::string(what) + "“" + text + "”不是数"};
+    return *v;
+}
+
+route::StationValue station(const std::string& text) {
+    const StationParse p = parseStation(text);
+    if (!p.station) throw RowError{p.error};
+    return *p.station;
+}
+
+double angle(const std::string& text) {
+    const AngleParse p = parseAngle(text);
+    if (!p.degrees) throw RowError{"斜交角“" + text + "”：" + p.error};
+    return *p.degrees;
+}
+
+int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    out << "station,offset,x,y,azimuth,z\n";
+    auto answer = [&](const std::string& where, const std::string& stationText, const std::string& offsetText,
+                      const std::string& skewText) {
+        try {
+            const route::StationValue s = station(stationText);
+            const double offset = offsetText.empty() ? 0 : number(offsetText, "偏距");
+            const double skew = skewText.empty() ? 90 : angle(skewText);
+            const route::RoutePoint p = w.r.at(s, offset, skew);
+            out << w.station(p.station) << ',' << length(p.offset) << ',' << length(p.plan.point.x) << ','
+                << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
+                << optionalLength(p.elevation) << '\n';
+        } catch (const RowError& e) {
+            err << where << "：" << e.text << '\n';
+            status = 1;
+        } catch (const route::OutOfRoute& e) {
+            err << where << "：" << e.what() << '\n';
+            status = 1;
+        }
+    };
+    if (o.station) {
+        answer("--station " + *o.station, *o.station, o.offset.value_or(""), o.skew.value_or(""));
+        return status;
+    }
+    eachRow(in, [&](int line, std::string_view text) {
+        const std::vector<std::string> f = items(text);
+        const std::string where = "第 " + std::to_string(line) + " 行";
+        if (f.size() > 3) {
+            err << where << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
+            status = 1;
+            return;
+        }
+        answer(where, f[0], f.size() > 1 ? f[1] : "", f.size() > 2 ? f[2] : "");
+    });
+    return status;
+}
+
+int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    out << "name,x,y,station,offset,z_design,dz\n";
+    eachRow(in, [&](int line, std::string_view text) {
+        const std::string where = "第 " + std::to_string(line) + " 行";
+        try {
+            std::vector<std::string> f = items(text);
+            std::string name;
+            if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {
+                name = f[0];
+                f.erase(f.begin());
+            }
+            if (f.size() < 2 || f.size() > 3) throw RowError{"应为“[点名,]x,y[,z]”"};
+            const route::Point p{number(f[0], "x"), number(f[1], "y")};
+            std::optional<double> z;
+            if (f.size() == 3 && !f[2].empty()) z = number(f[2], "z");
+            const route::Location loc = w.r.locate(p, z);
+            if (loc.feet.empty()) {
+                const std::string who = name.empty() ? "点 " + length(p.x) + "," + length(p.y) : "点 " + name;
+                if (!loc.outside) throw RowError{who + " 不在线路附近"};
+                const route::OutsideRoute& a = *loc.outside;
+                throw RowError{who + " 的垂足在线路" + (a.beforeStart ? "起点 " : "终点 ") +
+                               w.r.format(a.distance) + (a.beforeStart ? " 之前 " : " 之后 ") +
+                               formatFixed(a.beyond, 3) + " m（偏距 " + formatFixed(a.offset, 3) +
+                               " m），不在线路上"};
+            }
+            for (const route::Located& l : loc.feet) {
+                out << Writer::field(name) << ',' << length(p.x) << ',' << length(p.y) << ','
+                    << w.station(l.station) << ',' << length(l.foot.offset) << ','
+                    << optionalLength(l.designElevation) << ',' << optionalLength(l.difference) << '\n';
+                if (!o.all) break;
+            }
+        } catch (const RowError& e) {
+            err << where << "：" << e.text << '\n';
+            status = 1;
+        } catch (const route::OutOfRoute& e) {
+            err << where << "：" << e.what() << '\n';
+            status = 1;
+        }
+    });
+    return status;
+}
+
+} // namespace
+
+std::string helpText() {
+    return kHelp;
+}
+
+int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    Options o;
+    try {
+        o = parseArgs(args);
+    } catch (const UsageError& e) {
+        err << "cheheng-route：" << e.text << "（用 --help 查看用法）\n";
+        return 2;
+    }
+    if (o.help) {
+        out << kHelp;
+        return 0;
+    }
+    const std::optional<Route> r = loadRoute(o, err);
+    if (!r) return 2;
+    const Writer w{o, *r};
+    if (o.command == "info") {
+        writeInfo(w, out);
+        return 0;
+    }
+    if (o.command == "at") return runAt(o, w, in, out, err);
+    return runLocate(o, w, in, out, err);
+}
+
+} // namespace cheheng::cli

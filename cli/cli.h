@@ -1,0 +1,27 @@
+#pragma once
+// cheheng-route: a road defined once from its designer's tables, answering
+// stations and surveyed points for batch work and scripts.
+//
+//   cheheng-route info   ROUTE [--k] [--dms]
+//   cheheng-route at     ROUTE [--station S [--offset O] [--skew A]] [--k] [--dms]
+//   cheheng-route locate ROUTE [--all] [--k] [--dms]
+//   ROUTE: --jd FILE | --elements FILE, [--profile FILE] [--sections FILE] [--equations FILE]
+//
+// Exit status: 0 every row answered; 1 some input row could not be answered (each
+// told on the error stream with its line number, the others written); 2 the route
+// was refused (file, row, column and why) or the command line is wrong.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cheheng::cli {
+
+// Runs the tool with its arguments (the program name left out), reading the query
+// rows from `in`, writing the CSV to `out` and the messages to `err`; returns the
+// exit status.
+int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// The text of --help, in Chinese.
+std::string helpText();
+
+} // namespace cheheng::cli

@@ -1,0 +1,27 @@
+#pragma once
+// A refusal or warning about a file a user gave: where it is (file, sheet, row,
+// column) and why, in Chinese.
+#include <string>
+
+#include "route/types.h"
+
+namespace cheheng::exchange {
+
+struct FileDiagnostic {
+    std::string file;   // the file as the user named it (UTF-8)
+    std::string sheet;  // the sheet of a workbook; empty for a text file
+    int line = 0;       // the line (text file) or row (sheet), from 1; 0 for the file as a whole
+    std::string column; // the column's header; empty for a whole row or file
+    std::string text;   // why, without the place
+};
+
+// One line naming the file, the sheet (if any), the row and the column, then why:
+// "jd.csv 第5行 R 列：半径不是数字“3O0”", "路线.xlsx 工作表“交点” 第3行：…",
+// "jd.csv：文件是空的".
+std::string describe(const FileDiagnostic& diagnostic);
+
+// A diagnostic of the road model (route/types.h) placed in the file its table came
+// from: its line and column kept, its text as it is.
+FileDiagnostic inFile(const route::Diagnostic& diagnostic, const std::string& file);
+
+} // namespace cheheng::exchange

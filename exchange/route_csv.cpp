@@ -1,0 +1,110 @@
+#include "route_csv.h"
+
+#include "csv.h"
+#include "text_encoding.h"
+#include "text_file.h"
+
+namespace cheheng::exchange {
+namespace {
+
+// The CSV text as a sheet of cells, or nullopt with errors for lines that cannot be
+// read at all.
+std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& file,
+                                  std::vector<FileDiagnostic>& errors) {
+    DecodedText decoded = decodeText(bytes);
+    for (int line : decoded.badLines)
+        errors.push_back({file, "", line, "",
+                          "此行有读不出的字节（文件按 " + encodingName(decoded.encoding) +
+                              " 读取；表格应存为 UTF-8 或 GBK）"});
+    CellSheet sheet;
+    sheet.file = file;
+    CsvReader reader(decoded.text);
+    CsvRecord record;
+    while (reader.next(record)) {
+        if (record.unterminatedQuote)
+            errors.push_back({file, "", record.line, "", "引号没有闭合：此行起的引号到文件末尾都没有配对"});
+        sheet.rows.push_back({record.line, std::move(record.fields)});
+    }
+    if (!errors.empty()) return std::nullopt;
+    return sheet;
+}
+
+template <class T>
+Read<T> readBytes(std::string_view bytes, const std::string& file, Read<T> (*fromCells)(const CellSheet&)) {
+    Read<T> read;
+    const std::optional<CellSheet> sheet = csvSheet(bytes, file, read.errors);
+    if (!sheet) return read;
+    return fromCells(*sheet);
+}
+
+template <class T>
+Read<T> readFile(const std::filesystem::path& path, Read<T> (*fromCells)(const CellSheet&)) {
+    const std::string file = pathText(path);
+    std::string why;
+    const std::optional<std::string> bytes = readFileBytes(path, why);
+    if (!bytes) {
+        Read<T> read;
+        read.errors.push_back({file, "", 0, "", why});
+        return read;
+    }
+    return readBytes(*bytes, file, fromCells);
+}
+
+std::string csvText(const std::vector<std::vector<std::string>>& rows) {
+    std::string out(byteOrderMark(Encoding::Utf8Bom));
+    for (const std::vector<std::string>& row : rows)
+        out += csvLine(row, Separator::Comma, "\r\n");
+    return out;
+}
+
+} // namespace
+
+Read<route::JdTable> readJdCsv(const std::filesystem::path& file) {
+    return readFile(file, jdTableFromCells);
+}
+Read<route::ElementTable> readElementCsv(const std::filesystem::path& file) {
+    return readFile(file, elementTableFromCells);
+}
+Read<route::ProfileTable> readProfileCsv(const std::filesystem::path& file) {
+    return readFile(file, profileTableFromCells);
+}
+Read<route::SectionTable> readSectionCsv(const std::filesystem::path& file) {
+    return readFile(file, sectionTableFromCells);
+}
+Read<route::EquationTable> readEquationCsv(const std::filesystem::path& file) {
+    return readFile(file, equationTableFromCells);
+}
+
+Read<route::JdTable> readJdCsvBytes(std::string_view bytes, const std::string& file) {
+    return readBytes(bytes, file, jdTableFromCells);
+}
+Read<route::ElementTable> readElementCsvBytes(std::string_view bytes, const std::string& file) {
+    return readBytes(bytes, file, elementTableFromCells);
+}
+Read<route::ProfileTable> readProfileCsvBytes(std::string_view bytes, const std::string& file) {
+    return readBytes(bytes, file, profileTableFromCells);
+}
+Read<route::SectionTable> readSectionCsvBytes(std::string_view bytes, const std::string& file) {
+    return readBytes(bytes, file, sectionTableFromCells);
+}
+Read<route::EquationTable> readEquationCsvBytes(std::string_view bytes, const std::string& file) {
+    return readBytes(bytes, file, equationTableFromCells);
+}
+
+std::string jdCsv(const route::JdTable& table) {
+    return csvText(jdTableCells(table));
+}
+std::string elementCsv(const route::ElementTable& table) {
+    return csvText(elementTableCells(table));
+}
+std::string profileCsv(const route::ProfileTable& table) {
+    return csvText(profileTableCells(table));
+}
+std::string sectionCsv(const route::SectionTable& table) {
+    return csvText(sectionTableCells(table));
+}
+std::string equationCsv(const route::EquationTable& table) {
+    return csvText(equationTableCells(table));
+}
+
+} // namespace cheheng::exchange

@@ -1,0 +1,651 @@
+#include "table_cells.h"
+
+#include <charconv>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "core/angle_text.h"
+#include "core/number_text.h"
+#include "core/station_text.h"
+#include "text_fold.h"
+
+namespace cheheng::exchange {
+namespace {
+
+using route::StationValue;
+
+using detail::fold;
+using detail::trimCell;
+
+bool isBlankRow(const CellRow& row) {
+    for (const std::string& cell : row.cells)
+        if (!trimCell(cell).empty()) return false;
+    return true;
+}
+
+std::string inQuotes(std::string_view text) {
+    return "“" + std::string(text) + "”";
+}
+
+// ---- Columns ---------------------------------------------------------------------
+
+enum class Unit { None, Length, North, East, Percent, Angle, Ratio };
+
+struct ColumnSpec {
+    std::string_view name; // the header the writers use
+    std::string_view what; // the value in words, for messages
+    std::vector<std::string_view> names;
+    Unit unit = Unit::None;
+    bool required = true;
+};
+
+// Whether a unit in brackets fits the column; `packed` is set for 度.分秒.
+bool unitFits(Unit unit, const std::string& u, bool& packed) {
+    packed = false;
+    if (u.empty()) return true;
+    switch (unit) {
+    case Unit::None:
+        return false;
+    case Unit::Length:
+        return u == "m" || u == "米";
+    case Unit::North:
+        return u == "m" || u == "米" || u == "n" || u == "北";
+    case Unit::East:
+        return u == "m" || u == "米" || u == "e" || u == "东";
+    case Unit::Percent:
+        return u == "%";
+    case Unit::Angle:
+        if (u == "度.分秒" || u == "d.mmss" || u == "ddd.mmss") {
+            packed = true;
+            return true;
+        }
+        return u == "°" || u == "度" || u == "deg" || u == "度分秒" || u == "°′″";
+    case Unit::Ratio:
+        return u == "1:m" || u == "m";
+    }
+    return false;
+}
+
+// A header split into its name and the unit in brackets at its end, both folded.
+struct HeaderName {
+    std::string base;
+    std::string unit;
+    bool hasUnit = false;
+};
+
+HeaderName splitHeader(std::string_view text) {
+    HeaderName h;
+    h.base = fold(text);
+    for (auto [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
+        if (h.base.size() < 2 || h.base.back() != close) continue;
+        const std::size_t at = h.base.rfind(open);
+        if (at == std::string::npos || at == 0) continue;
+        h.unit = h.base.substr(at + 1, h.base.size() - at - 2);
+        h.base.resize(at);
+        h.hasUnit = true;
+        break;
+    }
+    return h;
+}
+
+// ---- Reading a sheet ---------------------------------------------------------------
+
+class SheetReader {
+  public:
+    SheetReader(const CellSheet& sheet, std::span<const ColumnSpec> specs,
+                std::vector<FileDiagnostic>& errors, std::vector<FileDiagnostic>& warnings)
+        : sheet_(sheet), specs_(specs), errors_(errors), warnings_(warnings), column_(specs.size(), -1),
+          packed_(specs.size(), false) {}
+
+    // Finds the header and every column; false (with errors) when the table cannot
+    // be read at all.
+    bool readHeader() {
+        std::size_t r = 0;
+        while (r < sheet_.rows.size() && isBlankRow(sheet_.rows[r]))
+            ++r;
+        if (r == sheet_.rows.size()) {
+            fileError("文件是空的，没有表头");
+            return false;
+        }
+        const CellRow& header = sheet_.rows[r];
+        headerFound_ = true;
+        headerLine_ = header.line;
+        const std::size_t before = errors_.size();
+        for (std::size_t c = 0; c < header.cells.size(); ++c) {
+            const std::string_view text = trimCell(header.cells[c]);
+            if (text.empty()) continue;
+            const HeaderName h = splitHeader(text);
+            for (std::size_t s = 0; s < specs_.size(); ++s) {
+                if (!knows(specs_[s], h.base)) continue;
+                bool packed = false;
+                if (!unitFits(specs_[s].unit, h.unit, packed)) {
+                    errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, std::string(text),
+                                       "列名" + inQuotes(text) + "中的单位不能识别"});
+                    break;
+                }
+                if (column_[s] >= 0) {
+                    errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "",
+                                       inQuotes(trimCell(header.cells[column_[s]])) + "与" + inQuotes(text) +
+                                           "两列都是" + inQuotes(specs_[s].what) + "，不能确定用哪一列"});
+                    break;
+                }
+                column_[s] = static_cast<int>(c);
+                headerText_.resize(specs_.size());
+                headerText_[s] = std::string(text);
+                packed_[s] = packed;
+                break;
+            }
+        }
+        headerText_.resize(specs_.size());
+        for (std::size_t s = 0; s < specs_.size(); ++s)
+            if (specs_[s].required && column_[s] < 0) missingColumn(static_cast<int>(s));
+        for (std::size_t k = r + 1; k < sheet_.rows.size(); ++k)
+            if (!isBlankRow(sheet_.rows[k])) rows_.push_back(&sheet_.rows[k]);
+        return errors_.size() == before;
+    }
+
+    // False (with an error) for a table of a header alone.
+    bool hasRows() {
+        if (!rows_.empty()) return true;
+        errors_.push_back({sheet_.file, sheet_.sheet, 0, "", "表中只有表头，没有数据行"});
+        return false;
+    }
+
+    const std::vector<const CellRow*>& rows() const { return rows_; }
+    bool has(int s) const { return column_[s] >= 0; }
+    bool packed(int s) const { return packed_[s]; }
+    int headerLine() const { return headerLine_; }
+    bool foundHeader() const { return headerFound_; }
+    const std::string& headerText(int s) const { return headerText_[s]; }
+    std::size_t errorCount() const { return errors_.size(); }
+
+    void missingColumn(int s) {
+        errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "",
+                           "缺少" + inQuotes(specs_[s].name) + "列（" + std::string(specs_[s].what) + "）"});
+    }
+
+    std::string_view cell(const CellRow& row, int s) const {
+        const int c = column_[s];
+        if (c < 0 || static_cast<std::size_t>(c) >= row.cells.size()) return {};
+        return trimCell(row.cells[c]);
+    }
+
+    void error(const CellRow& row, int s, std::string text) {
+        errors_.push_back(
+            {sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)});
+    }
+    void warning(int line, std::string text) {
+        warnings_.push_back({sheet_.file, sheet_.sheet, line, "", std::move(text)});
+    }
+    void fileError(std::string text) {
+        errors_.push_back({sheet_.file, sheet_.sheet, 0, "", std::move(text)});
+    }
+    void headerError(std::string text) {
+        errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "", std::move(text)});
+    }
+
+    std::string what(int s) const { return std::string(specs_[s].what); }
+
+    // A blank cell of a needed value is an error; of another, nullopt.
+    bool blank(const CellRow& row, int s, bool needed) {
+        if (!cell(row, s).empty()) return false;
+        if (needed) error(row, s, (specs_[s].what[0] & 0x80 ? "缺少" : "缺少 ") + what(s));
+        return true;
+    }
+
+    std::optional<double> number(const CellRow& row, int s, bool needed) {
+        if (blank(row, s, needed)) return std::nullopt;
+        const std::string_view text = cell(row, s);
+        const std::optional<double> v = parseNumber(text);
+        if (!v) error(row, s, what(s) + "不是数字" + inQuotes(text));
+        return v;
+    }
+
+    std::optional<StationValue> station(const CellRow& row, int s, bool needed) {
+        if (blank(row, s, needed)) return std::nullopt;
+        const std::string_view text = cell(row, s);
+        const StationParse p = parseStation(text);
+        if (!p.station) {
+            error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
+            return std::nullopt;
+        }
+        return StationValue{p.station->value, p.station->zone};
+    }
+
+    std::optional<double> angle(const CellRow& row, int s, bool needed) {
+        if (blank(row, s, needed)) return std::nullopt;
+        const std::string_view text = cell(row, s);
+        const AngleParse p = packed(s) ? parsePackedDms(text) : parseAngle(text);
+        if (!p.degrees) error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
+        return p.degrees;
+    }
+
+  private:
+    bool knows(const ColumnSpec& spec, const std::string& base) const {
+        for (std::string_view n : spec.names)
+            if (fold(n) == base) return true;
+        return false;
+    }
+
+    const CellSheet& sheet_;
+    std::span<const ColumnSpec> specs_;
+    std::vector<FileDiagnostic>& errors_;
+    std::vector<FileDiagnostic>& warnings_;
+    std::vector<int> column_;
+    std::vector<bool> packed_;
+    std::vector<std::string> headerText_;
+    std::vector<const CellRow*> rows_;
+    int headerLine_ = 0;
+    bool headerFound_ = false;
+};
+
+template <class T> Read<T> refusedOrTaken(Read<T> read, T table) {
+    if (read.errors.empty()) read.value = std::move(table);
+    return read;
+}
+
+// ---- Cells of particular kinds ----------------------------------------------------
+
+constexpr double kStraightFrom = 99999999; // radii from here up stand for a straight end
+
+// A radius cell of an element: +infinity for a straight end, else a magnitude and
+// the sign it was written with.
+struct RadiusCell {
+    double radius = route::kStraightRadius;
+    int sign = 0; // -1 written negative, 1 positive, 0 a straight end
+};
+
+std::optional<RadiusCell> radiusCell(SheetReader& r, const CellRow& row, int s) {
+    const std::string_view text = r.cell(row, s);
+    if (text.empty()) return RadiusCell{};
+    const std::string f = fold(text);
+    if (f == "∞" || f == "+∞" || f == "inf" || f == "+inf" || f == "infinity" || f == "无穷" || f == "无穷大")
+        return RadiusCell{};
+    const std::optional<double> v = parseNumber(text);
+    if (!v) {
+        r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
+        return std::nullopt;
+    }
+    if (*v == 0 || std::fabs(*v) >= kStraightFrom) return RadiusCell{};
+    return RadiusCell{std::fabs(*v), *v < 0 ? -1 : 1};
+}
+
+// 转向: -1 left, 1 right, 0 none written.
+std::optional<int> turnCell(SheetReader& r, const CellRow& row, int s) {
+    const std::string_view text = r.cell(row, s);
+    if (text.empty()) return 0;
+    const std::string f = fold(text);
+    if (f == "左" || f == "左偏" || f == "左转" || f == "l" || f == "left") return -1;
+    if (f == "右" || f == "右偏" || f == "右转" || f == "r" || f == "right") return 1;
+    const std::optional<double> v = parseNumber(text);
+    if (v && (*v == -1 || *v == 0 || *v == 1)) return static_cast<int>(*v);
+    r.error(row, s, "转向应为 左/右 或 -1/1，不能识别" + inQuotes(text));
+    return std::nullopt;
+}
+
+std::optional<double> crossfallCell(SheetReader& r, const CellRow& row, int s) {
+    if (r.blank(row, s, true)) return std::nullopt;
+    std::string_view text = r.cell(row, s);
+    std::string_view number = text;
+    if (number.ends_with("%"))
+        number.remove_suffix(1);
+    else if (number.ends_with("％"))
+        number.remove_suffix(std::string_view("％").size());
+    const std::optional<double> v = parseNumber(number);
+    if (!v) r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
+    return v;
+}
+
+// A side slope 1:m as m; "1:1.5", "1：1.5" and "1.5" are all 1.5.
+std::optional<double> slopeCell(SheetReader& r, const CellRow& row, int s) {
+    const std::string_view text = r.cell(row, s);
+    if (text.empty()) return std::nullopt;
+    const std::string f = fold(text);
+    const std::size_t colon = f.find(':');
+    std::optional<double> v;
+    if (colon == std::string::npos) {
+        v = parseNumber(f);
+    } else {
+        const std::optional<double> rise = parseNumber(std::string_view(f).substr(0, colon));
+        const std::optional<double> run = parseNumber(std::string_view(f).substr(colon + 1));
+        if (rise && run && *rise > 0) v = *run / *rise;
+        if (v && !std::isfinite(*v)) v.reset();
+    }
+    if (!v) r.error(row, s, r.what(s) + "应为 1:m 或 m，不能识别" + inQuotes(text));
+    return v;
+}
+
+std::optional<route::VerticalCurveKind> curveKindCell(SheetReader& r, const CellRow& row, int s) {
+    const std::string_view text = r.cell(row, s);
+    const std::string f = fold(text);
+    if (f.empty() || f == "抛物线" || f == "二次抛物线" || f == "parabola")
+        return route::VerticalCurveKind::Parabola;
+    if (f == "圆" || f == "圆曲线" || f == "圆弧" || f == "circle") return route::VerticalCurveKind::Circle;
+    r.error(row, s, "竖曲线类型应为 抛物线 或 圆，不能识别" + inQuotes(text));
+    return std::nullopt;
+}
+
+// ---- Writing cells -----------------------------------------------------------------
+
+std::string shortest(double v) {
+    if (v == 0) return "0";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
+std::string stationCell(StationValue s) {
+    std::string text = shortest(s.value);
+    if (s.zone > 0) text += "#" + std::to_string(s.zone);
+    return text;
+}
+
+std::string optionalCell(const std::optional<double>& v) {
+    return v ? shortest(*v) : std::string();
+}
+
+std::string radiusText(double radius) {
+    return std::isfinite(radius) ? shortest(radius) : "∞";
+}
+
+template <class Specs> std::vector<std::string> headerOf(const Specs& specs, std::size_t count) {
+    std::vector<std::string> header;
+    for (std::size_t i = 0; i < count; ++i)
+        header.emplace_back(specs[i].name);
+    return header;
+}
+
+// ---- The tables' columns -------------------------------------------------------------
+
+namespace jd {
+enum Column { Name, X, Y, Station, R, Ls1, Ls2, Ls, Count };
+const ColumnSpec specs[Count] = {
+    {"交点号", "交点号", {"交点号", "交点", "交点名", "交点编号", "JD", "JD号"}, Unit::None},
+    {"X", "X 坐标", {"X", "X坐标", "北坐标"}, Unit::North},
+    {"Y", "Y 坐标", {"Y", "Y坐标", "东坐标"}, Unit::East},
+    {"桩号", "桩号", {"桩号", "交点桩号", "里程"}, Unit::Length},
+    {"R", "半径", {"R", "半径", "圆曲线半径"}, Unit::Length},
+    {"Ls1",
+     "第一缓和曲线长",
+     {"Ls1", "第一缓和曲线长", "第一缓和曲线长度", "前缓和曲线长"},
+     Unit::Length,
+     false},
+    {"Ls2",
+     "第二缓和曲线长",
+     {"Ls2", "第二缓和曲线长", "第二缓和曲线长度", "后缓和曲线长"},
+     Unit::Length,
+     false},
+    {"Ls", "缓和曲线长", {"Ls", "缓和曲线长", "缓和曲线长度"}, Unit::Length, false},
+};
+} // namespace jd
+
+namespace el {
+enum Column { Station, X, Y, Azimuth, Length, StartR, EndR, Turn, Count };
+const ColumnSpec specs[Count] = {
+    {"起点桩号", "起点桩号", {"起点桩号", "桩号", "起始桩号", "起点里程"}, Unit::Length},
+    {"X", "起点 X 坐标", {"X", "起点X", "X坐标", "北坐标"}, Unit::North},
+    {"Y", "起点 Y 坐标", {"Y", "起点Y", "Y坐标", "东坐标"}, Unit::East},
+    {"方位角", "起点方位角", {"方位角", "起点方位角", "起始方位角"}, Unit::Angle},
+    {"长度", "长度", {"长度", "线元长度", "线元长"}, Unit::Length},
+    {"起点半径", "起点半径", {"起点半径", "起始半径"}, Unit::Length},
+    {"终点半径", "终点半径", {"终点半径", "结束半径", "终止半径"}, Unit::Length},
+    {"转向", "转向", {"转向", "偏向"}, Unit::None, false},
+};
+} // namespace el
+
+namespace pf {
+enum Column { Station, Elevation, R, Kind, Count };
+const ColumnSpec specs[Count] = {
+    {"桩号", "桩号", {"桩号", "变坡点桩号", "里程"}, Unit::Length},
+    {"高程", "高程", {"高程", "变坡点高程", "设计高程"}, Unit::Length},
+    {"R", "竖曲线半径", {"R", "半径", "竖曲线半径"}, Unit::Length},
+    {"竖曲线类型", "竖曲线类型", {"竖曲线类型", "曲线类型"}, Unit::None, false},
+};
+} // namespace pf
+
+namespace xs {
+enum Column {
+    Station,
+    LeftWidth,
+    LeftFall,
+    RightWidth,
+    RightFall,
+    LeftFill,
+    LeftCut,
+    RightFill,
+    RightCut,
+    Count
+};
+const ColumnSpec specs[Count] = {
+    {"桩号", "桩号", {"桩号", "里程"}, Unit::Length},
+    {"左宽", "左宽", {"左宽", "左幅宽", "左宽度"}, Unit::Length},
+    {"左横坡", "左横坡", {"左横坡", "左横坡度"}, Unit::Percent},
+    {"右宽", "右宽", {"右宽", "右幅宽", "右宽度"}, Unit::Length},
+    {"右横坡", "右横坡", {"右横坡", "右横坡度"}, Unit::Percent},
+    {"左填方坡率", "左填方坡率", {"左填方坡率", "左填坡率"}, Unit::Ratio, false},
+    {"左挖方坡率", "左挖方坡率", {"左挖方坡率", "左挖坡率"}, Unit::Ratio, false},
+    {"右填方坡率", "右填方坡率", {"右填方坡率", "右填坡率"}, Unit::Ratio, false},
+    {"右挖方坡率", "右挖方坡率", {"右挖方坡率", "右挖坡率"}, Unit::Ratio, false},
+};
+} // namespace xs
+
+namespace eq {
+enum Column { Back, Ahead, Count };
+const ColumnSpec specs[Count] = {
+    {"断前桩号", "断前桩号", {"断前桩号", "断前", "断链前桩号"}, Unit::Length},
+    {"断后桩号", "断后桩号", {"断后桩号", "断后", "断链后桩号"}, Unit::Length},
+};
+} // namespace eq
+
+} // namespace
+
+// ---- Reading the tables ---------------------------------------------------------------
+
+Read<route::JdTable> jdTableFromCells(const CellSheet& sheet) {
+    using namespace jd;
+    Read<route::JdTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    const bool columns = r.readHeader();
+    if (!r.foundHeader()) return read;
+    // The transition lengths: one column for both ends, or one each.
+    const bool bothLs = r.has(Ls);
+    if (bothLs && (r.has(Ls1) || r.has(Ls2))) {
+        r.headerError(inQuotes(r.headerText(Ls)) + "与" +
+                      inQuotes(r.has(Ls1) ? r.headerText(Ls1) : r.headerText(Ls2)) +
+                      "不能同时给出：缓和曲线长要么两端共用一列，要么分作 Ls1、Ls2 两列");
+    } else if (!bothLs) {
+        if (!r.has(Ls1)) r.missingColumn(Ls1);
+        if (!r.has(Ls2)) r.missingColumn(Ls2);
+    }
+    if (!columns || !read.errors.empty() || !r.hasRows()) return read;
+    route::JdTable table;
+    const auto& rows = r.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CellRow& row = *rows[i];
+        const bool end = i == 0 || i + 1 == rows.size();
+        route::JdRow out;
+        out.line = row.line;
+        const std::string_view name = r.cell(row, Name);
+        if (name.empty()) r.error(row, Name, "缺少交点号");
+        out.name = std::string(name);
+        out.point.x = r.number(row, X, true).value_or(0);
+        out.point.y = r.number(row, Y, true).value_or(0);
+        if (i == 0 && r.cell(row, Station).empty())
+            r.error(row, Station, "缺少桩号：第一行（起点）须给出起点桩号");
+        else
+            out.station = r.station(row, Station, false);
+        out.radius = r.number(row, R, !end).value_or(0);
+        if (bothLs) {
+            out.ls1 = out.ls2 = r.number(row, Ls, false).value_or(0);
+        } else {
+            out.ls1 = r.number(row, Ls1, false).value_or(0);
+            out.ls2 = r.number(row, Ls2, false).value_or(0);
+        }
+        table.rows.push_back(std::move(out));
+    }
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+Read<route::ElementTable> elementTableFromCells(const CellSheet& sheet) {
+    using namespace el;
+    Read<route::ElementTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    const bool turnColumn = r.has(Turn);
+    bool curved = false;
+    route::ElementTable table;
+    const auto& rows = r.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CellRow& row = *rows[i];
+        const bool first = i == 0;
+        route::ElementRow out;
+        out.line = row.line;
+        out.station = r.station(row, Station, first);
+        const std::optional<double> x = r.number(row, X, first);
+        const std::optional<double> y = r.number(row, Y, first);
+        if (x && y)
+            out.start = route::Point{*x, *y};
+        else if (!first && x && r.cell(row, Y).empty())
+            r.error(row, Y, "缺少起点 Y 坐标（已给出起点 X 坐标）");
+        else if (!first && y && r.cell(row, X).empty())
+            r.error(row, X, "缺少起点 X 坐标（已给出起点 Y 坐标）");
+        out.azimuth = r.angle(row, Azimuth, first);
+        out.length = r.number(row, Length, true).value_or(0);
+        const std::optional<RadiusCell> startR = radiusCell(r, row, StartR);
+        const std::optional<RadiusCell> endR = radiusCell(r, row, EndR);
+        if (startR && endR) {
+            out.startRadius = startR->radius;
+            out.endRadius = endR->radius;
+            const bool isCurve = startR->sign != 0 || endR->sign != 0;
+            curved = curved || isCurve;
+            if (turnColumn) {
+                for (auto [cell, s] : {std::pair{*startR, StartR}, std::pair{*endR, EndR}})
+                    if (cell.sign < 0)
+                        r.error(row, s, "已有“转向”列，" + r.what(s) + "不应为负" + inQuotes(r.cell(row, s)));
+                if (const std::optional<int> turn = turnCell(r, row, Turn)) {
+                    if (isCurve && *turn == 0) r.error(row, Turn, "缺少转向：曲线线元须注明左转或右转");
+                    out.turn = *turn;
+                }
+            } else if (startR->sign * endR->sign < 0) {
+                r.error(row, EndR, "起点半径与终点半径正负相反，定不出转向");
+            } else {
+                out.turn = startR->sign != 0 ? startR->sign : endR->sign;
+            }
+        }
+        table.rows.push_back(std::move(out));
+    }
+    if (!turnColumn && curved)
+        r.warning(r.headerLine(), "没有“转向”列：按半径的正负定转向（负为左转，正为右转）");
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+Read<route::ProfileTable> profileTableFromCells(const CellSheet& sheet) {
+    using namespace pf;
+    Read<route::ProfileTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    route::ProfileTable table;
+    for (const CellRow* row : r.rows()) {
+        route::PviRow out;
+        out.line = row->line;
+        out.station = r.station(*row, Station, true).value_or(StationValue{});
+        out.elevation = r.number(*row, Elevation, true).value_or(0);
+        out.radius = r.number(*row, R, false).value_or(0);
+        out.kind = curveKindCell(r, *row, Kind).value_or(route::VerticalCurveKind::Parabola);
+        table.rows.push_back(out);
+    }
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+Read<route::SectionTable> sectionTableFromCells(const CellSheet& sheet) {
+    using namespace xs;
+    Read<route::SectionTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    route::SectionTable table;
+    for (const CellRow* row : r.rows()) {
+        route::SectionRow out;
+        out.line = row->line;
+        out.station = r.station(*row, Station, true).value_or(StationValue{});
+        out.leftWidth = r.number(*row, LeftWidth, true).value_or(0);
+        out.leftCrossfall = crossfallCell(r, *row, LeftFall).value_or(0);
+        out.rightWidth = r.number(*row, RightWidth, true).value_or(0);
+        out.rightCrossfall = crossfallCell(r, *row, RightFall).value_or(0);
+        out.leftFill = slopeCell(r, *row, LeftFill);
+        out.leftCut = slopeCell(r, *row, LeftCut);
+        out.rightFill = slopeCell(r, *row, RightFill);
+        out.rightCut = slopeCell(r, *row, RightCut);
+        table.rows.push_back(out);
+    }
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet) {
+    using namespace eq;
+    Read<route::EquationTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    route::EquationTable table;
+    for (const CellRow* row : r.rows()) {
+        route::EquationRow out;
+        out.line = row->line;
+        for (auto [s, value] : {std::pair{Back, &out.back}, std::pair{Ahead, &out.ahead}}) {
+            const std::optional<StationValue> station = r.station(*row, s, true);
+            if (station && station->zone != 0)
+                r.error(*row, s, "断链桩号不写段号" + inQuotes(r.cell(*row, s)));
+            if (station) *value = station->value;
+        }
+        table.rows.push_back(out);
+    }
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+// ---- Writing the tables -----------------------------------------------------------------
+
+std::vector<std::vector<std::string>> jdTableCells(const route::JdTable& table) {
+    std::vector<std::vector<std::string>> rows{headerOf(jd::specs, jd::Ls)};
+    for (const route::JdRow& row : table.rows)
+        rows.push_back({row.name, shortest(row.point.x), shortest(row.point.y),
+                        row.station ? stationCell(*row.station) : "", shortest(row.radius), shortest(row.ls1),
+                        shortest(row.ls2)});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> elementTableCells(const route::ElementTable& table) {
+    std::vector<std::vector<std::string>> rows{headerOf(el::specs, el::Count)};
+    for (const route::ElementRow& row : table.rows)
+        rows.push_back({row.station ? stationCell(*row.station) : "", row.start ? shortest(row.start->x) : "",
+                        row.start ? shortest(row.start->y) : "", optionalCell(row.azimuth),
+                        shortest(row.length), radiusText(row.startRadius), radiusText(row.endRadius),
+                        row.turn < 0   ? "左"
+                        : row.turn > 0 ? "右"
+                                       : ""});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> profileTableCells(const route::ProfileTable& table) {
+    std::vector<std::vector<std::string>> rows{headerOf(pf::specs, pf::Count)};
+    for (const route::PviRow& row : table.rows)
+        rows.push_back({stationCell(row.station), shortest(row.elevation), shortest(row.radius),
+                        row.kind == route::VerticalCurveKind::Circle ? "圆" : "抛物线"});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTable& table) {
+    std::vector<std::vector<std::string>> rows{headerOf(xs::specs, xs::Count)};
+    for (const route::SectionRow& row : table.rows)
+        rows.push_back({stationCell(row.station), shortest(row.leftWidth), shortest(row.leftCrossfall),
+                        shortest(row.rightWidth), shortest(row.rightCrossfall), optionalCell(row.leftFill),
+                        optionalCell(row.leftCut), optionalCell(row.rightFill), optionalCell(row.rightCut)});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table) {
+    std::vector<std::vector<std::string>> rows{headerOf(eq::specs, eq::Count)};
+    for (const route::EquationRow& row : table.rows)
+        rows.push_back({shortest(row.back), shortest(row.ahead)});
+    return rows;
+}
+
+} // namespace cheheng::exchange

@@ -1,0 +1,25 @@
+#pragma once
+// Whole files in and out, for the readers and writers of this library.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace cheheng::exchange {
+
+// A path as UTF-8 text, for messages.
+std::string pathText(const std::filesystem::path& path);
+
+// A file's bytes, or nullopt with `why` saying in Chinese why it cannot be read
+// ("文件不存在", "这是一个文件夹，不是文件", "无法读取文件").
+std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::string& why);
+
+// Writes a file through a new file beside it, put in its place when whole, so that
+// `path` holds its old bytes or its new ones and never a part. `write` fills the
+// stream it is given. Throws std::runtime_error when the disk fails (the message in
+// Chinese, naming the file), and lets what `write` throws through; either way the
+// new file is removed again and `path` is as it was.
+void writeFileReplacing(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
+
+} // namespace cheheng::exchange

@@ -1,0 +1,31 @@
+#!/bin/sh
+# The executable as a script meets it: its output, its error stream and its exit
+# statuses. Arguments: the cheheng-route executable and the fixtures directory.
+set -u
+bin=$1
+fixtures=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "$1" >&2
+    exit 1
+}
+
+"$bin" info --jd "$fixtures/circle_jd.csv" >"$work/out" 2>"$work/err" || fail "info: exit status $?"
+grep -q '^ZY,JD1,4999.9986,880.0086,0.0000,0.000000$' "$work/out" || fail "info: no ZY row"
+[ -s "$work/err" ] && fail "info: unexpected error output"
+
+printf 'K5+100 5\nK9+000\n' | "$bin" at --jd "$fixtures/circle_jd.csv" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "at: exit status $status, not 1"
+grep -q '^5100.0000,5.0000,976.5323,21.2382,' "$work/out" || fail "at: the answered row is missing"
+grep -q '^第 2 行：' "$work/err" || fail "at: the refused row's line is not named"
+
+"$bin" info --jd "$fixtures/overlapping_jd.csv" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 2 ] || fail "refused route: exit status $status, not 2"
+grep -q 'overlapping_jd.csv' "$work/err" || fail "refused route: the file is not named"
+
+"$bin" --help >"$work/out" || fail "--help: exit status $?"
+grep -q '^用法：cheheng-route' "$work/out" || fail "--help: no usage line"
+exit 0
