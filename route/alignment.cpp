@@ -29,6 +29,8 @@ constexpr double kElementStationTolerance = 0.001;
 // The point's distance from the offset line below which a panel end is a foot.
 constexpr double kFootTolerance = 1e-9;
 constexpr int kMaxRootSteps = 100;
+// An element table's element may turn at most this many full circles.
+constexpr double kMostTurns = 10;
 
 double reduceDegrees(double degrees) {
     double a = std::fmod(degrees, 360.0);
@@ -487,6 +489,18 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
             error(i, "转向", name + " 的转向 " + std::to_string(r.turn) + " 不是 -1（左）或 1（右）");
         else if (curved && r.turn == 0)
             error(i, "转向", name + " 是曲线，须给出转向（左 -1，右 1）");
+        // The pieces of an element grow with its turn: one that winds round many
+        // times is no road (a radius typed in km, a length in mm) and is refused
+        // before it is cut up.
+        if (curved && r.length > 0 && finite(r.length)) {
+            const double k = std::max(isStraightRadius(r.startRadius) ? 0 : 1 / r.startRadius,
+                                      isStraightRadius(r.endRadius) ? 0 : 1 / r.endRadius);
+            if (k * r.length > kMostTurns * 2 * kPi)
+                error(i, "长度",
+                      name + " 以半径 " + formatFixed(1 / k, 3) + " m 走 " + formatFixed(r.length, 3) +
+                          " m，转过 " + formatFixed(k * r.length / (2 * kPi), 1) +
+                          " 圈，不是道路线形：请核对长度和半径");
+        }
     }
     const ElementRow& first = rows.front();
     if (!first.station) error(0, "起点桩号", "线元1 没有起点桩号：线路的里程从起点桩号算起");

@@ -137,7 +137,8 @@ class Alignment {
     // without station, point or azimuth, or a station other than the stationing's
     // start; a value that is not a number; a length that is not positive; a
     // negative radius (the turn goes in its own column); a curve without a turn
-    // (-1 or 1); given stations that do not increase. Warned: a row's own start
+    // (-1 or 1); an element winding more than 10 full circles; given stations
+    // that do not increase. Warned: a row's own start
     // point or azimuth that differs from the chained one by more than 1 mm or 1″;
     // a station differing by more than 1 mm. The chaining goes on from the chained
     // values.

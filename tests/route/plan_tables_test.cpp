@@ -328,6 +328,31 @@ TEST(JdTable, StationsChainAndATypedStationOffTheChainIsWarned) {
     EXPECT_NE(wrong.warnings[0].text.find("请核对交点坐标"), std::string::npos);
 }
 
+TEST(JdTable, GivenStationsAreReadThroughTheStationEquations) {
+    // K0+500 = K0+480: a 长链 of 20 m before JD2, whose chained distance is 900 and
+    // whose shown station is therefore K0+880 (in zone 2). K0+490 exists twice.
+    JdTable t;
+    t.rows.push_back({"BP", {0, 0}, StationValue{0, 0}, 0, 0, 0, 2});
+    t.rows.push_back({"JD1", {400, 0}, StationValue{400, 0}, 0, 0, 0, 3}); // in line, no curve
+    t.rows.push_back({"JD2", {900, 0}, StationValue{880, 0}, 0, 0, 0, 4});
+    t.rows.push_back({"EP", {1200, 0}, StationValue{1180, 2}, 0, 0, 0, 5});
+    const Stationing s = Stationing::make(0, EquationTable{{{500, 480, 9}}}).value.value();
+    const Built<Alignment> right = Alignment::fromJdTable(t, s);
+    ASSERT_TRUE(right.ok());
+    EXPECT_TRUE(right.warnings.empty()) << right.warnings.front().text;
+    EXPECT_EQ(right.value->stationing().format(right.value->endDistance()), "K1+180.000");
+    // A value held by both zones is read in the zone nearer the chain.
+    t.rows[2].point.x = 510;
+    t.rows[2].station = StationValue{490, 0};
+    t.rows[3].station.reset();
+    EXPECT_TRUE(Alignment::fromJdTable(t, s).warnings.empty());
+    t.rows[2].station = StationValue{490.5, 0};
+    const Built<Alignment> off = Alignment::fromJdTable(t, s);
+    ASSERT_EQ(off.warnings.size(), 1u);
+    EXPECT_EQ(off.warnings[0].text,
+              "JD2 的桩号 K0+490.500#2 与推算的 K0+490.000#2 相差 0.500 m：请核对交点坐标");
+}
+
 // --- refusals -----------------------------------------------------------------
 
 struct Refusal {
@@ -499,6 +524,11 @@ TEST(ElementTable, RefusesWhatCannotBeAnElementNamingTheRowAndWhy) {
          0,
          "转向",
          "线元1 的转向 2 不是 -1（左）或 1（右）"},
+        {"winding round",
+         {{k0, origin, north, 1000, 0.3, 0.3, 1, 2}},
+         0,
+         "长度",
+         "线元1 以半径 0.300 m 走 1000.000 m，转过 530.5 圈，不是道路线形：请核对长度和半径"},
         {"station not rising",
          {{k0, origin, north, 10, inf, inf, 0, 2},
           {StationValue{0, 0}, std::nullopt, std::nullopt, 10, inf, inf, 0, 3}},
