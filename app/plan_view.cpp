@@ -119,13 +119,12 @@ double PlanView::pixelsPerMetre() const {
 }
 
 void PlanView::setRoute(std::shared_ptr<const route::Route> route, bool stale) {
-    const bool first = !route_;
     const bool same = route == route_;
     stale_ = stale;
     if (!same) {
         route_ = std::move(route);
         rebuild();
-        if (first) fit();
+        if (followFit_) fit();
     }
     viewport()->update();
 }
@@ -287,6 +286,7 @@ void PlanView::fit() {
     if (!route_) return;
     const double margin = std::max({bounds_.width(), bounds_.height(), 50.0}) * 0.06;
     fitInView(bounds_.adjusted(-margin, -margin, margin, margin), Qt::KeepAspectRatio);
+    followFit_ = true;
     scheduleDeclutter();
     viewport()->update();
 }
@@ -295,6 +295,7 @@ void PlanView::zoomAbout(double factor, QPoint at) {
     const double ppm = pixelsPerMetre();
     factor = std::clamp(ppm * factor, kFewestPixelsPerMetre, kMostPixelsPerMetre) / ppm;
     if (factor == 1) return;
+    followFit_ = false;
     const QPointF before = mapToScene(at);
     scale(factor, factor);
     // Keep the scene point under the cursor where it was.
@@ -346,6 +347,7 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
         const QPoint moved = at - pressAt_;
         if (!dragged_ && moved.manhattanLength() >= kClickSlack) {
             dragged_ = true;
+            followFit_ = false;
             viewport()->setCursor(Qt::ClosedHandCursor);
         }
         if (dragged_) {

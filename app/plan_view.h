@@ -33,7 +33,8 @@ class PlanView : public QGraphicsView {
     explicit PlanView(QWidget* parent = nullptr);
 
     // The route to show; `stale` when the tables no longer build it (it is drawn
-    // with a notice). The first route shown is fitted to the window.
+    // with a notice). A new route is fitted to the window until the user zooms or
+    // pans; fit() brings that back.
     void setRoute(std::shared_ptr<const route::Route> route, bool stale);
     const route::Route* route() const { return route_.get(); }
 
@@ -86,6 +87,7 @@ class PlanView : public QGraphicsView {
     QPoint pressAt_;
     bool pressed_ = false, dragged_ = false;
     bool declutterPending_ = false;
+    bool followFit_ = true; // fit each new route: the user has not zoomed or panned since the last fit
 };
 
 } // namespace cheheng

@@ -28,8 +28,11 @@ RouteTableKind kindOf(route::Table table) {
     return RouteTableKind::Jd;
 }
 
+// A table that has no rows is shown with this many blank ones to type into.
+constexpr int kBlankRows = 8;
+
 // The rows of a table read back as cells for the window: the exchange writer's
-// cells without its header row.
+// cells without its header row; blank rows for a table without any.
 std::vector<QStringList> cellsOf(const std::vector<std::vector<std::string>>& written) {
     std::vector<QStringList> rows;
     for (std::size_t r = 1; r < written.size(); ++r) {
@@ -38,6 +41,7 @@ std::vector<QStringList> cellsOf(const std::vector<std::vector<std::string>>& wr
             row << QString::fromStdString(cell);
         rows.push_back(row);
     }
+    if (rows.empty()) rows.assign(kBlankRows, QStringList());
     return rows;
 }
 
@@ -80,7 +84,7 @@ RouteDocument::RouteDocument(QObject* parent) : QObject(parent), undo_(new QUndo
         });
     }
     connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
-    recheck();
+    clear();
 }
 
 RouteDocument::~RouteDocument() = default;
@@ -116,12 +120,12 @@ void RouteDocument::load(const route::RouteTables& tables) {
     if (const auto* jd = std::get_if<route::JdTable>(&tables.plan)) {
         planKind_ = RouteTableKind::Jd;
         table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableCells(*jd)));
-        table(RouteTableKind::Elements)->setRows({});
+        table(RouteTableKind::Elements)->setRows(cellsOf(exchange::elementTableCells({})));
     } else {
         planKind_ = RouteTableKind::Elements;
         table(RouteTableKind::Elements)
             ->setRows(cellsOf(exchange::elementTableCells(std::get<route::ElementTable>(tables.plan))));
-        table(RouteTableKind::Jd)->setRows({});
+        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableCells({})));
     }
     table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableCells(tables.profile)));
     table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableCells(tables.sections)));

@@ -214,11 +214,11 @@ QueryAnswer pointQuery(const route::Route& route, const QString& x, const QStrin
         if (l.difference) line += QStringLiteral(", 高差=") + f3(*l.difference);
         a.lines << line;
 
-        QString shown = answer + (side.isEmpty() ? QStringLiteral("（中线上）") : QString());
+        panel << answer + (side.isEmpty() ? QStringLiteral("（中线上）") : QString());
+        QString shown = QStringLiteral("    切线方位角 = ") + angleText(l.foot.azimuth, dms);
         if (l.designElevation) shown += QStringLiteral("    设计高程 = ") + f3(*l.designElevation);
-        if (l.difference) shown += QStringLiteral("    高差（实测−设计） = ") + f3(*l.difference);
-        shown += QStringLiteral("    切线方位角 = ") + angleText(l.foot.azimuth, dms);
         panel << shown;
+        if (l.difference) panel << QStringLiteral("    高差（实测−设计） = ") + f3(*l.difference);
     }
     if (!where.feet.front().designElevation) panel << QStringLiteral("设计高程：无（纵断面或横断面未覆盖）");
     a.panel = panel.join(QLatin1Char('\n'));

@@ -164,9 +164,11 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
     right->setStretchFactor(0, 5);
     right->setStretchFactor(1, 3);
     right->setStretchFactor(2, 0);
+    right->setSizes({420, 290, 240});
     split->addWidget(right);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 5);
+    split->setSizes({560, 720});
     setCentralWidget(split);
 
     cursor_ = new QLabel(this);
@@ -384,9 +386,10 @@ QWidget* RouteWindow::buildQueries() {
     station_ = field("queryStation", QStringLiteral("K1+234.567"));
     offset_ = field("queryOffset", QStringLiteral("0；右正左负，或 左7.5"));
     skew_ = field("querySkew", QStringLiteral("90；可写度分秒"));
-    f->addRow(QStringLiteral("桩号"), station_);
-    f->addRow(QStringLiteral("偏距"), offset_);
-    f->addRow(QStringLiteral("斜交角"), skew_);
+    // The labels' keys put the caret into their fields (Alt+K, Alt+O, Alt+J).
+    f->addRow(QStringLiteral("桩号(&K)"), station_);
+    f->addRow(QStringLiteral("偏距(&O)"), offset_);
+    f->addRow(QStringLiteral("斜交角(&J)"), skew_);
     auto* runForward = new QPushButton(QStringLiteral("计算"), forward);
     runForward->setObjectName(QStringLiteral("queryStationRun"));
     f->addRow(QString(), runForward);
@@ -399,9 +402,9 @@ QWidget* RouteWindow::buildQueries() {
     x_ = field("queryX", QStringLiteral("北坐标"));
     y_ = field("queryY", QStringLiteral("东坐标"));
     h_ = field("queryH", QStringLiteral("实测高程，可空"));
-    g->addRow(QStringLiteral("X"), x_);
-    g->addRow(QStringLiteral("Y"), y_);
-    g->addRow(QStringLiteral("实测高程"), h_);
+    g->addRow(QStringLiteral("X(&X)"), x_);
+    g->addRow(QStringLiteral("Y(&Y)"), y_);
+    g->addRow(QStringLiteral("实测高程(&H)"), h_);
     auto* runInverse = new QPushButton(QStringLiteral("计算"), inverse);
     runInverse->setObjectName(QStringLiteral("queryPointRun"));
     g->addRow(QString(), runInverse);
@@ -571,11 +574,21 @@ bool RouteWindow::confirmDiscard() {
     return box.clickedButton() == discard;
 }
 
+void RouteWindow::forgetAnswers() {
+    plan_->markPoint(std::nullopt);
+    profile_->markDistance(std::nullopt);
+    stationAnswer_->clear();
+    pointAnswer_->clear();
+}
+
 void RouteWindow::newRoute() {
     if (!confirmDiscard()) return;
     doc_->clear();
-    plan_->markPoint(std::nullopt);
+    forgetAnswers();
     showInFront();
+    tabs_->setCurrentWidget(planTable_);
+    planTable_->setFocus();
+    planTable_->setCurrentIndex(planTable_->model()->index(0, 0));
 }
 
 void RouteWindow::openRoute() {
@@ -674,8 +687,9 @@ bool RouteWindow::openSource(const RouteSource& source) {
         warnings << qs(exchange::describe(exchange::inFile(d, fileOf(d.table).toStdString())));
 
     doc_->load(tables);
-    plan_->markPoint(std::nullopt);
-    profile_->markDistance(std::nullopt);
+    for (QTableView* v : {planTable_, profileTable_, sectionsTable_, equationsTable_})
+        v->resizeColumnsToContents();
+    forgetAnswers();
     rememberRecent(source);
     showInFront();
     plan_->fit();
@@ -778,7 +792,7 @@ void RouteWindow::closeEvent(QCloseEvent* event) {
     storePlace();
     // Closing the window closes its route.
     doc_->clear();
-    plan_->markPoint(std::nullopt);
+    forgetAnswers();
     event->accept();
 }
 

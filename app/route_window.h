@@ -87,6 +87,7 @@ class RouteWindow : public QMainWindow {
     void appendLog(const QStringList& lines);
     bool queryRoute(QLabel* answer);
     void showCursorAt(route::Point p);
+    void forgetAnswers(); // the last answers and their marks, which belong to the route before
 
     Environment env_;
     Dialogue& log_;

@@ -111,8 +111,10 @@ class RouteWindowTest : public QObject {
     RouteTableModel* model(RouteTableKind kind) { return routes->document()->table(kind); }
     QUndoStack* undo() { return routes->document()->undoStack(); }
     void paste(RouteTableKind kind, const QString& text) {
+        // Over the blank rows a new route starts with.
         RouteTableModel* m = model(kind);
-        QVERIFY(m->paste(m->index(m->rowCount(), 0), text).isEmpty());
+        QVERIFY(m->isBlank());
+        QVERIFY(m->paste(m->index(0, 0), text).isEmpty());
     }
     void typeElementRoute() {
         routes->document()->setPlanKind(RouteTableKind::Elements);
@@ -215,17 +217,19 @@ class RouteWindowTest : public QObject {
         QVERIFY(std::abs(number(computed("curvesTable", 0, 8)) - t500) < 1e-3);
 
         // Rows inserted and deleted, each one step back.
+        QCOMPARE(jd->rowCount(), 8); // the three typed over the blank rows of a new route
         jd->insertBlankRows(1, 2);
-        QCOMPARE(jd->rowCount(), 5);
+        QCOMPARE(jd->rowCount(), 10);
         QVERIFY(routes->document()->route()); // blank rows are no rows
         jd->removeRowList({0, 2});
-        QCOMPARE(jd->rowCount(), 3);
+        QCOMPARE(jd->rowCount(), 8);
         QCOMPARE(cell(RouteTableKind::Jd, 0, 0), QString());
+        QCOMPARE(cell(RouteTableKind::Jd, 1, 0), QStringLiteral("JD1"));
         undo()->undo();
-        QCOMPARE(jd->rowCount(), 5);
+        QCOMPARE(jd->rowCount(), 10);
         QCOMPARE(cell(RouteTableKind::Jd, 0, 0), QStringLiteral("BP"));
         undo()->undo();
-        QCOMPARE(jd->rowCount(), 3);
+        QCOMPARE(jd->rowCount(), 8);
         QCOMPARE(cell(RouteTableKind::Jd, 1, 0), QStringLiteral("JD1"));
     }
 
@@ -233,7 +237,8 @@ class RouteWindowTest : public QObject {
         typeElementRoute();
         RouteTableModel* el = model(RouteTableKind::Elements);
         // The header row left out; every row of the block in; K-notation as typed.
-        QCOMPARE(el->rowCount(), 4);
+        QCOMPARE(cell(RouteTableKind::Elements, 0, 0), QStringLiteral("K7+000"));
+        QCOMPARE(cell(RouteTableKind::Elements, 4, 0), QString());
         QCOMPARE(cell(RouteTableKind::Elements, 3, 0), QStringLiteral("K9+900.413"));
         QCOMPARE(cell(RouteTableKind::Elements, 2, 7), QStringLiteral("右"));
         // The published key points, to the table's rounding (0.4 mm).
@@ -273,10 +278,13 @@ class RouteWindowTest : public QObject {
         // Rows pasted below the last are added, and taken back with the paste.
         const QString copied = el->copy({el->index(3, 0), el->index(3, 7)});
         QCOMPARE(copied, QStringLiteral("K9+900.413\t\t\t\t\t\t\t右\r\n"));
-        el->paste(el->index(4, 4), QStringLiteral("10\r\n20\r\n"));
-        QCOMPARE(el->rowCount(), 6);
+        QCOMPARE(el->rowCount(), 8);
+        el->paste(el->index(7, 4), QStringLiteral("10\r\n20\r\n"));
+        QCOMPARE(el->rowCount(), 9);
+        QCOMPARE(cell(RouteTableKind::Elements, 8, 4), QStringLiteral("20"));
         undo()->undo();
-        QCOMPARE(el->rowCount(), 4);
+        QCOMPARE(el->rowCount(), 8);
+        QCOMPARE(cell(RouteTableKind::Elements, 7, 4), QString());
 
         // Through the clipboard and the table's own key, as a user pastes.
         QApplication::clipboard()->setText(QStringLiteral("∞\t1800"));
@@ -447,18 +455,19 @@ class RouteWindowTest : public QObject {
                             [](const QString& l) { return l.startsWith(QStringLiteral("QZ K5+114.1")); }));
         QVERIFY(labels.contains(QStringLiteral("K4+900")));
 
-        // The station and offset under the cursor; a click gives the point query its point.
+        // The station and offset under the cursor: on the first tangent, which runs
+        // north from BP at K4+800, the station is 4800 + x and the point lies y to
+        // the east (right). A click gives the point query its point.
         const QPoint over = at(100, -5);
+        const cheheng::route::Point pointed = plan->fromScene(plan->mapToScene(over));
+        QVERIFY(std::abs(pointed.x - 100) < 2 / plan->pixelsPerMetre() && std::abs(pointed.y + 5) < 2 / plan->pixelsPerMetre());
         QTest::mouseMove(plan->viewport(), over);
-        const QString status = child<QLabel>("routeCursor")->text();
-        QVERIFY2(status.startsWith(QStringLiteral("K4+9")) && status.contains(QStringLiteral("左")),
-                 qPrintable(status));
+        QCOMPARE(child<QLabel>("routeCursor")->text(),
+                 QString::fromStdString(cheheng::formatStation(4800 + pointed.x)) + QStringLiteral(" 左") +
+                     f3(-pointed.y) + QStringLiteral("    X=") + f3(pointed.x) + QStringLiteral("  Y=") + f3(pointed.y));
         QTest::mouseClick(plan->viewport(), Qt::LeftButton, Qt::NoModifier, over);
-        const cheheng::route::Point clicked = plan->fromScene(plan->mapToScene(over));
-        QCOMPARE(child<QLineEdit>("queryX")->text(), f3(clicked.x));
-        QCOMPARE(child<QLineEdit>("queryY")->text(), f3(clicked.y));
-        QVERIFY(std::abs(clicked.x - 100) < 2 / plan->pixelsPerMetre() &&
-                std::abs(clicked.y + 5) < 2 / plan->pixelsPerMetre());
+        QCOMPARE(child<QLineEdit>("queryX")->text(), f3(pointed.x));
+        QCOMPARE(child<QLineEdit>("queryY")->text(), f3(pointed.y));
 
         // The wheel zooms about the cursor: the point under it stays under it.
         const double ppm = plan->pixelsPerMetre();
