@@ -5,10 +5,10 @@
 // Log lines follow the log's style: each is appended as CR LF and the line, values
 // "0.000", azimuths "0.000000" in decimal degrees, offsets written 左/右 and their
 // size (nothing for an offset that shows as 0.000):
-//   station → point:  "K8+000.000 左7.500: x=39142.196, y=71440.576, H=109.850, 方位角=257.874672"
+//   station → point:  "K8+000.000 左7.500: x=39134.211, y=71442.595, H=109.850, 方位角=257.874672"
 //                     (" 斜交角=60.000000" after the offset where the skew is not 90;
 //                     ", H=" only where the route has an elevation there)
-//   point → station:  "x=39142.196, y=71440.576, H=110.000: K8+000.000 左7.500, 设计H=109.850, 高差=0.150"
+//   point → station:  "x=39134.211, y=71442.595, H=110.000: K8+000.000 左7.500, 设计H=109.850, 高差=0.150"
 //                     (", H=" only where a measured elevation is given; 设计H and 高差 where
 //                     known, 高差 = measured − design; with several solutions each has
 //                     its line, "解1/2 " before the station)

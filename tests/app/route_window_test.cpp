@@ -216,6 +216,22 @@ class RouteWindowTest : public QObject {
         QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("500"));
         QVERIFY(std::abs(number(computed("curvesTable", 0, 8)) - t500) < 1e-3);
 
+        // Delete clears the chosen cells, one step back; while a cell is being
+        // edited the key is the editor's.
+        view->setCurrentIndex(jd->index(1, r));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QString());
+        undo()->undo();
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("500"));
+        view->edit(jd->index(1, r));
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(editor->text(), QStringLiteral("00"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("500"));
+
         // Rows inserted and deleted, each one step back.
         QCOMPARE(jd->rowCount(), 8); // the three typed over the blank rows of a new route
         jd->insertBlankRows(1, 2);
@@ -415,6 +431,37 @@ class RouteWindowTest : public QObject {
         QVERIFY(window->log()->logText().empty());
     }
 
+    void stationEquationsShowTheirZones() {
+        typeElementRoute();
+        // A 长链 of 100 m at K8+000: K7+900 to K8+000 come twice.
+        paste(RouteTableKind::Equations, QStringLiteral("K8+000\tK7+900\n"));
+        const auto route = routes->document()->route();
+        QVERIFY(route);
+        // The round stations: both readings of K7+900 … K8+000, each at its distance.
+        const auto rounds = cheheng::roundStations(*route, 100, 7000, route->plan().endDistance());
+        const auto has = [&](double d, double v) {
+            return std::any_of(rounds.begin(), rounds.end(),
+                               [&](const auto& r) { return std::abs(r.first - d) < 1e-6 && r.second == v; });
+        };
+        QVERIFY(has(7900, 7900) && has(8000, 8000) && has(8000, 7900) && has(8100, 8000) && has(8200, 8100));
+        // K7+000 … K8+000 before the chain, K7+900 … K10+000 after it (the end is
+        // K10+000.413 now): 11 + 22, both names of the chain's point among them.
+        QCOMPARE(static_cast<int>(rounds.size()), 33);
+
+        // Typed without its zone, a repeated station is refused with both readings;
+        // with it, answered and logged with it.
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K7+950"));
+        child<QPushButton>("queryStationRun")->click();
+        QVERIFY(window->log()->logText().empty());
+        QVERIFY2(child<QLabel>("queryStationAnswer")->text().contains(QStringLiteral("K7+950.000#2")),
+                 qPrintable(child<QLabel>("queryStationAnswer")->text()));
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K7+950#2"));
+        child<QPushButton>("queryStationRun")->click();
+        QVERIFY2(QString::fromStdString(window->log()->logText())
+                     .startsWith(QStringLiteral("\r\nK7+950.000#2: x=")),
+                 window->log()->logText().c_str());
+    }
+
     void everySolutionHasItsLine() {
         // A U: north 1000 m, east 300 m, south 1000 m, two right curves of R 100.
         paste(RouteTableKind::Jd, QStringLiteral("BP\t0\t0\t0\t\t\t\nJD1\t1000\t0\t\t100\t0\t0\n"
@@ -460,11 +507,13 @@ class RouteWindowTest : public QObject {
         // the east (right). A click gives the point query its point.
         const QPoint over = at(100, -5);
         const cheheng::route::Point pointed = plan->fromScene(plan->mapToScene(over));
-        QVERIFY(std::abs(pointed.x - 100) < 2 / plan->pixelsPerMetre() && std::abs(pointed.y + 5) < 2 / plan->pixelsPerMetre());
+        QVERIFY(std::abs(pointed.x - 100) < 2 / plan->pixelsPerMetre() &&
+                std::abs(pointed.y + 5) < 2 / plan->pixelsPerMetre());
         QTest::mouseMove(plan->viewport(), over);
         QCOMPARE(child<QLabel>("routeCursor")->text(),
                  QString::fromStdString(cheheng::formatStation(4800 + pointed.x)) + QStringLiteral(" 左") +
-                     f3(-pointed.y) + QStringLiteral("    X=") + f3(pointed.x) + QStringLiteral("  Y=") + f3(pointed.y));
+                     f3(-pointed.y) + QStringLiteral("    X=") + f3(pointed.x) + QStringLiteral("  Y=") +
+                     f3(pointed.y));
         QTest::mouseClick(plan->viewport(), Qt::LeftButton, Qt::NoModifier, over);
         QCOMPARE(child<QLineEdit>("queryX")->text(), f3(pointed.x));
         QCOMPARE(child<QLineEdit>("queryY")->text(), f3(pointed.y));
