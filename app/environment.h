@@ -8,6 +8,9 @@
 
 namespace cheheng {
 
+class RecordFiles;
+class RecordQuestions;
+
 // Where the window finds what lies outside it. Start-up fills it with the real
 // places; tests fill it with temporary ones and observing doubles.
 struct Environment {
@@ -15,6 +18,10 @@ struct Environment {
     QString dataDir;    // the user's data directory, where the record goes when programDir refuses it
     std::shared_ptr<Shell> shell;
     std::function<std::unique_ptr<QSettings>()> settings; // the per-user settings store
+    // How the record reaches the disk, and who answers when it cannot go on alone;
+    // when empty, the forcing writer (SyncedFiles) and dialogs over the window.
+    std::shared_ptr<RecordFiles> recordFiles;
+    std::shared_ptr<RecordQuestions> recordQuestions;
 
     static Environment desktop();
 };

@@ -4,13 +4,17 @@
 
 #include "main_window.h"
 #include "message_box.h"
+#include "session_end.h"
 #include "translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(cheheng::kAppTitle);
+    // Desktops match the window to its menu entry (cheheng.desktop) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cheheng"));
     cheheng::installQtChinese(); // without them the standard dialogs speak English
     cheheng::MainWindow window(cheheng::Environment::desktop());
+    cheheng::saveAtEveryWayOut(app, window);
     if (!window.loadRecord()) return 0;
     window.show();
     // The start notices stand over the window: they wait until the window manager

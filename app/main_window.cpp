@@ -26,7 +26,9 @@
 #include "message_box.h"
 #include "platform.h"
 #include "record/synced_files.h"
+#include "record_lock.h"
 #include "route_menu.h"
+#include "version.h"
 
 namespace cheheng {
 namespace {
@@ -67,10 +69,6 @@ constexpr int kButtonStep = 56;
 // log's bottom edge.
 constexpr QRect kFirstLog(8, 80, 609, 385);
 constexpr int kCreditTop = 496;
-
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 1;
-constexpr int kVersionRevision = 1;
 
 const QString kCreditCaption =
     QStringLiteral("澈衡测量综合程序开发组制作，欢迎点击访问主页，留下您的意见和建议");
@@ -266,6 +264,19 @@ bool MainWindow::loadRecord() {
     recordLock_->setStaleLockTime(0); // stale only when its process has gone
     const QString beaconName = InstanceBeacon::nameFor(lockDir);
     if (!recordLock_->tryLock(0) && recordLock_->error() == QLockFile::LockFailedError) {
+        const QString lockPath = QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock"));
+        switch (askAboutForeignLock(*recordLock_, lockPath,
+                                    QDir(lockDir).filePath(QStringLiteral("date.xlsx")), questions(), this)) {
+        case ForeignLock::TakenOver:
+            break;
+        case ForeignLock::Quit:
+            recordLock_.reset();
+            return false;
+        case ForeignLock::None:
+            break;
+        }
+    }
+    if (!recordLock_->isLocked() && recordLock_->error() == QLockFile::LockFailedError) {
         InstanceBeacon::callRunningCopy(beaconName); // its window comes to the front
         showMessage(this,
                     QStringLiteral("澈衡测量综合程序已经在运行，正在使用记录表 %1。\n"
@@ -284,8 +295,9 @@ bool MainWindow::loadRecord() {
     }
 
     OpenedRecord opened;
-    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir),
-                                         opened, std::make_shared<SyncedFiles>()));
+    record_.emplace(
+        RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
+                             env_.recordFiles ? env_.recordFiles : std::make_shared<SyncedFiles>()));
     params_ = std::move(opened.params);
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
@@ -308,8 +320,11 @@ QString MainWindow::recordPath() const {
 
 void MainWindow::newRecord() {
     SyncedFiles files;
-    showMessage(this,
-                QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir), files)));
+    // A new workbook in the place of the record in use is no outside edit: the exit
+    // save writes the record opened at start over it.
+    showMessage(this, QString::fromStdString(
+                          record_ ? record_->createOnRequest(platform::toPath(env_.programDir))
+                                  : createRecordOnRequest(platform::toPath(env_.programDir), files)));
 }
 
 void MainWindow::openFileDialog() {
@@ -363,8 +378,7 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    showMessage(this,
-                QStringLiteral("版本 %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    showMessage(this, QStringLiteral("版本 %1").arg(QLatin1String(kVersion)));
 }
 
 void MainWindow::openCreditAddress() {
@@ -420,14 +434,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    finish(true, true);
+}
+
+void MainWindow::finish(bool pause, bool mayAsk) {
     if (closing_) return;
     closing_ = true;
     // The placement is the frame as the user closed it; the window goes at once.
     const QRect frame = frameGeometry();
     const bool minimized = isMinimized();
     hide();
-    closingPause();
-    if (record_) showNotices(record_->save(params_, log_->logText()));
+    if (pause) closingPause();
+    saveRecord(mayAsk);
     storePlacement(frame, minimized);
     clock_.stop();
 }

@@ -21,6 +21,8 @@ namespace cheheng {
 class CommandButton;
 class InstanceBeacon;
 class LogView;
+class RecordFiles;
+class RecordQuestions;
 class RouteMenu;
 
 // The credit label Label2: a click opens the makers' web page.
@@ -81,6 +83,13 @@ class MainWindow : public QMainWindow {
     // dialog open over it), as another copy refused the record asks.
     void bringToFront();
 
+    // The session ends (logout, shutdown, a signal to end): the exit save as closing
+    // runs it, without the closing pause, which a session ending does not wait for.
+    // `mayAsk`: the user may still be shown messages and asked where to save.
+    void endSession(bool mayAsk);
+    // The session manager asks for the record to be saved; the program may go on.
+    void commitData(bool mayAsk);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +101,12 @@ class MainWindow : public QMainWindow {
     void showClock();
     void closingPause();
     void showNotices(const std::vector<std::string>& notices);
+    // The exit save (record_saving.cpp): when no usual place takes the record, the
+    // user is asked for another one, as long as `mayAsk`.
+    void saveRecord(bool mayAsk);
+    void saveElsewhere(std::string why, const std::string& log);
+    void finish(bool pause, bool mayAsk);
+    RecordQuestions& questions();
     void layOutClient();
 
     Environment env_;

@@ -14,18 +14,13 @@ namespace cheheng::bench {
 enum class Goal { AtMost, AtLeast };
 
 struct Ratio {
-    Ratio(std::string title, std::string subject, std::string baseline, Goal goal, double bound,
-          std::string counter = {})
-        : title(std::move(title)), subject(std::move(subject)), baseline(std::move(baseline)), goal(goal),
-          bound(bound), counter(std::move(counter)) {}
-
     std::string title;    // what the figure says, for the table
     std::string subject;  // benchmark name (as registered) of the numerator
     std::string baseline; // benchmark name of the denominator
     Goal goal = Goal::AtMost;
     double bound = 0;
     // Empty: the real time per iteration. Otherwise the user counter of that name.
-    std::string counter;
+    std::string counter = {};
 };
 
 // Runs the registered benchmarks (9 interleaved repetitions unless the command

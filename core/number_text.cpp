@@ -180,6 +180,8 @@ char asciiForm(char32_t cp) {
         return '-'; // －
     case 0x2212:
         return '-'; // minus sign
+    case 0xFF0C:
+        return ','; // ， (a group separator: never part of a number)
     case 0xFF25:
         return 'E'; // Ｅ
     case 0xFF45:
@@ -193,93 +195,142 @@ bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
-} // namespace
-
-std::optional<double> parseNumber(std::string_view text) {
-    // Translate to ASCII, dropping the blanks around the entry.
+// Step 1: the entry in ASCII, the blanks around it dropped. A character that has no
+// ASCII form in a number gives nullopt; blanks inside stay, as ' ', for the grammar
+// to judge.
+std::optional<std::string> toAscii(std::string_view text) {
     std::string ascii;
     ascii.reserve(text.size());
     std::size_t pos = 0;
-    bool started = false;
     std::size_t trailingBlanks = 0;
     while (pos < text.size()) {
         const char32_t cp = nextCodePoint(text, pos);
         if (isBlank(cp)) {
-            if (started) {
+            if (!ascii.empty()) {
                 ascii.push_back(' ');
                 ++trailingBlanks;
             }
             continue;
         }
-        if (trailingBlanks > 0) return std::nullopt; // a blank inside the number
         const char ch = asciiForm(cp);
         if (ch == 0) return std::nullopt;
         ascii.push_back(ch);
-        started = true;
+        trailingBlanks = 0;
     }
     ascii.resize(ascii.size() - trailingBlanks);
+    return ascii;
+}
 
-    // [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits]
-    std::size_t i = 0;
+// An ASCII entry that follows the grammar of a number.
+struct NumberSyntax {
     bool negative = false;
-    if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) negative = ascii[i++] == '-';
-    const std::size_t mantissaStart = i;
-    std::size_t intDigits = 0, fracDigits = 0;
-    while (i < ascii.size() && isDigit(ascii[i]))
-        ++i, ++intDigits;
+    // Mantissa and exponent without the sign and the group separators, as
+    // std::from_chars reads them.
+    std::string unsignedText;
+    // The power of ten of the first significant digit, counting the exponent;
+    // nullopt when every digit is 0.
+    std::optional<long long> magnitude;
+    // Digits parted by blanks or commas ("3412 345.678", "1,234.5").
+    bool grouped = false;
+};
+
+// A run of blanks and commas between two digits, as in a number written in digit
+// groups: its length at text[i], or 0.
+std::size_t groupSeparator(std::string_view text, std::size_t i) {
+    if (i == 0 || !isDigit(text[i - 1])) return 0;
+    std::size_t end = i;
+    while (end < text.size() && (text[end] == ' ' || text[end] == ','))
+        ++end;
+    return end > i && end < text.size() && isDigit(text[end]) ? end - i : 0;
+}
+
+// Step 2: [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits], where the
+// digits of the mantissa may stand in groups; nullopt for anything else.
+std::optional<NumberSyntax> grammar(std::string_view ascii) {
+    NumberSyntax out;
+    std::size_t i = 0;
+    if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) out.negative = ascii[i++] == '-';
+    std::size_t digits = 0;                  // of the mantissa, so far
+    std::optional<std::size_t> firstNonZero; // which of them is the first other than 0
+    const auto takeDigits = [&] {
+        const std::size_t before = digits;
+        for (;;) {
+            if (i < ascii.size() && isDigit(ascii[i])) {
+                if (!firstNonZero && ascii[i] != '0') firstNonZero = digits;
+                out.unsignedText.push_back(ascii[i++]);
+                ++digits;
+            } else if (const std::size_t run = groupSeparator(ascii, i)) {
+                out.grouped = true;
+                i += run;
+            } else {
+                return digits - before;
+            }
+        }
+    };
+    const std::size_t intDigits = takeDigits();
     if (i < ascii.size() && ascii[i] == '.') {
-        ++i;
-        while (i < ascii.size() && isDigit(ascii[i]))
-            ++i, ++fracDigits;
+        out.unsignedText.push_back(ascii[i++]);
+        takeDigits();
     }
-    if (intDigits + fracDigits == 0) return std::nullopt;
-    const std::size_t mantissaEnd = i;
+    if (digits == 0) return std::nullopt;
     long long exponent = 0;
     if (i < ascii.size() && (ascii[i] == 'e' || ascii[i] == 'E')) {
-        ++i;
+        out.unsignedText.push_back(ascii[i++]);
         bool expNegative = false;
-        if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) expNegative = ascii[i++] == '-';
+        if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) {
+            expNegative = ascii[i] == '-';
+            out.unsignedText.push_back(ascii[i++]);
+        }
         std::size_t expDigits = 0;
-        while (i < ascii.size() && isDigit(ascii[i])) {
+        for (; i < ascii.size() && isDigit(ascii[i]); ++i, ++expDigits) {
             if (exponent < 100000) exponent = exponent * 10 + (ascii[i] - '0');
-            ++i, ++expDigits;
+            out.unsignedText.push_back(ascii[i]);
         }
         if (expDigits == 0) return std::nullopt;
         if (expNegative) exponent = -exponent;
     }
     if (i != ascii.size()) return std::nullopt;
+    if (firstNonZero)
+        out.magnitude =
+            static_cast<long long>(intDigits) - 1 - static_cast<long long>(*firstNonZero) + exponent;
+    return out;
+}
 
-    // Where the first significant digit stands, to tell an overflow from an underflow.
-    long long firstDigitPower = 0;
-    bool anyNonZero = false;
-    {
-        long long power = static_cast<long long>(intDigits) - 1;
-        for (std::size_t k = mantissaStart; k < mantissaEnd; ++k) {
-            if (ascii[k] == '.') continue;
-            if (ascii[k] != '0') {
-                firstDigitPower = power;
-                anyNonZero = true;
-                break;
-            }
-            --power;
-        }
-    }
-    if (!anyNonZero) return 0.0;
-    const long long magnitude = firstDigitPower + exponent;
-    if (magnitude > 400) return std::nullopt;
-    if (magnitude < -400) return 0.0;
-
-    std::string plain = ascii.substr(mantissaStart);
+// Step 3: the double a number stands for; nullopt when it lies beyond the double
+// range. A value too small for a double is 0, and 0 is never -0.
+std::optional<double> valueOf(const NumberSyntax& number) {
+    // Where the first significant digit stands tells an overflow from an underflow.
+    if (!number.magnitude) return 0.0;
+    if (*number.magnitude > 400) return std::nullopt;
+    if (*number.magnitude < -400) return 0.0;
+    const std::string& text = number.unsignedText;
     double value = 0;
-    auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
+    const auto res =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        if (magnitude > 0) return std::nullopt;
+        if (*number.magnitude > 0) return std::nullopt;
         return 0.0;
     }
-    if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) return std::nullopt;
-    if (!std::isfinite(value)) return std::nullopt;
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     if (value == 0) return 0.0;
-    return negative ? -value : value;
+    return number.negative ? -value : value;
+}
+
+} // namespace
+
+NumberReading readNumber(std::string_view text) {
+    const std::optional<std::string> ascii = toAscii(text);
+    if (!ascii) return {};
+    const std::optional<NumberSyntax> number = grammar(*ascii);
+    if (!number) return {};
+    if (number->grouped) return {std::nullopt, NumberFault::Grouped};
+    if (const std::optional<double> value = valueOf(*number)) return {value};
+    return {std::nullopt, NumberFault::OutOfRange};
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    return readNumber(text).value;
 }
 
 } // namespace cheheng

@@ -36,4 +36,19 @@ std::string plainNumber(double value);
 // as 0. Never gives -0.
 std::optional<double> parseNumber(std::string_view text);
 
+// Why an entry gives no number.
+enum class NumberFault {
+    NotANumber, // anything that is not a number
+    OutOfRange, // a number beyond the double range, as 1e309 or -1e999
+    Grouped,    // a number written in digit groups, as "3412 345.678" or "1,234.5"
+                // (parted by blanks or commas, ASCII or full-width)
+};
+
+// The number of an entry as parseNumber reads it, or why it has none.
+struct NumberReading {
+    std::optional<double> value;
+    NumberFault fault = NumberFault::NotANumber; // when there is no value
+};
+NumberReading readNumber(std::string_view text);
+
 } // namespace cheheng

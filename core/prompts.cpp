@@ -14,16 +14,29 @@ std::string askOrEnd(Context& c, std::string_view prompt, std::string_view offer
     return std::move(*entry);
 }
 
+std::string_view refusalOf(NumberFault fault) {
+    switch (fault) {
+    case NumberFault::OutOfRange:
+        return kNumberOutOfRange;
+    case NumberFault::Grouped:
+        return kDigitGroups;
+    case NumberFault::NotANumber:
+        break;
+    }
+    return kNotANumber;
+}
+
 // Asks until the entry reads as a number (or, where `station` is set, as K-notation
 // too); gives the entry and its number.
 std::pair<std::string, double> askNumber(Context& c, std::string_view prompt, std::string offered,
                                          bool station = false) {
     for (;;) {
         std::string entry = askOrEnd(c, prompt, offered);
-        if (std::optional<double> value = parseNumber(entry)) return {std::move(entry), *value};
+        const NumberReading number = readNumber(entry);
+        if (number.value) return {std::move(entry), *number.value};
         const StationEntry read = station ? readStationEntry(entry) : StationEntry{};
         if (read.metres) return {std::move(entry), *read.metres};
-        c.ui.message(read.refusal.empty() ? kNotANumber : std::string_view(read.refusal));
+        c.ui.message(read.refusal.empty() ? refusalOf(number.fault) : std::string_view(read.refusal));
         offered = std::move(entry);
     }
 }

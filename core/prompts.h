@@ -10,14 +10,18 @@ namespace cheheng {
 
 inline constexpr std::string_view kCrLf = "\r\n";
 inline constexpr std::string_view kNotANumber = "输入有误,请输入数字!";
+inline constexpr std::string_view kNumberOutOfRange = "输入有误,数值超出范围,请重输!";
+inline constexpr std::string_view kDigitGroups = "输入有误,数字不能分组,请重输!";
 
 // Asks a number parameter, offering its current value as plain 15-digit text. An
-// entry that does not read as a finite number is refused with the message box
-// "输入有误,请输入数字!" and asked again, offering the refused text. Cancel ends
-// the command (CommandEnded) and leaves the parameter as it was. A prompt that asks a
-// station (its text contains "桩号") also takes K-notation (K1+234.5 stores 1234.5);
-// an entry written as a station but wrongly is refused with the message that says
-// why (readStationEntry), and asked again in the same way.
+// entry that does not read as a finite number is refused with a message box and
+// asked again, offering the refused text: "输入有误,数值超出范围,请重输!" for a
+// number beyond the double range (1e309), "输入有误,数字不能分组,请重输!" for one
+// in digit groups ("3412 345.678", "1,234.5"), "输入有误,请输入数字!" for anything
+// else. Cancel ends the command (CommandEnded) and leaves the parameter as it was. A
+// prompt that asks a station (its text contains "桩号") also takes K-notation
+// (K1+234.5 stores 1234.5); an entry written as a station but wrongly is refused with
+// the message that says why (readStationEntry), and asked again in the same way.
 void promptValue(Context& c, std::string_view prompt, NumberParam target);
 
 // Asks a loose parameter and keeps the entry as text, exactly as typed. Cancel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace cheheng {
@@ -57,21 +58,21 @@ void DiskFiles::write(const std::filesystem::path& path, std::string_view bytes)
 }
 
 void DiskFiles::append(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code unknown;
-    const bool existed = std::filesystem::exists(path, unknown);
-    const std::uintmax_t before = existed ? std::filesystem::file_size(path, unknown) : 0;
-    try {
-        writeBytes(path, bytes, true);
-    } catch (const std::system_error&) {
-        // A failed append takes its part back off again, and the file it created: a
-        // full disk leaves no piece of a line at the end of a file.
-        std::error_code ignored;
-        if (existed && !unknown)
-            std::filesystem::resize_file(path, before, ignored);
-        else if (!existed)
-            std::filesystem::remove(path, ignored);
-        throw;
+    // The file with its new end is written beside it and put in its place: a failed
+    // write, a killed process or a power cut part-way leaves the file as it was,
+    // never with a piece of a line at its end.
+    std::string whole;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        errno = 0;
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) fail(errno ? errno : EIO, path);
+    } else if (error) {
+        throw std::system_error(error, utf8Path(path));
     }
+    whole += bytes;
+    writeReplacing(*this, path, whole);
 }
 
 void DiskFiles::replace(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -80,7 +81,30 @@ void DiskFiles::replace(const std::filesystem::path& from, const std::filesystem
     if (error) throw std::system_error(error, utf8Path(to));
 }
 
-void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes) {
+void RecordFiles::truncate(const std::filesystem::path& path, std::uintmax_t size) {
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);
+    if (error) throw std::system_error(error, utf8Path(path));
+}
+
+void DiskFiles::truncate(const std::filesystem::path& path, std::uintmax_t size) {
+    RecordFiles::truncate(path, size);
+}
+
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    std::error_code error;
+    // As the system does, no more than 40 links in a row.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(at, error); ++hops) {
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
+void writeReplacing(RecordFiles& files, const std::filesystem::path& link, std::string_view bytes) {
+    const std::filesystem::path target = followLinks(link);
     std::filesystem::path temporary = target;
     temporary += "." + uniqueSuffix() + ".tmp";
     try {
@@ -93,7 +117,8 @@ void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std
     }
 }
 
-void removeLeftovers(const std::filesystem::path& target, std::chrono::seconds olderThan) {
+void removeLeftovers(const std::filesystem::path& link, std::chrono::seconds olderThan) {
+    const std::filesystem::path target = followLinks(link);
     const std::string prefix = utf8Path(target.filename()) + ".";
     const auto now = std::filesystem::file_time_type::clock::now();
     std::error_code error;

@@ -690,6 +690,7 @@ void Alignment::feetOn(std::size_t k, Point p, double reach, double skewRad, std
     const Element& e = elements_[k];
     const Shape& shape = shapes_[k];
     const double sinSkew = std::sin(skewRad), cosSkew = std::cos(skewRad);
+    const bool square = std::abs(cosSkew) < 1e-12;
     const double reach2 = reach * reach;
     const bool last = k + 1 == elements_.size();
 
@@ -712,6 +713,10 @@ void Alignment::feetOn(std::size_t k, Point p, double reach, double skewRad, std
     auto sampleAt = [&](double s) { return sample(poseAt(k, s), s, shape.k0 + shape.rate * s); };
     auto keep = [&](const Sample& x) {
         if (!(std::abs(x.o) <= reach)) return;
+        // A square line that reaches the point only past the centre of curvature
+        // meets the route where the point is farthest from it, not nearest: the far
+        // side of a bend, which no surveyor reads as the point's station.
+        if (square && x.o * x.curvature > 1) return;
         out.push_back({e.start + x.s,
                        x.o,
                        {x.pose.x, x.pose.y},

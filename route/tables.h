@@ -17,9 +17,10 @@
 namespace cheheng::route {
 
 inline constexpr double kStraightRadius = std::numeric_limits<double>::infinity();
-// Sources write a straight end as 0, ∞, 1E45 or 99999999.999: an element table's
-// radius of 0, infinity or this value or more (10,000 km) is a straight end.
-inline constexpr double kStraightRadiusFrom = 1e7;
+// Sources write a straight end as 0, ∞, 1E45 or 99999999.999 (and the
+// line-element commands as 1E10): an element table's radius of 0, infinity or
+// this value or more is a straight end.
+inline constexpr double kStraightRadiusFrom = 99999999;
 
 // A shown station: the value as written (metres, K1+040 is 1040) and, where a
 // station equation makes the value exist twice, the zone it lies in (1 before the

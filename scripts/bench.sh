@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh libbenchmark-dev
-scripts/build.sh build -DCHEHENG_BUILD_BENCH=ON
+# A build directory of its own, so that the benchmark setting never sticks in build/.
+dir=build-bench
+scripts/build.sh "$dir" -DCHEHENG_BUILD_BENCH=ON -DCHEHENG_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # The record workbook's peer: the first interpreter that imports openpyxl.
@@ -18,12 +20,12 @@ done
 [[ -n "$python" ]] || { echo "No Python here imports openpyxl (scripts/setup.sh installs python3-openpyxl)." >&2; exit 1; }
 
 echo "== 1. Geometry per point against as many sines and cosines"
-build/bin/bench_geometry "$@"
+"$dir"/bin/bench_geometry "$@"
 echo "== 2. One result appended to the result log"
-build/bin/bench_log "$@"
+"$dir"/bin/bench_log "$@"
 echo "== 3. The record workbook against openpyxl"
-build/bin/bench_record --python="$python" "$@"
+"$dir"/bin/bench_record --python="$python" "$@"
 echo "== 4. Start-up against an empty Qt window"
-build/bin/bench_startup "$@"
+"$dir"/bin/bench_startup "$@"
 echo "== 5. Road model queries on 1,000 elements against 10"
-build/bin/bench_route "$@"
+"$dir"/bin/bench_route "$@"

@@ -32,12 +32,8 @@ class DialogDriver : public QObject {
     // the entry over it and presses Return (or Escape to cancel).
     static Step prompt(QString question, QString offered, QString entry, bool cancel = false) {
         return [=](QWidget* modal) {
-            auto* dialog = qobject_cast<PromptDialog*>(modal);
-            QVERIFY2(dialog, "expected the prompt dialog");
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("请输入"));
-            QCOMPARE(dialog->prompt(), question);
-            QCOMPARE(dialog->field()->text(), offered);
-            QCOMPARE(dialog->field()->selectedText(), offered);
+            PromptDialog* dialog = checkedPrompt(modal, question, offered);
+            if (!dialog) return;
             if (cancel) {
                 QTest::keyClick(dialog->field(), Qt::Key_Escape);
                 return;
@@ -45,6 +41,19 @@ class DialogDriver : public QObject {
             QTest::keyClicks(dialog->field(), entry);
             if (entry.isEmpty()) dialog->field()->clear();
             QTest::keyClick(dialog->field(), Qt::Key_Return);
+        };
+    }
+    // A prompt cancelled with the mouse: checks it as above, types `typed` over the
+    // value offered and clicks the button 取消.
+    static Step promptCancelledByButton(QString question, QString offered, QString typed) {
+        return [=](QWidget* modal) {
+            PromptDialog* dialog = checkedPrompt(modal, question, offered);
+            if (!dialog) return;
+            QTest::keyClicks(dialog->field(), typed);
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+            QVERIFY2(cancel && cancel->isVisible(), "the prompt has no button 取消");
+            QCOMPARE(cancel->text(), QStringLiteral("取消"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
         };
     }
     // A message box: checks its title and text, then presses its OK button.
@@ -59,6 +68,20 @@ class DialogDriver : public QObject {
     }
 
   private:
+    // The prompt dialog with its title, question and the value it offers selected;
+    // nullptr (the test failed) when it is not.
+    static PromptDialog* checkedPrompt(QWidget* modal, const QString& question, const QString& offered) {
+        auto* dialog = qobject_cast<PromptDialog*>(modal);
+        [&] {
+            QVERIFY2(dialog, "expected the prompt dialog");
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("请输入"));
+            QCOMPARE(dialog->prompt(), question);
+            QCOMPARE(dialog->field()->text(), offered);
+            QCOMPARE(dialog->field()->selectedText(), offered);
+        }();
+        return QTest::currentTestFailed() ? nullptr : dialog;
+    }
+
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
         // Dialogs live on the stack of the command, so a new one may take the place

@@ -27,7 +27,8 @@ TEST(HelpFile, DescribesEveryCommandAndTheRecord) {
     for (const char* caption :
          {"直线方位角", "直线边线", "圆曲线边线", "缓和曲线边线", "竖直线边线", "竖圆曲线边线",
           "直线边坡放样1", "直线边坡放样2", "圆曲线边坡放样", "直线边线坐标反算", "圆曲线坐标反算",
-          "缓曲坐标反算1", "正算程序1", "反算程序1", "date.xlsx", "date-log.txt", "版本 1.1.1"})
+          "缓曲坐标反算1", "正算程序1", "反算程序1", "date.xlsx", "date-log.txt", "输入有误,请输入数字!",
+          "输入有误,数值超出范围,请重输!", "输入有误,数字不能分组,请重输!"})
         EXPECT_NE(text.find(caption), std::string::npos) << caption;
 }
 

@@ -21,6 +21,7 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<cheheng::test::TestEnvironment> env;
     std::unique_ptr<MainWindow> window;
+    QDate dayStarted; // the date just before the window was made
 
     QColor faceAt(CommandButton* button) {
         const QImage image = button->grab().toImage();
@@ -39,6 +40,7 @@ class MainWindowTest : public QObject {
   private slots:
     void init() {
         env = std::make_unique<cheheng::test::TestEnvironment>();
+        dayStarted = QDate::currentDate();
         window = std::make_unique<MainWindow>(env->environment());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -168,7 +170,12 @@ class MainWindowTest : public QObject {
         auto* time = window->findChild<QLabel*>(QStringLiteral("sbrTime"));
         auto* text = window->findChild<QLabel*>(QStringLiteral("sbrText"));
         QVERIFY(date && time && text);
-        QCOMPARE(date->text(), QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
+        // The panel shows the date of its last tick, which lies between the start of
+        // the window and now: across midnight either day.
+        const QString shown = date->text();
+        const QDate today = QDate::currentDate();
+        const auto written = [](QDate day) { return day.toString(QStringLiteral("yyyy/M/d")); };
+        QVERIFY2(shown == written(today) || shown == written(dayStarted), qPrintable(shown));
         QVERIFY(QTime::fromString(time->text(), QStringLiteral("H:mm")).isValid());
         QVERIFY(date->width() >= 96 && time->width() >= 96);
         QVERIFY(text->text().isEmpty());
@@ -238,6 +245,20 @@ class MainWindowTest : public QObject {
         clickThrough("zxfwj", {DialogDriver::prompt("起点x0？", "5", "", true)});
         QCOMPARE(window->params()[cheheng::P::x0], 5.0);
         QCOMPARE(window->log()->logText(), std::string("\r\n方位角q=26.565051"));
+    }
+
+    void theCancelButtonEndsTheCommandKeepingWhatWasConfirmed() {
+        window->log()->setLogText("\r\n之前的日志");
+        clickThrough("zxfwj", {
+                                  DialogDriver::prompt("起点x0？", "0", "7"),
+                                  DialogDriver::promptCancelledByButton("起点y0？", "0", "9"),
+                              });
+        QCOMPARE(window->params()[cheheng::P::x0], 7.0);
+        QCOMPARE(window->params()[cheheng::P::y0], 0.0);
+        QCOMPARE(window->log()->logText(), std::string("\r\n之前的日志"));
+        // The next click starts the command anew.
+        clickThrough("zxfwj", {DialogDriver::promptCancelledByButton("起点x0？", "7", "")});
+        QCOMPARE(window->params()[cheheng::P::x0], 7.0);
     }
 
     void aZeroRadiusIsAskedAgainThroughTheRealPrompts() {

@@ -10,6 +10,7 @@
 #include "log_view.h"
 #include "main_window.h"
 #include "test_environment.h"
+#include "version.h"
 
 using cheheng::MainWindow;
 using cheheng::test::DialogDriver;
@@ -84,7 +85,8 @@ class MenuCommandsTest : public QObject {
     }
 
     void aboutShowsTheVersion() {
-        triggerThrough("mnuHelpAbout", {box(QStringLiteral("版本 1.1.1"), QMessageBox::NoIcon)});
+        triggerThrough("mnuHelpAbout", {box(QStringLiteral("版本 ") + QLatin1String(cheheng::kVersion),
+                                            QMessageBox::NoIcon)});
     }
 
     void helpWithoutItsFileShowsTheInformationBox() {

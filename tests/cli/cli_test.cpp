@@ -346,8 +346,8 @@ TEST(CliLocate, AllListsEveryFootOfAHairpin) {
     // BP (0, 0) north to JD1 (1000, 0), back to EP (0, 60), R 25: T = 834.0827, YZ
     // at 242.9590. The point (100, 20) lies 20 m right of the first straight at
     // 100, and 33.9390 m right of the second at YZ + 900·cos β + 20·sin β − T =
-    // 308.4585 (β = atan(60/1000)); the arc's square through it meets the arc
-    // beyond its centre (165.9173, 25), 66.19 + 25 m right.
+    // 308.4585 (β = atan(60/1000)). The arc's square through it meets the arc only
+    // beyond its centre (165.9173, 25), where the point is farthest from it: no foot.
     const std::vector<std::string> args = {"locate", "--jd", fixture("hairpin_jd.csv")};
     const Outcome nearest = run(args, "Q,100,20\n");
     EXPECT_EQ(nearest.status, 0) << nearest.err;
@@ -358,8 +358,7 @@ TEST(CliLocate, AllListsEveryFootOfAHairpin) {
     EXPECT_EQ(every.status, 0) << every.err;
     EXPECT_EQ(every.out, "name,x,y,station,offset,z_design,dz\n"
                          "Q,100.0000,20.0000,100.0000,20.0000,,\n"
-                         "Q,100.0000,20.0000,308.4585,33.9390,,\n"
-                         "Q,100.0000,20.0000,207.0799,91.1067,,\n");
+                         "Q,100.0000,20.0000,308.4585,33.9390,,\n");
 }
 
 TEST(CliElements, ThePublishedElementTableInGbkReachesItsPublishedEnd) {

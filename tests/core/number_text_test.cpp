@@ -119,6 +119,22 @@ TEST(ParseNumber, ReadsDecimalEntries) {
     }
 }
 
+TEST(ParseNumber, ReadsEveryFullWidthDigitAsItsAsciiDigit) {
+    // A Chinese input method types ０ to ９ (U+FF10 to U+FF19), each where an ASCII
+    // digit may stand: alone, inside a number, after a point and in an exponent.
+    const char* const fullWidth[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    for (int d = 0; d < 10; ++d) {
+        const std::string w = fullWidth[d];
+        const std::pair<std::string, double> cases[] = {
+            {w, d}, {"1" + w + "2", 102 + 10 * d}, {"0．" + w, d / 10.0}, {"2ｅ" + w, 2 * std::pow(10.0, d)}};
+        for (const auto& [entry, value] : cases) {
+            const std::optional<double> got = parseNumber(entry);
+            ASSERT_TRUE(got.has_value()) << entry;
+            EXPECT_EQ(*got, value) << entry;
+        }
+    }
+}
+
 TEST(ParseNumber, NeverGivesNegativeZero) {
     for (const char* text : {"-0", "-0.0", "-1e-999", "－０"}) {
         std::optional<double> got = parseNumber(text);
@@ -140,6 +156,43 @@ TEST(ParseNumber, RefusesWhatIsNotAFiniteNumber) {
     EXPECT_EQ(parseNumber("0.5e-" + std::string(5000, '9')), 0.0);
     EXPECT_EQ(parseNumber("0." + std::string(400, '0') + "1"), 0.0); // below the smallest double
     EXPECT_EQ(parseNumber("0." + std::string(300, '0') + "1"), 1e-301);
+}
+
+TEST(ReadNumber, TellsATooLargeNumberAndDigitGroupsFromWhatIsNoNumber) {
+    using F = NumberFault;
+    const std::pair<std::string, NumberFault> cases[] = {
+        {"", F::NotANumber},
+        {"abc", F::NotANumber},
+        {"inf", F::NotANumber},
+        {"1.2.3", F::NotANumber},
+        {"1 e5", F::NotANumber},  // a blank, but not between digits
+        {"- 1", F::NotANumber},   // nor here
+        {"1e1 0", F::NotANumber}, // an exponent is never grouped
+        {"1,", F::NotANumber},
+        {",1", F::NotANumber},
+        {"1 2 x", F::NotANumber},
+        {"1e309", F::OutOfRange},
+        {"-1e999", F::OutOfRange},
+        {"1.8e308", F::OutOfRange},
+        {"1e" + std::string(5000, '9'), F::OutOfRange},
+        {std::string(10000, '9'), F::OutOfRange},
+        {"3412 345.678", F::Grouped},
+        {"1,234.5", F::Grouped},
+        {"-1,000,000", F::Grouped},
+        {"0.123 456", F::Grouped},
+        {"1, 234", F::Grouped},
+        {"1　234", F::Grouped},     // ideographic space
+        {"１，２３４", F::Grouped}, // full-width comma
+    };
+    for (const auto& [text, fault] : cases) {
+        const NumberReading read = readNumber(text);
+        EXPECT_EQ(read.value, std::nullopt) << '"' << text << '"';
+        EXPECT_EQ(read.fault, fault) << '"' << text << '"';
+        EXPECT_EQ(parseNumber(text), std::nullopt) << '"' << text << '"';
+    }
+    // The largest double and a value too small for one are numbers.
+    EXPECT_EQ(readNumber("1.7976931348623157e308").value, 1.7976931348623157e308);
+    EXPECT_EQ(readNumber("1e-999").value, 0.0);
 }
 
 } // namespace

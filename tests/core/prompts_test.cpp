@@ -27,15 +27,23 @@ TEST(PromptValue, OffersThePlainValueAndStoresTheEntry) {
 TEST(PromptValue, RefusesNonNumbersAndAsksAgainOfferingTheRefusedText) {
     ParameterSet s;
     s[P::o] = 7;
-    ScriptedDialogue ui{"abc", "", "1e999", "nan", "１２．５"};
+    ScriptedDialogue ui{"abc",          "",        "1e999",    "nan",     "-1e309",
+                        "3412 345.678", "1,234.5", "１２，５", "１２．５"};
     Context c{s, ui, {}};
     promptValue(c, "起点桩号？", P::o);
     EXPECT_EQ(ui.prompts(), (Prompts{{"起点桩号？", "7"},
                                      {"起点桩号？", "abc"},
                                      {"起点桩号？", ""},
                                      {"起点桩号？", "1e999"},
-                                     {"起点桩号？", "nan"}}));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>(4, "输入有误,请输入数字!"));
+                                     {"起点桩号？", "nan"},
+                                     {"起点桩号？", "-1e309"},
+                                     {"起点桩号？", "3412 345.678"},
+                                     {"起点桩号？", "1,234.5"},
+                                     {"起点桩号？", "１２，５"}}));
+    const std::string notANumber = "输入有误,请输入数字!", outOfRange = "输入有误,数值超出范围,请重输!",
+                      grouped = "输入有误,数字不能分组,请重输!";
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{notANumber, notANumber, outOfRange, notANumber,
+                                                       outOfRange, grouped, grouped, grouped}));
     EXPECT_EQ(s[P::o], 12.5);
     EXPECT_EQ(ui.log(), "");
 }
@@ -65,11 +73,16 @@ TEST(PromptText, KeepsTheEntryAsTypedAndOffersItAgain) {
 
 TEST(PromptNumberText, RefusesNonNumbersAndKeepsAcceptedTextAsTyped) {
     ParameterSet s;
-    ScriptedDialogue ui{"abc", " 1.50 "};
+    ScriptedDialogue ui{"abc", "1e309", "1 000", " 1.50 "};
     Context c{s, ui, {}};
     promptNumberText(c, "待放桩号中线北X0？", P::x);
-    EXPECT_EQ(ui.prompts(), (Prompts{{"待放桩号中线北X0？", ""}, {"待放桩号中线北X0？", "abc"}}));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"输入有误,请输入数字!"});
+    EXPECT_EQ(ui.prompts(), (Prompts{{"待放桩号中线北X0？", ""},
+                                     {"待放桩号中线北X0？", "abc"},
+                                     {"待放桩号中线北X0？", "1e309"},
+                                     {"待放桩号中线北X0？", "1 000"}}));
+    EXPECT_EQ(ui.messages(),
+              (std::vector<std::string>{"输入有误,请输入数字!", "输入有误,数值超出范围,请重输!",
+                                        "输入有误,数字不能分组,请重输!"}));
     EXPECT_EQ(s[P::x], Loose{std::string(" 1.50 ")});
 }
 

@@ -45,7 +45,7 @@ TEST(StationPrompt, TakesKNotationAndStoresMetresOfferingThePlainNumber) {
 TEST(StationPrompt, RefusesAMiswrittenStationSayingWhyAndOtherTextsAsBefore) {
     ParameterSet s;
     s[P::o] = 7;
-    ScriptedDialogue ui{"K1+34.5", "-3+034.54", "K1+040#2", "abc", "1e999", "K1+034.5"};
+    ScriptedDialogue ui{"K1+34.5", "-3+034.54", "K1+040#2", "abc", "1e999", "1,234.5", "K1+034.5"};
     Context c{s, ui, {}};
     promptValue(c, "起点桩号？", P::o);
     EXPECT_EQ(ui.prompts(), (Prompts{{"起点桩号？", "7"},
@@ -53,14 +53,16 @@ TEST(StationPrompt, RefusesAMiswrittenStationSayingWhyAndOtherTextsAsBefore) {
                                      {"起点桩号？", "-3+034.54"},
                                      {"起点桩号？", "K1+040#2"},
                                      {"起点桩号？", "abc"},
-                                     {"起点桩号？", "1e999"}}));
+                                     {"起点桩号？", "1e999"},
+                                     {"起点桩号？", "1,234.5"}}));
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{
                                  "桩号格式有误：“+”后应为三位米数，如 K1+034.500",
                                  "桩号格式有误：正负号不能写在公里数前，含义不明；负桩号写作 K0-050.000（即 "
                                  "-50 m），或以米计，如 -50",
                                  "桩号格式有误：此处桩号不分段，请去掉“#”及段号",
                                  std::string(kNotANumber),
-                                 std::string(kNotANumber),
+                                 std::string(kNumberOutOfRange),
+                                 std::string(kDigitGroups),
                              }));
     EXPECT_EQ(s[P::o], 1034.5);
     EXPECT_EQ(ui.log(), "");

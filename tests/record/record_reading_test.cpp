@@ -147,6 +147,27 @@ std::size_t dataOffset(const std::string& zip, const std::string& name) {
     return std::string::npos;
 }
 
+// The number of shared strings of a workbook.
+std::size_t sharedStringCount(const std::string& zip) {
+    const std::string strings = ZipPackage(zip).read("xl/sharedStrings.xml");
+    std::size_t count = 0;
+    for (std::size_t at = strings.find("<si>"); at != std::string::npos; at = strings.find("<si>", at + 4))
+        ++count;
+    return count;
+}
+
+// The workbook with the shared-string cell `ref` of its data sheet pointing at `index`.
+std::string withSharedStringIndex(const std::string& zip, const std::string& ref, std::size_t index) {
+    const ZipPackage package(zip);
+    const std::string sheet = "xl/worksheets/sheet1.xml";
+    std::string xml = package.read(sheet);
+    const std::size_t cell = xml.find("<c r=\"" + ref + "\"");
+    const std::size_t from = xml.find("<v>", cell) + 3;
+    EXPECT_NE(xml.substr(cell, from - cell).find("t=\"s\""), std::string::npos) << "not a shared string";
+    xml.replace(from, xml.find("</v>", from) - from, std::to_string(index));
+    return package.rewrite({{sheet, xml}});
+}
+
 struct Damaged {
     const char* what;
     std::string bytes;
@@ -193,7 +214,25 @@ TEST(RecordReading, RefusesDamagedAndHostileFilesSayingWhy) {
     }
 }
 
-TEST(RecordReading, EntriesPastTheLimitsAreRefusedWithoutInflatingThem) {
+TEST(RecordReading, TheLastSharedStringIsReadAndNoneBeyondIt) {
+    const std::string fixtureBytes = readBytes(fixture("libreoffice-record.xlsx"));
+    // One more string at the end of the table, its index the count of those before.
+    const ZipPackage package(fixtureBytes);
+    std::string strings = package.read("xl/sharedStrings.xml");
+    strings.insert(strings.rfind("</sst>"), "<si><t>最后一个</t></si>");
+    const std::string good = package.rewrite({{"xl/sharedStrings.xml", strings}});
+    const std::size_t count = sharedStringCount(good);
+    ASSERT_EQ(count, sharedStringCount(fixtureBytes) + 1);
+
+    const RecordReading atLast = readRecordBytes(withSharedStringIndex(good, "B1", count - 1));
+    ASSERT_EQ(atLast.refusal, "");
+    EXPECT_EQ(atLast.params[P::x], Loose{std::string("最后一个")});
+    const RecordReading beyond = readRecordBytes(withSharedStringIndex(good, "B1", count));
+    EXPECT_NE(beyond.refusal.find("引用了不存在的共享字符串 " + std::to_string(count)), std::string::npos)
+        << beyond.refusal;
+}
+
+TEST(RecordReading, PartsReadPastTheLimitsAreRefusedWithoutInflatingThem) {
     PackageLimits limits;
     limits.entrySize = 1 << 20;
     limits.totalSize = 3 << 20;
@@ -202,11 +241,20 @@ TEST(RecordReading, EntriesPastTheLimitsAreRefusedWithoutInflatingThem) {
     const auto refusal = [&](const std::string& zip) {
         try {
             ZipPackage package(zip, limits);
+            for (const std::string& name : package.parts())
+                package.read(name);
         } catch (const UnreadableWorkbook& e) {
             return std::string(e.what());
         }
         return std::string();
     };
+    // A part past the limits that is not read is copied through as it is stored.
+    const std::string withBig = ZipPackage::build({{"big.xml", big}, {"small.xml", "小"}});
+    const ZipPackage holding(withBig, limits);
+    EXPECT_EQ(holding.read("small.xml"), "小");
+    PackageLimits roomy;
+    roomy.entrySize = 4 << 20;
+    EXPECT_EQ(ZipPackage(holding.rewrite({{"small.xml", "新"}}), roomy).read("big.xml"), big);
     EXPECT_NE(refusal(ZipPackage::build({{"big.xml", big}})).find("解压后过大"), std::string::npos);
     EXPECT_NE(refusal(ZipPackage::build({{"1.xml", part}, {"2.xml", part}, {"3.xml", part}, {"4.xml", part}}))
                   .find("压缩包解压后过大"),

@@ -28,8 +28,30 @@ using test::AnsweringDialogue;
 // A key held down: a number far too large for a double.
 const std::string kHeldKey(10000, '1');
 
-// Entries that are refused and asked again: the run ends as the valid one does.
-const std::vector<std::string> kRefused = {"", "abc", "1e999", "nan", kHeldKey};
+// Entries that are refused and asked again, each with the message box that refuses
+// it where a number is asked: the run ends as the valid one does.
+const std::vector<std::pair<std::string, std::string_view>> kRefusals = {
+    {"", kNotANumber},
+    {"abc", kNotANumber},
+    {"nan", kNotANumber},
+    {"1e999", kNumberOutOfRange},
+    {kHeldKey, kNumberOutOfRange},
+    {"3412 345.678", kDigitGroups},
+    {"1,234.5", kDigitGroups},
+};
+const std::vector<std::string> kRefused = [] {
+    std::vector<std::string> entries;
+    for (const auto& refusal : kRefusals)
+        entries.push_back(refusal.first);
+    return entries;
+}();
+
+std::string_view refusalOf(const std::string& entry) {
+    for (const auto& [refused, message] : kRefusals)
+        if (refused == entry) return message;
+    ADD_FAILURE() << "no refusal for \"" << entry << "\"";
+    return {};
+}
 // Choices other than 1 and 2, refused by a log line and asked again.
 const std::vector<std::string> kBadChoices = {"0", "3"};
 // Finite entries whose arithmetic overflows, which are refused as out of range, never
@@ -133,7 +155,7 @@ TEST_P(CommandSweep, NoEntryCrashesHangsOrLogsANonNumberAndTheRecordKeeps) {
             } else {
                 EXPECT_EQ(run->ui.log(), valid->ui.log());
                 EXPECT_EQ(run->ui.messages().size(), valid->ui.messages().size() + 1);
-                EXPECT_EQ(withoutOne(run->ui.messages(), kNotANumber), valid->ui.messages());
+                EXPECT_EQ(withoutOne(run->ui.messages(), refusalOf(*bad)), valid->ui.messages());
             }
         }
     }

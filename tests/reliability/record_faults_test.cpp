@@ -1,8 +1,10 @@
 // Faults during the exit save: a directory that refuses writes (a real one, as a
 // user without the right to write there sees it), a disk that fills up at each step
-// of a save in turn, and a process killed at random moments of saving. Every time
-// the previous record is intact and readable, and the user is told where this run's
-// record went, or that it went nowhere.
+// of a save in turn, and a process killed at each step of a save in turn and at
+// random moments. Every time the previous record is intact and readable, and the
+// user is told where this run's record went, or that it went nowhere. The disk is
+// reached through the program's own writer (SyncedFiles), its steps failed or
+// killed where it writes bytes or renames a file.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -22,6 +24,7 @@
 #include <random>
 
 #include "record/record_workbook.h"
+#include "record/synced_files.h"
 #include "record/workbook_test_support.h"
 
 namespace cheheng {
@@ -295,28 +298,83 @@ TEST(ReadOnlyDirectory, WithNowhereToWriteTheOldFileStaysAndTheUserIsToldNothing
     EXPECT_EQ(fileNames(temporary.path()), std::vector<std::string>{});
 }
 
+TEST(ReadOnlyDirectory, WhenTheDirectoryTakesWritesAgainTheRecordWrittenLastIsTheOneLoaded) {
+    TempDir program, user;
+    leaveRecord(program, user, kBefore, kBeforeLog);
+    std::string skip;
+    const auto lines = runUnprivileged(
+        {program.path(), user.path()},
+        [&] {
+            // A run while the directory refuses writes goes to the user's directory...
+            makeReadOnly(program.path());
+            std::vector<std::string> seen = openAndSave(program.path(), user.path(), false);
+            // ...and the next start, with the directory writable again, finds that run.
+            fs::permissions(program.path(), fs::perms::owner_write, fs::perm_options::add);
+            fs::last_write_time(program / "date.xlsx",
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+            OpenedRecord opened;
+            const RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened);
+            seen.push_back(recordDifferences(kNow, opened.params) +
+                           (opened.log == kNowLog ? "" : "another log"));
+            seen.push_back(utf8Path(workbook.path()));
+            seen.insert(seen.end(), opened.notices.begin(), opened.notices.end());
+            return seen;
+        },
+        skip);
+    if (!lines && !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 5u);
+    EXPECT_EQ((*lines)[2], "");
+    EXPECT_EQ((*lines)[3], utf8Path(user / "date.xlsx"));
+    EXPECT_NE((*lines)[4].find("已打开较新的--" + utf8Path(user / "date.xlsx")), std::string::npos)
+        << (*lines)[4];
+    const auto names = fileNames(program.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("date-较旧-", 0), 0u) << names[0];
+    EXPECT_EQ(readsAs(program / names[0], kBefore, kBeforeLog), "");
+}
+
+TEST(ReadOnlyFile, AReadOnlyRecordInADirectoryThatTakesWritesStaysAsItWas) {
+    TempDir program, user;
+    leaveRecord(program, user, kBefore, kBeforeLog);
+    const fs::path record = program / "date.xlsx";
+    fs::permissions(record, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = readBytes(record);
+    std::string skip;
+    const auto lines = runUnprivileged(
+        {program.path(), user.path()}, [&] { return openAndSave(program.path(), user.path(), false); }, skip);
+    if (!lines && !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<std::string>{"", "记录表文件是只读的，记录表--" + utf8Path(record) +
+                                                        " 已复制到--" + utf8Path(user / "date.xlsx") +
+                                                        "，以后存放在那里。"}));
+    EXPECT_EQ(readBytes(record), before);
+    EXPECT_EQ(readsAs(user / "date.xlsx", kNow, kNowLog), "");
+}
+
 // ---- A disk that fills up -----------------------------------------------------------
 
-// The disk, full at its `failAt`-th operation (counting from 1) and, when `staysFull`,
-// at every one after: a write or an append leaves a part of its bytes behind, as a
-// full disk does.
-class FillingFiles final : public RecordFiles {
+// The disk, full at the writer's `failAt`-th step (counting from 1) and, when
+// `staysFull`, at every one after: a step that writes bytes leaves a part of them
+// behind, as a full disk does; a rename fails before it happens.
+class FillingFiles final : public SyncedFiles {
   public:
     int failAt = 0; // 0: never
     bool staysFull = false;
     int operations = 0;
 
-    void write(const fs::path& path, std::string_view bytes) override {
-        if (full()) fail([&] { disk_.write(path, bytes.substr(0, bytes.size() / 3)); });
-        disk_.write(path, bytes);
-    }
-    void append(const fs::path& path, std::string_view bytes) override {
-        if (full()) fail([&] { disk_.append(path, bytes.substr(0, bytes.size() / 3)); });
-        disk_.append(path, bytes);
-    }
     void replace(const fs::path& from, const fs::path& to) override {
-        if (full()) fail([] {});
-        disk_.replace(from, to);
+        if (full()) fail();
+        SyncedFiles::replace(from, to);
+    }
+
+  protected:
+    void writeBytes(const fs::path& path, std::string_view bytes, bool append) override {
+        if (full()) {
+            SyncedFiles::writeBytes(path, bytes.substr(0, bytes.size() / 3), append);
+            fail();
+        }
+        SyncedFiles::writeBytes(path, bytes, append);
     }
 
   private:
@@ -324,11 +382,9 @@ class FillingFiles final : public RecordFiles {
         ++operations;
         return failAt > 0 && (operations == failAt || (staysFull && operations > failAt));
     }
-    template <class Part> [[noreturn]] void fail(Part writePart) {
-        writePart();
+    [[noreturn]] static void fail() {
         throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
     }
-    DiskFiles disk_;
 };
 
 TEST(FullDisk, AtEveryStepOfASaveTheOldRecordStaysAndNothingOfThisRunIsLostUntold) {
@@ -444,6 +500,117 @@ TEST(FullDisk, WritesThatFailPartWayLeaveTheOldRecordAndTheOlderLogAsTheyWere) {
 
 // ---- A process killed while it saves ------------------------------------------------
 
+// The program's writer, killed at its `killAt`-th step after arming: a step that
+// writes bytes writes a part of them first, as a process killed during a write
+// leaves them; a rename is killed before it happens.
+class KilledFiles final : public SyncedFiles {
+  public:
+    // Dies at the n-th step from now (counting from 1).
+    void arm(int n) { killAt_ = steps_ + n; }
+    int steps() const { return steps_; }
+
+    void replace(const fs::path& from, const fs::path& to) override {
+        if (dies()) std::raise(SIGKILL);
+        SyncedFiles::replace(from, to);
+    }
+
+  protected:
+    void writeBytes(const fs::path& path, std::string_view bytes, bool append) override {
+        if (dies()) {
+            SyncedFiles::writeBytes(path, bytes.substr(0, bytes.size() / 2), append);
+            std::raise(SIGKILL);
+        }
+        SyncedFiles::writeBytes(path, bytes, append);
+    }
+
+  private:
+    bool dies() { return ++steps_ == killAt_; }
+    int steps_ = 0;
+    int killAt_ = 0;
+};
+
+// What is wrong with the older-log file `archive` after a save of `log`: it must hold
+// what it held before (`before`) and after that nothing, or lines of `log` from its
+// start, each of them whole (ending where a CR LF begins or after one). Empty when
+// nothing is wrong.
+std::string wholeLinesAfter(const std::string& archive, const std::string& before, const std::string& log) {
+    if (archive.compare(0, before.size(), before) != 0) return "lost what it held before";
+    const std::string added = archive.substr(before.size());
+    if (added.size() > log.size() || log.compare(0, added.size(), added) != 0)
+        return "holds what is not the log's beginning";
+    const bool atLineEnd = added.empty() || added.size() == log.size() ||
+                           log.compare(added.size(), 2, "\r\n") == 0 ||
+                           (added.size() >= 2 && added.compare(added.size() - 2, 2, "\r\n") == 0);
+    if (!atLineEnd) return "ends inside a line, after " + std::to_string(added.size()) + " bytes";
+    return {};
+}
+
+// Every file in `dir` made two minutes old: a later start then counts them as left
+// by a process that died.
+void ageFiles(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+}
+
+TEST(KilledSave, AProcessKilledAtEveryStepOfASaveLeavesTheOldRecordOrTheNewOneAndOnlyWholeLogLines) {
+    const std::string archiveBefore = "\r\n更早的日志";
+    for (const std::string& log : {kNowLog, longLog()}) {
+        const bool isLong = log.size() > kNowLog.size();
+        // Every step in turn, until a save completes before the step that kills.
+        bool completed = false;
+        int killAt = 1;
+        for (; !completed; ++killAt) {
+            ASSERT_LT(killAt, 100) << "a save of more than 99 steps";
+            SCOPED_TRACE((isLong ? "long log, killed at step " : "short log, killed at step ") +
+                         std::to_string(killAt));
+            TempDir program, user;
+            leaveRecord(program, user, kBefore, kBeforeLog);
+            test::writeBytes(program / "date-log.txt", archiveBefore);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                auto files = std::make_shared<KilledFiles>();
+                OpenedRecord opened;
+                RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened, files);
+                if (!opened.notices.empty()) ::_exit(2);
+                files->arm(killAt);
+                ::_exit(workbook.save(kNow, log).empty() ? 0 : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const fs::path record = program / "date.xlsx";
+            const std::string archive = readBytes(program / "date-log.txt");
+            EXPECT_EQ(wholeLinesAfter(archive, archiveBefore, log), "");
+            if (WIFEXITED(status)) {
+                // The save took fewer steps than killAt: it is whole, nothing of the
+                // log lost.
+                ASSERT_EQ(WEXITSTATUS(status), 0);
+                completed = true;
+                EXPECT_EQ(readsAs(record, kNow, log), "");
+                const std::string kept = readRecordBytes(readBytes(record)).log;
+                EXPECT_EQ(archive, archiveBefore + log.substr(0, log.size() - kept.size()));
+                EXPECT_EQ(isLong, kept != log);
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+                const std::string asBefore = readsAs(record, kBefore, kBeforeLog);
+                const std::string asAfter = readsAs(record, kNow, log);
+                EXPECT_TRUE(asBefore.empty() || asAfter.empty()) << asBefore << " / " << asAfter;
+            }
+            // A later start finds the whole record and, once they are old, removes
+            // the half-written files.
+            ageFiles(program.path());
+            OpenedRecord later;
+            RecordWorkbook::open(program.path(), user.path(), later);
+            EXPECT_EQ(later.notices, std::vector<std::string>{});
+            EXPECT_EQ(fileNames(program.path()), (std::vector<std::string>{"date-log.txt", "date.xlsx"}));
+        }
+        std::cout << (isLong ? "long log: " : "short log: ") << killAt - 2
+                  << " steps of a save, each killed\n";
+    }
+}
+
+// A smoke test of the same, by real kills from outside at random moments of saving
+// over and over: wherever the kills fall, the record stays whole.
 TEST(KilledSave, AProcessKilledAtRandomMomentsOfSavingLeavesAWholeRecordEveryTime) {
     TempDir program, user;
     leaveRecord(program, user, kBefore, kBeforeLog);
@@ -451,8 +618,7 @@ TEST(KilledSave, AProcessKilledAtRandomMomentsOfSavingLeavesAWholeRecordEveryTim
     std::mt19937 random(20251218);
     std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
     const ParameterSet others[] = {kBefore, kNow, recordOf(-1.5, "另一个")};
-    int kills = 0, midSave = 0;
-    std::size_t temporaries = 0;
+    int kills = 0;
     for (; kills < 40; ++kills) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -461,7 +627,8 @@ TEST(KilledSave, AProcessKilledAtRandomMomentsOfSavingLeavesAWholeRecordEveryTim
         if (child == 0) {
             ::close(ready[0]);
             OpenedRecord opened;
-            RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened);
+            RecordWorkbook workbook =
+                RecordWorkbook::open(program.path(), user.path(), opened, std::make_shared<SyncedFiles>());
             const char byte = 1;
             if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
             for (int i = 0;; ++i)
@@ -478,10 +645,6 @@ TEST(KilledSave, AProcessKilledAtRandomMomentsOfSavingLeavesAWholeRecordEveryTim
         ASSERT_TRUE(started);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        // A half-written file beside the record: the kill came during a write.
-        const std::size_t files = fileNames(program.path()).size() - 1;
-        midSave += files > temporaries;
-        temporaries = files;
         const RecordReading r = readRecordBytes(readBytes(record));
         ASSERT_EQ(r.refusal, "") << "after kill " << kills;
         EXPECT_TRUE(recordDifferences(kBefore, r.params).empty() ||
@@ -489,16 +652,12 @@ TEST(KilledSave, AProcessKilledAtRandomMomentsOfSavingLeavesAWholeRecordEveryTim
                     recordDifferences(others[2], r.params).empty())
             << "after kill " << kills;
     }
-    // A later start finds the whole record and, once they are old, removes the
-    // half-written files.
-    for (const auto& entry : fs::directory_iterator(program.path()))
-        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    ageFiles(program.path());
     OpenedRecord opened;
     RecordWorkbook::open(program.path(), user.path(), opened);
     EXPECT_EQ(opened.notices, std::vector<std::string>{});
     EXPECT_EQ(fileNames(program.path()), std::vector<std::string>{"date.xlsx"});
-    std::cout << kills << " kills, " << midSave << " of them during a write\n";
-    EXPECT_GT(midSave, 0);
+    std::cout << kills << " kills\n";
 }
 
 } // namespace

@@ -101,12 +101,13 @@ TEST(PlanQueries, AHairpinGivesAPointBetweenItsLegsTwoFeet) {
     EXPECT_NEAR(near.feet[1].offset, 30, 1e-9);
     EXPECT_EQ(near.feet[1].element, 2u);
     EXPECT_NEAR(near.feet[1].azimuth, 180, 1e-9);
-    // Within the default reach, the far side of the bend is a foot too: the point
-    // lies square to the route at its top, 230 m away.
-    const Feet all = a.locate(p);
-    ASSERT_EQ(all.feet.size(), 3u);
-    EXPECT_NEAR(all.feet[2].distance, 300 + 15 * kPi, 1e-9);
-    EXPECT_NEAR(all.feet[2].offset, 230, 1e-9);
+    // The square at the top of the bend passes through the point too, 230 m away,
+    // but beyond the bend's centre: there the point is farthest from the route, and
+    // it is no foot, however far the reach.
+    const Feet all = a.locate(p, 1000);
+    ASSERT_EQ(all.feet.size(), 2u);
+    for (const Foot& f : all.feet)
+        EXPECT_NE(f.element, 1u);
     // Round trips from each leg: the point is found on its own leg first, and on
     // the other leg across the gap of 60 m.
     const double secondLeg = 300 + 30 * kPi;

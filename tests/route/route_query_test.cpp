@@ -222,9 +222,9 @@ TEST(RouteQueries, APointBeyondTheEndsIsOutsideWithTheNearestEnd) {
 // both straights pass x = 100. The point (100, 20) lies 20 m right of the first
 // straight (foot at distance 100) and (54 − 20)·cos β = 33.94 m right of the second
 // (which passes y = 54 at x = 100); that foot lies YZ + (its projection from JD1 − T)
-// along the route. The arc's square through the point meets it too, on the far side
-// of its centre: at R beyond the centre, the radius turned from west round to the
-// direction from the point to the centre. Every foot, the nearest first.
+// along the route. The arc's square through the point meets it too, but only beyond
+// the arc's centre, where the point is farthest from the arc: no foot. Every foot,
+// the nearest first.
 TEST(RouteQueries, AHairpinGivesEveryFootNearestFirst) {
     JdTable t;
     t.rows.push_back({"BP", {0, 0}, StationValue{0, 0}, 0, 0, 0, 2});
@@ -243,23 +243,13 @@ TEST(RouteQueries, AHairpinGivesEveryFootNearestFirst) {
     const double ux = -std::cos(beta), uy = std::sin(beta);
     const double along = (100 - 1000) * ux + (20 - 0) * uy; // from JD1
     const double across = -((100 - 1000) * uy - (20 - 0) * ux);
-    // The arc: centre 25 m east of ZY; the radius to the foot points from the
-    // point through the centre.
-    const double cx = zy, cy = 25;
-    const double toCentre = std::hypot(cx - 100, cy - 20);
-    const double radiusAzimuth = std::atan2(cy - 20, cx - 100); // from north, clockwise
-    const double turned = radiusAzimuth - 1.5 * kPi + 2 * kPi;  // from west (270°)
     const Location l = r.locate({100, 20});
-    ASSERT_EQ(l.feet.size(), 3u);
+    ASSERT_EQ(l.feet.size(), 2u);
     EXPECT_NEAR(l.feet[0].foot.distance, 100, 1e-6);
     EXPECT_NEAR(l.feet[0].foot.offset, 20, 1e-6);
     EXPECT_NEAR(l.feet[1].foot.distance, yz + along - tangent, 1e-6);
     EXPECT_NEAR(l.feet[1].foot.offset, across, 1e-6);
     EXPECT_NEAR(across, (54 - 20) * std::cos(beta), 1e-9); // the same, by the gap at x = 100
-    EXPECT_NEAR(l.feet[2].foot.distance, zy + 25 * turned, 1e-6);
-    EXPECT_NEAR(l.feet[2].foot.offset, toCentre + 25, 1e-6);
-    EXPECT_NEAR(l.feet[2].foot.centre.x, cx + 25 * std::cos(radiusAzimuth), 1e-6);
-    EXPECT_NEAR(l.feet[2].foot.centre.y, cy + 25 * std::sin(radiusAzimuth), 1e-6);
 }
 
 // The same road with a 长链 K4+800 = K4+700 on the first straight: stations from

@@ -10,6 +10,22 @@ void PrintTo(const Prompt& prompt, std::ostream* os) {
     *os << "{\"" << prompt.text << "\", offered \"" << prompt.offered << "\"}";
 }
 
+ScriptedDialogue::ScriptedDialogue(ScriptedDialogue&& other) noexcept
+    : answers_(std::move(other.answers_)), prompts_(std::move(other.prompts_)),
+      messages_(std::move(other.messages_)), log_(std::move(other.log_)), caret_(other.caret_) {
+    other.answers_.clear();
+}
+
+ScriptedDialogue::~ScriptedDialogue() {
+    if (answers_.empty()) return;
+    std::string unused;
+    for (const Answer& answer : answers_)
+        unused += answer ? " \"" + *answer + "\"" : std::string(" Cancel");
+    ADD_FAILURE() << answers_.size() << " answer(s) of the script never asked for:" << unused
+                  << (prompts_.empty() ? std::string()
+                                       : " (the last prompt was \"" + prompts_.back().text + "\")");
+}
+
 std::optional<std::string> ScriptedDialogue::ask(std::string_view prompt, std::string_view offered) {
     prompts_.push_back({std::string(prompt), std::string(offered)});
     if (answers_.empty()) {

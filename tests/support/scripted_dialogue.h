@@ -1,6 +1,8 @@
 #pragma once
 // A scripted stand-in for the window: answers the prompts from a list, in order,
-// and records every prompt, message box, log text and caret move.
+// and records every prompt, message box, log text and caret move. A script with
+// answers that no prompt took fails the test when the dialogue goes out of scope:
+// a command that asked fewer questions than its script expected is a fault.
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -27,6 +29,10 @@ void PrintTo(const Prompt& prompt, std::ostream* os);
 class ScriptedDialogue : public Dialogue {
   public:
     ScriptedDialogue(std::initializer_list<Answer> answers = {}) : answers_(answers) {}
+    // A script handed on leaves no answers behind in the one it came from.
+    ScriptedDialogue(ScriptedDialogue&& other) noexcept;
+    ScriptedDialogue& operator=(ScriptedDialogue&&) = delete;
+    ~ScriptedDialogue() override;
 
     // More answers, after those already given.
     void add(std::initializer_list<Answer> answers) { answers_.insert(answers_.end(), answers); }
