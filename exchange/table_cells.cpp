@@ -210,7 +210,7 @@ class SheetReader {
             error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
             return std::nullopt;
         }
-        return StationValue{p.station->value, p.station->zone};
+        return *p.station;
     }
 
     std::optional<double> angle(const CellRow& row, int s, bool needed) {
