@@ -229,10 +229,16 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     std::optional<Route> out;
     if (errors.empty()) {
         route::Built<Route> built = Route::build(tables);
+        // A LandXML file has lines, not the columns of a table.
+        auto placed = [&](const route::Diagnostic& d) {
+            exchange::FileDiagnostic f = exchange::inFile(d, fileOf(o, d.table));
+            if (o.landXml && d.table != route::Table::Sections) f.column.clear();
+            return f;
+        };
         for (const route::Diagnostic& d : built.errors)
-            errors.push_back(exchange::inFile(d, fileOf(o, d.table)));
+            errors.push_back(placed(d));
         for (const route::Diagnostic& d : built.warnings)
-            warnings.push_back(exchange::inFile(d, fileOf(o, d.table)));
+            warnings.push_back(placed(d));
         out = std::move(built.value);
     }
     for (const auto& e : errors)

@@ -32,6 +32,10 @@ constexpr double kPositionTolerance = 1e-3;
 // A plan element turning more than this is no road element; it also bounds the
 // work of integrating it.
 constexpr double kMostTurn = 4 * kPi;
+// No coordinate, length, station or elevation of a road comes near this (metres);
+// within it a double keeps a micrometre.
+constexpr double kLargest = 1e9;
+const char* const kLargestText = "（绝对值须小于 10 亿米）";
 
 // ---- Numbers ---------------------------------------------------------------------
 
@@ -74,6 +78,24 @@ std::optional<double> readDouble(std::string_view text) {
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     if (value == 0) return 0.0;
     return negative ? -value : value;
+}
+
+// Numbers separated by blanks ("northing easting", "station elevation"), each
+// finite; nullopt where one is not.
+std::optional<std::vector<double>> readNumbers(std::string_view text) {
+    std::vector<double> values;
+    while (true) {
+        while (!text.empty() && isXmlBlank(text.front()))
+            text.remove_prefix(1);
+        if (text.empty()) return values;
+        std::size_t n = 0;
+        while (n < text.size() && !isXmlBlank(text[n]))
+            ++n;
+        const std::optional<double> v = readDouble(text.substr(0, n));
+        if (!v || !std::isfinite(*v)) return std::nullopt;
+        values.push_back(*v);
+        text.remove_prefix(n);
+    }
 }
 
 // The shortest fixed-point text that reads back to the same double: no exponent,
@@ -385,7 +407,13 @@ std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const 
         refuse(src_.lineOf(node), owner + "的 " + attribute + " 不是数：" + inQuotes(a.value()));
         return std::nullopt;
     }
-    return std::isfinite(*v) ? *v * src_.scale : *v;
+    if (!std::isfinite(*v)) return *v;
+    if (!allowInfinite && std::abs(*v * src_.scale) >= kLargest) {
+        refuse(src_.lineOf(node),
+               owner + "的 " + attribute + " 大得不合理：" + inQuotes(a.value()) + kLargestText);
+        return std::nullopt;
+    }
+    return *v * src_.scale;
 }
 
 std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::string_view name,
@@ -403,27 +431,19 @@ std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::
         src_.cgPointsUsed = true;
         text = it->second;
     }
-    std::vector<double> values;
-    std::string_view rest = text;
-    bool bad = false;
-    while (true) {
-        while (!rest.empty() && isXmlBlank(rest.front()))
-            rest.remove_prefix(1);
-        if (rest.empty()) break;
-        std::size_t n = 0;
-        while (n < rest.size() && !isXmlBlank(rest[n]))
-            ++n;
-        const std::optional<double> v = readDouble(rest.substr(0, n));
-        if (!v || !std::isfinite(*v)) bad = true;
-        values.push_back(v ? *v : 0);
-        rest.remove_prefix(n);
-    }
-    if (bad || values.size() < 2 || values.size() > 3) {
+    const std::optional<std::vector<double>> values = readNumbers(text);
+    if (!values || values->size() < 2 || values->size() > 3) {
         refuse(src_.lineOf(p),
                owner + "的 " + std::string(name) + " 不是“北坐标 东坐标”两个数：" + inQuotes(text));
         return std::nullopt;
     }
-    return Point{values[0] * src_.scale, values[1] * src_.scale};
+    const Point out{(*values)[0] * src_.scale, (*values)[1] * src_.scale};
+    if (std::abs(out.x) >= kLargest || std::abs(out.y) >= kLargest) {
+        refuse(src_.lineOf(p),
+               owner + "的 " + std::string(name) + " 的坐标大得不合理：" + inQuotes(text) + kLargestText);
+        return std::nullopt;
+    }
+    return out;
 }
 
 std::string AlignmentReader::labelOf(const RawElement& e, std::optional<double> distance) const {
@@ -470,13 +490,15 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
         }
         // The station first, for the label of every later message.
         if (const pugi::xml_attribute a = n.attribute("staStart")) {
-            if (const std::optional<double> v = readDouble(a.value()); v && std::isfinite(*v))
+            if (const std::optional<double> v = readDouble(a.value());
+                v && std::isfinite(*v) && std::abs(*v * src_.scale) < kLargest)
                 e.sta = *v * src_.scale;
         }
         e.label = labelOf(e, std::nullopt);
         const std::size_t errorsBefore = errorCount();
         if (n.attribute("staStart") && !e.sta)
-            refuse(e.line, e.label + "的 staStart 不是数：" + inQuotes(n.attribute("staStart").value()));
+            refuse(e.line,
+                   e.label + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
         const std::string& owner = e.label;
         e.start = point(n, "Start", owner);
         e.end = point(n, "End", owner);
@@ -704,7 +726,9 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional
         return std::nullopt;
     }
     s.turn = turn;
-    if (e.pi && distanceOf(*e.start, *e.pi) > 0) {
+    // The tangents of a spiral turning 180° or more meet behind its start: there
+    // the previous element's end tangent is the surer direction.
+    if (e.pi && distanceOf(*e.start, *e.pi) > 0 && (turned < kPi || !previousEndAzimuth)) {
         s.azimuth = azimuthOf(*e.start, *e.pi);
     } else if (previousEndAzimuth) {
         s.azimuth = *previousEndAzimuth;
@@ -760,28 +784,19 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         r.line = src_.lineOf(c);
         const std::string owner = "纵断面第" + std::to_string(++number) + "个变坡点 " + r.tag;
         const std::string_view text = c.text().get();
-        std::vector<double> values;
-        std::string_view rest = text;
-        bool bad = false;
-        while (true) {
-            while (!rest.empty() && isXmlBlank(rest.front()))
-                rest.remove_prefix(1);
-            if (rest.empty()) break;
-            std::size_t n = 0;
-            while (n < rest.size() && !isXmlBlank(rest[n]))
-                ++n;
-            const std::optional<double> v = readDouble(rest.substr(0, n));
-            if (!v || !std::isfinite(*v)) bad = true;
-            values.push_back(v ? *v : 0);
-            rest.remove_prefix(n);
-        }
-        if (bad || values.size() != 2) {
+        const std::optional<std::vector<double>> values = readNumbers(text);
+        if (!values || values->size() != 2) {
             refuse(r.line, owner + "不是“桩号 高程”两个数：" + inQuotes(text));
             sound = false;
             continue;
         }
-        r.distance = values[0] * src_.scale;
-        r.elevation = values[1] * src_.scale;
+        r.distance = (*values)[0] * src_.scale;
+        r.elevation = (*values)[1] * src_.scale;
+        if (std::abs(r.distance) >= kLargest || std::abs(r.elevation) >= kLargest) {
+            refuse(r.line, owner + "的桩号或高程大得不合理：" + inQuotes(text) + kLargestText);
+            sound = false;
+            continue;
+        }
         if (tag != "PVI") {
             r.length = linear(c, "length", owner, tag == "ParaCurve");
             if (tag == "CircCurve") r.radius = linear(c, "radius", owner, false);
@@ -905,6 +920,10 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     std::optional<double> previousEnd;
     for (const RawElement& e : raw_) {
         std::optional<Shape> s = shapeOf(e, previousEnd);
+        if (s && !(s->length < kLargest)) {
+            refuse(e.line, e.label + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
+            s.reset();
+        }
         if (s) {
             const double k0 = std::isfinite(s->startRadius) ? 1 / s->startRadius : 0;
             const double k1 = std::isfinite(s->endRadius) ? 1 / s->endRadius : 0;
@@ -957,7 +976,6 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
     const route::Alignment& plan = route.plan();
     const std::span<const route::Element> elements = plan.elements();
     std::vector<Point> ends(elements.size());
-    std::vector<double> endAzimuths(elements.size());
     for (std::size_t k = 0; k < elements.size(); ++k) {
         const route::Element& el = elements[k];
         const Shape& s = shapes_[k];
@@ -972,7 +990,6 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
                         s.start.y + dx * std::sin(turnBy) + dy * std::cos(turnBy)};
         const double endAzimuth = reduceDegrees(chainedEnd.azimuth + turnBy / kDegree);
         ends[k] = end;
-        endAzimuths[k] = endAzimuth;
 
         if (e.sta && std::abs(*e.sta - el.start) > kPositionTolerance)
             warn(e.line, who + "的 staStart " + formatFixed(*e.sta, 4) + " 与由线元长度推算的 " +
@@ -1419,7 +1436,11 @@ std::string radiusText(double curvature) {
     return curvature == 0 ? "INF" : numberText(1 / std::abs(curvature));
 }
 
-void setAttribute(pugi::xml_node node, const char* name, const std::string& value) {
+// XML has no way to write a control character: a name holding one (typed into a
+// table) is written with a blank in its place.
+void setAttribute(pugi::xml_node node, const char* name, std::string value) {
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     node.append_attribute(name).set_value(value.c_str());
 }
 
@@ -1429,12 +1450,15 @@ void addPoint(pugi::xml_node node, const char* name, Point p) {
 
 // The intersection of the tangents at both ends of an element that turns under
 // 180°: along the start tangent by the sine rule on the chord.
-std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, double endAzimuth) {
-    const double turn = std::remainder(endAzimuth - startAzimuth, 360.0) * kDegree;
-    if (std::abs(turn) < 1e-12 || std::abs(turn) > kPi * 0.97) return std::nullopt;
+// `turn` is the element's whole turn in radians; none for a turn of 180° or more,
+// whose tangents meet behind the start.
+std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, double endAzimuth,
+                                  double turn) {
+    if (std::abs(turn) < 1e-12 || std::abs(turn) >= kPi - 1e-9) return std::nullopt;
     const double chord = distanceOf(start, end);
     const double chordAzimuth = azimuthOf(start, end) * kDegree;
     const double t = chord * std::sin(endAzimuth * kDegree - chordAzimuth) / std::sin(turn);
+    if (!(t > 0) || !std::isfinite(t)) return std::nullopt;
     return along(start, startAzimuth, t);
 }
 
@@ -1476,7 +1500,8 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             addPoint(n, "Start", e.origin);
             addPoint(n, "Center", along(e.origin, startAzimuth + 90.0 * turn, r));
             addPoint(n, "End", end.centre);
-            if (const std::optional<Point> pi = tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth);
+            if (const std::optional<Point> pi =
+                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * k);
                 pi && e.length / r < kPi * 0.97)
                 addPoint(n, "PI", *pi);
             break;
@@ -1498,7 +1523,8 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             // A spiral always has a PI in LandXML; one turning 180° or more has
             // none that lies ahead, and the previous element's end tangent gives
             // its direction.
-            if (const std::optional<Point> pi = tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth))
+            if (const std::optional<Point> pi =
+                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * (k0 + k1) / 2))
                 addPoint(n, "PI", *pi);
             addPoint(n, "End", end.centre);
             break;

@@ -53,8 +53,12 @@
 // LandXML, a file without alignments; in an alignment, a missing point, a number
 // that is not one, an element of zero or negative length, a radius that is not
 // positive, a turn that contradicts the points, a spiral that is not a clothoid,
-// an element of a kind this program does not have (IrregularLine, Chain), stations
-// that the station equations cannot place.
+// an element of a kind this program does not have (IrregularLine, Chain), an
+// element turning more than two full circles, a coordinate, length, station or
+// elevation of a billion metres or more, stations that the station equations
+// cannot place, and whatever the road model refuses in the tables read
+// (Route::build): the route of an alignment taken always builds. The road model's
+// own warnings come from Route::build, not from here.
 //
 // Writing. Routes as a LandXML 1.2 document in UTF-8: <Units> (metres, decimal
 // degrees), an <Alignment> per route with name, length and staStart, its elements
