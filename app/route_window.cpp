@@ -209,7 +209,12 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
     showChecked();
 }
 
-RouteWindow::~RouteWindow() = default;
+RouteWindow::~RouteWindow() {
+    // The children go after this window's own part: a field that loses the focus
+    // as it goes must not call back into it.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     QMenu* routeMenu = menuBar()->addMenu(QStringLiteral("线路(&R)"));
