@@ -21,7 +21,9 @@ export DISPLAY=${CHEHENG_DISPLAY:-:93}
 work=$(mktemp -d)
 started=()
 cleanup() {
+  # The program saves its record as it ends: wait for it before the folder goes.
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -89,6 +91,7 @@ for _ in $(seq 100); do # the route window: its title begins "线路 - "
   sleep 0.1
 done
 [[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
+sleep 0.5
 wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
 sleep 1
 read -r rx ry rw rh < <(geometry_of "$route")
@@ -157,9 +160,15 @@ shot 11-jd-route 1
 for _ in $(seq 6); do xdotool click 4; sleep 0.05; done
 shot 12-jd-plan-zoomed-in 1
 xdotool key ctrl+0
+# The computed tables of the typed route: curve elements, then key points in DMS.
+xdotool mousemove "$((rx + 256))" "$((ry + 101))" click 1
+shot 13-curve-elements 0.8
+xdotool mousemove "$((rx + 316))" "$((ry + 101))" click 1
+xdotool key alt+v; sleep 0.3; xdotool key d
+shot 14-key-points-dms 0.8
 
 # Closing the window with the route changed asks first; Escape keeps it.
 xdotool key alt+r; sleep 0.3; xdotool key c
-shot 13-unsaved-question 1
+shot 15-unsaved-question 1
 xdotool key Escape
 sleep 0.3
