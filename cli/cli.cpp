@@ -194,9 +194,13 @@ const std::string& fileOf(const Options& o, route::Table table) {
 std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     std::vector<exchange::FileDiagnostic> errors, warnings;
     route::RouteTables tables;
-    auto take = [&](auto read, auto& into) {
+    // Each table's headers as its file writes them, so that the route's diagnostics
+    // name a column as the file does.
+    std::vector<std::pair<route::Table, exchange::ColumnHeaders>> headers;
+    auto take = [&](route::Table table, auto read, auto& into) {
         errors.insert(errors.end(), read.errors.begin(), read.errors.end());
         warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
+        headers.emplace_back(table, std::move(read.headers));
         if (read.value) into = std::move(*read.value);
     };
     if (o.landXml) {
@@ -212,26 +216,31 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
                 return std::nullopt;
             }
         }
-        take(exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")), tables);
+        take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")), tables);
     } else if (o.jd) {
         route::JdTable jd;
-        take(exchange::readJdCsv(*o.jd), jd);
+        take(route::Table::Jd, exchange::readJdCsv(*o.jd), jd);
         tables.plan = std::move(jd);
     } else {
         route::ElementTable elements;
-        take(exchange::readElementCsv(*o.elements), elements);
+        take(route::Table::Elements, exchange::readElementCsv(*o.elements), elements);
         tables.plan = std::move(elements);
     }
-    if (o.profile) take(exchange::readProfileCsv(*o.profile), tables.profile);
-    if (o.sections) take(exchange::readSectionCsv(*o.sections), tables.sections);
-    if (o.equations) take(exchange::readEquationCsv(*o.equations), tables.equations);
+    if (o.profile) take(route::Table::Profile, exchange::readProfileCsv(*o.profile), tables.profile);
+    if (o.sections) take(route::Table::Sections, exchange::readSectionCsv(*o.sections), tables.sections);
+    if (o.equations) take(route::Table::Equations, exchange::readEquationCsv(*o.equations), tables.equations);
+    auto place = [&](const route::Diagnostic& d) {
+        for (const auto& [table, h] : headers)
+            if (table == d.table) return exchange::inFile(d, fileOf(o, d.table), h);
+        return exchange::inFile(d, fileOf(o, d.table));
+    };
 
     std::optional<Route> out;
     if (errors.empty()) {
         route::Built<Route> built = Route::build(tables);
         // A LandXML file has lines, not the columns of a table.
         auto placed = [&](const route::Diagnostic& d) {
-            exchange::FileDiagnostic f = exchange::inFile(d, fileOf(o, d.table));
+            exchange::FileDiagnostic f = place(d);
             if (o.landXml && d.table != route::Table::Sections) f.column.clear();
             return f;
         };

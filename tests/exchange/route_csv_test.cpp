@@ -392,6 +392,34 @@ TEST(FileDiagnostics, DescribeNamesFileSheetRowAndColumnAndInFilePlacesARouteDia
               "pf.csv：变坡点不足两个");
 }
 
+TEST(FileDiagnostics, ARouteDiagnosticNamesTheColumnByTheFilesOwnHeader) {
+    // The road model names a column by its first name ("桩号", "X", "Ls1"); the file
+    // may call it otherwise, and the reader keeps what it calls it.
+    const auto jd = readJdCsvBytes(kJdUtf8, "jd.csv");
+    ASSERT_TRUE(jd.ok());
+    const route::Diagnostic station{route::Table::Jd, 1, 3, "桩号", "JD1 的桩号与推算的相差 1.000 m"};
+    EXPECT_EQ(describe(inFile(station, "jd.csv", jd.headers)),
+              "jd.csv 第3行 交点桩号 列：JD1 的桩号与推算的相差 1.000 m");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "X", "…"}, "jd.csv", jd.headers).column, "X(N)");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "Ls2", "…"}, "jd.csv", jd.headers).column, "Ls2(m)");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "", "…"}, "jd.csv", jd.headers).column, "");
+    // One Ls column for both ends answers for Ls1 and Ls2.
+    const auto shared = readJdCsvBytes(
+        "交点号,X,Y,桩号,R,缓和曲线长度\nBP,0,0,0,,\nJD1,100,0,,50,20\nEP,100,100,,,\n", "jd.csv");
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "Ls1", "…"}, "jd.csv", shared.headers).column, "缓和曲线长度");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "Ls2", "…"}, "jd.csv", shared.headers).column, "缓和曲线长度");
+    const auto elements =
+        readElementCsvBytes("线元长度,起点X,起点Y,起始方位角,起始桩号,起始半径,结束半径,偏向\n"
+                            "100,0,0,0,0,∞,∞,\n",
+                            "el.csv");
+    ASSERT_TRUE(elements.ok());
+    EXPECT_EQ(inFile({route::Table::Elements, 0, 2, "方位角", "…"}, "el.csv", elements.headers).column,
+              "起始方位角");
+    EXPECT_EQ(inFile({route::Table::Elements, 0, 2, "起点桩号", "…"}, "el.csv", elements.headers).column,
+              "起始桩号");
+}
+
 // Written for a spreadsheet: UTF-8 with BOM, CR LF, the first names as headers;
 // and read back to the same values.
 TEST(RouteCsvWriters, WriteWhatTheReadersReadBackToTheSameValues) {
