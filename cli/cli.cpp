@@ -216,7 +216,8 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
                 return std::nullopt;
             }
         }
-        take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")), tables);
+        take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")),
+             tables);
     } else if (o.jd) {
         route::JdTable jd;
         take(route::Table::Jd, exchange::readJdCsv(*o.jd), jd);
