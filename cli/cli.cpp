@@ -309,7 +309,6 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
                 return std::nullopt;
             }
         }
-        // The plan's table kind stands for the whole file: it has no headers.
         take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")),
              tables);
     } else if (o.jd) {
@@ -325,12 +324,6 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     if (o.sections) take(route::Table::Sections, exchange::readSectionCsv(*o.sections), tables.sections);
     if (o.equations) take(route::Table::Equations, exchange::readEquationCsv(*o.equations), tables.equations);
     auto place = [&](const route::Diagnostic& d) {
-        // A LandXML file has lines, not the columns of a table.
-        if (o.landXml && d.table != route::Table::Sections) {
-            exchange::FileDiagnostic f = exchange::inFile(d, fileOf(o, d.table));
-            f.column.clear();
-            return f;
-        }
         for (const auto& [table, h] : headers)
             if (table == d.table) return exchange::inFile(d, fileOf(o, d.table), h);
         return exchange::inFile(d, fileOf(o, d.table));
@@ -339,10 +332,16 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     std::optional<Route> out;
     if (errors.empty()) {
         route::Built<Route> built = Route::build(tables);
+        // A LandXML file has lines, not the columns of a table.
+        auto placed = [&](const route::Diagnostic& d) {
+            exchange::FileDiagnostic f = place(d);
+            if (o.landXml && d.table != route::Table::Sections) f.column.clear();
+            return f;
+        };
         for (const route::Diagnostic& d : built.errors)
-            errors.push_back(place(d));
+            errors.push_back(placed(d));
         for (const route::Diagnostic& d : built.warnings)
-            warnings.push_back(place(d));
+            warnings.push_back(placed(d));
         out = std::move(built.value);
     }
     for (const auto& e : errors)
