@@ -27,6 +27,7 @@
 #include "platform.h"
 #include "record/synced_files.h"
 #include "record_lock.h"
+#include "route_menu.h"
 #include "version.h"
 
 namespace cheheng {
@@ -207,6 +208,9 @@ void MainWindow::buildMenus() {
     statusBarItem_->setChecked(true);
     connect(statusBarItem_, &QAction::triggered, this, &MainWindow::toggleStatusBar);
     item(view, "mnuViewOptions", QStringLiteral("选项(&O)..."))->setEnabled(false);
+
+    routes_ = new RouteMenu(env_, *dialogue_, this);
+    bar->addMenu(routes_->menu());
 
     QMenu* help = menu("mnuHelp", QStringLiteral("帮助(&H)"));
     connect(item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)...")), &QAction::triggered,
@@ -437,6 +441,11 @@ void MainWindow::closingPause() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A changed route asks first; kept, the program stays open.
+    if (!closing_ && !routes_->closeForExit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     finish(true, true);
 }

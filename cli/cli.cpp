@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "core/station_text.h"
 #include "exchange/csv.h"
+#include "exchange/landxml.h"
 #include "exchange/route_csv.h"
 #include "route/route.h"
 
@@ -38,6 +39,12 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡（可不给）
   --equations 文件  断链表：断前桩号,断后桩号（可不给）
   --jd 与 --elements 给且只给一个。
+
+线路也可是一个 LandXML 文件（.xml），平面、纵断面和断链都由文件给出：
+  文件.xml          写在子命令之后，如 cheheng-route info 线路.xml
+  --alignment 名称  文件中有几条线路时指明其中一条；不给时只有一条的文件
+                    直接读入，有几条的列出各条的名称并以状态 2 退出
+  --sections 文件   可另给横断面表
 
 选项：
   --station 桩号    at：只求这一个桩号
@@ -69,6 +76,7 @@ locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y�
 struct Options {
     std::string command;
     std::optional<std::string> jd, elements, profile, sections, equations;
+    std::optional<std::string> landXml, alignment; // a LandXML file as the route
     std::optional<std::string> station, offset, skew;
     bool k = false, dms = false, all = false, help = false;
 };
@@ -76,6 +84,15 @@ struct Options {
 struct UsageError {
     std::string text;
 };
+
+// A route file named as LandXML: ending in .xml, in either case.
+bool isLandXmlName(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return end == ".xml";
+}
 
 // Reads the command line. Throws UsageError.
 Options parseArgs(const std::vector<std::string>& args) {
@@ -86,6 +103,7 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"profile", &Options::profile},
         {"sections", &Options::sections},
         {"equations", &Options::equations},
+        {"alignment", &Options::alignment},
         {"station", &Options::station},
         {"offset", &Options::offset},
         {"skew", &Options::skew},
@@ -99,8 +117,13 @@ Options parseArgs(const std::vector<std::string>& args) {
             continue;
         }
         if (a.rfind("--", 0) != 0) {
-            if (!o.command.empty()) throw UsageError{"多余的参数“" + a + "”"};
-            o.command = a;
+            if (o.command.empty()) {
+                o.command = a;
+            } else if (!o.landXml && isLandXmlName(a)) {
+                o.landXml = a;
+            } else {
+                throw UsageError{"多余的参数“" + a + "”"};
+            }
             continue;
         }
         std::string name = a.substr(2);
@@ -133,7 +156,13 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (o.command != "info" && o.command != "at" && o.command != "locate")
         throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
-    if (!o.jd && !o.elements) throw UsageError{"缺少线路：请用 --jd 文件 或 --elements 文件 给出平面"};
+    if (o.landXml && (o.jd || o.elements))
+        throw UsageError{"线路只能给一种：LandXML 文件与 --jd、--elements 不能同时给"};
+    if (o.landXml && (o.profile || o.equations))
+        throw UsageError{"LandXML 文件的纵断面和断链由文件给出，不能再用 --profile、--equations"};
+    if (o.alignment && !o.landXml) throw UsageError{"--alignment 只用于 LandXML 文件（.xml）"};
+    if (!o.jd && !o.elements && !o.landXml)
+        throw UsageError{"缺少线路：请给出 LandXML 文件（.xml），或用 --jd 文件 或 --elements 文件 给出平面"};
     if (o.all && o.command != "locate") throw UsageError{"选项 --all 只用于 locate"};
     if ((o.station || o.offset || o.skew) && o.command != "at")
         throw UsageError{"选项 --station、--offset、--skew 只用于 at"};
@@ -144,6 +173,7 @@ Options parseArgs(const std::vector<std::string>& args) {
 // ---- Reading the route -----------------------------------------------------------
 
 const std::string& fileOf(const Options& o, route::Table table) {
+    if (o.landXml && table != route::Table::Sections) return *o.landXml;
     switch (table) {
     case route::Table::Jd:
         return *o.jd;
@@ -164,31 +194,61 @@ const std::string& fileOf(const Options& o, route::Table table) {
 std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     std::vector<exchange::FileDiagnostic> errors, warnings;
     route::RouteTables tables;
-    auto take = [&](auto read, auto& into) {
+    // Each table's headers as its file writes them, so that the route's diagnostics
+    // name a column as the file does.
+    std::vector<std::pair<route::Table, exchange::ColumnHeaders>> headers;
+    auto take = [&](route::Table table, auto read, auto& into) {
         errors.insert(errors.end(), read.errors.begin(), read.errors.end());
         warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
+        headers.emplace_back(table, std::move(read.headers));
         if (read.value) into = std::move(*read.value);
     };
-    if (o.jd) {
+    if (o.landXml) {
+        // Several alignments and none named: their names, and the status of a
+        // route that cannot be taken.
+        if (!o.alignment) {
+            const exchange::Read<std::vector<std::string>> names = exchange::listAlignments(*o.landXml);
+            if (names.ok() && names.value->size() > 1) {
+                err << *o.landXml << "：文件中有 " << names.value->size()
+                    << " 条线路，请用 --alignment 名称 指明一条：\n";
+                for (const std::string& n : *names.value)
+                    err << "  " << n << '\n';
+                return std::nullopt;
+            }
+        }
+        take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")),
+             tables);
+    } else if (o.jd) {
         route::JdTable jd;
-        take(exchange::readJdCsv(*o.jd), jd);
+        take(route::Table::Jd, exchange::readJdCsv(*o.jd), jd);
         tables.plan = std::move(jd);
     } else {
         route::ElementTable elements;
-        take(exchange::readElementCsv(*o.elements), elements);
+        take(route::Table::Elements, exchange::readElementCsv(*o.elements), elements);
         tables.plan = std::move(elements);
     }
-    if (o.profile) take(exchange::readProfileCsv(*o.profile), tables.profile);
-    if (o.sections) take(exchange::readSectionCsv(*o.sections), tables.sections);
-    if (o.equations) take(exchange::readEquationCsv(*o.equations), tables.equations);
+    if (o.profile) take(route::Table::Profile, exchange::readProfileCsv(*o.profile), tables.profile);
+    if (o.sections) take(route::Table::Sections, exchange::readSectionCsv(*o.sections), tables.sections);
+    if (o.equations) take(route::Table::Equations, exchange::readEquationCsv(*o.equations), tables.equations);
+    auto place = [&](const route::Diagnostic& d) {
+        for (const auto& [table, h] : headers)
+            if (table == d.table) return exchange::inFile(d, fileOf(o, d.table), h);
+        return exchange::inFile(d, fileOf(o, d.table));
+    };
 
     std::optional<Route> out;
     if (errors.empty()) {
         route::Built<Route> built = Route::build(tables);
+        // A LandXML file has lines, not the columns of a table.
+        auto placed = [&](const route::Diagnostic& d) {
+            exchange::FileDiagnostic f = place(d);
+            if (o.landXml && d.table != route::Table::Sections) f.column.clear();
+            return f;
+        };
         for (const route::Diagnostic& d : built.errors)
-            errors.push_back(exchange::inFile(d, fileOf(o, d.table)));
+            errors.push_back(placed(d));
         for (const route::Diagnostic& d : built.warnings)
-            warnings.push_back(exchange::inFile(d, fileOf(o, d.table)));
+            warnings.push_back(placed(d));
         out = std::move(built.value);
     }
     for (const auto& e : errors)

@@ -6,6 +6,9 @@
 //   cheheng-route at     ROUTE [--station S [--offset O] [--skew A]] [--k] [--dms]
 //   cheheng-route locate ROUTE [--all] [--k] [--dms]
 //   ROUTE: --jd FILE | --elements FILE, [--profile FILE] [--sections FILE] [--equations FILE]
+//        | FILE.xml [--alignment NAME] [--sections FILE]   (LandXML: plan, profile and
+//          station equations from the file; a file of several alignments needs the
+//          name, and without it its names are listed and the status is 2)
 //
 // Exit status: 0 every row answered; 1 some input row could not be answered (each
 // told on the error stream with its line number, the others written); 2 the route

@@ -421,5 +421,69 @@ TEST(CliRefusals, WarningsAreToldAndDoNotStop) {
     EXPECT_NE(r.err.find("JD1"), std::string::npos) << r.err;
 }
 
+// ---- LandXML as the route --------------------------------------------------------
+
+TEST(CliLandXml, AFileOfOneAlignmentNeedsNoName) {
+    // 100 m north, then a right quarter circle of R 100 to (200, 100).
+    const Outcome r = run({"at", fixture("line_and_arc.xml")}, "50\n100 -5\n257.0796327\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "station,offset,x,y,azimuth,z\n"
+                     "50.0000,0.0000,50.0000,0.0000,0.000000,\n"
+                     "100.0000,-5.0000,100.0000,-5.0000,0.000000,\n"
+                     "257.0796,0.0000,200.0000,100.0000,90.000000,\n");
+}
+
+TEST(CliLandXml, SeveralAlignmentsAreListedUnlessOneIsNamed) {
+    const std::string file = CHEHENG_LANDXML_ROUTES;
+    const Outcome list = run({"info", file});
+    EXPECT_EQ(list.status, 2);
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err,
+              file + "：文件中有 3 条线路，请用 --alignment 名称 指明一条：\n  主线\n  匝道A\n  支线\n");
+
+    // The main line ends where the published element table does; the 长链 of
+    // 12.5 m at K8+000 makes its end K10+087.913.
+    const Outcome end = run({"at", file, "--alignment", "主线", "--station", "K10+087.913", "--k"});
+    EXPECT_EQ(end.status, 0) << end.err;
+    ASSERT_EQ(lines(end.out).size(), 2u) << end.out;
+    const auto f = fields(lines(end.out)[1]);
+    EXPECT_EQ(f[0], "K10+087.9130");
+    EXPECT_NEAR(num(f[2]), 39269.5055, 5e-4);
+    EXPECT_NEAR(num(f[3]), 69417.3477, 5e-4);
+    EXPECT_NEAR(num(f[4]), 300.7943356, 1e-6);
+    EXPECT_FALSE(f[5].empty()); // the profile gives the elevation
+    // The file's skipped content is told as a warning and does not stop it.
+    EXPECT_NE(end.err.find("警告：" + file + "：未读入本程序不用的内容"), std::string::npos) << end.err;
+
+    const Outcome wrong = run({"info", file, "--alignment", "匝道B"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("文件中没有名为“匝道B”的线路；有：“主线”、“匝道A”、“支线”"), std::string::npos)
+        << wrong.err;
+}
+
+TEST(CliLandXml, TheCommandLineOfALandXmlRoute) {
+    const std::string xml = fixture("line_and_arc.xml"), jd = fixture("circle_jd.csv");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"info", xml, "--jd", jd}, "LandXML 文件与 --jd、--elements 不能同时给"},
+        {{"info", xml, "--profile", fixture("crest_profile.csv")}, "不能再用 --profile、--equations"},
+        {{"info", "--jd", jd, "--alignment", "A"}, "--alignment 只用于 LandXML 文件"},
+        {{"info", xml, xml}, "多余的参数"},
+    };
+    for (const Case& k : cases) {
+        const Outcome r = run(k.args);
+        EXPECT_EQ(r.status, 2) << k.says;
+        EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
+    }
+    // A file that is not LandXML is refused with its name.
+    const Outcome bad = run({"info", fixture("no_such_route.xml")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("no_such_route.xml"), std::string::npos) << bad.err;
+}
+
 } // namespace
 } // namespace cheheng::cli

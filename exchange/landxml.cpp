@@ -1,0 +1,1631 @@
+#include "landxml.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+#include <sstream>
+#include <utility>
+
+#include "core/angle_text.h"
+#include "core/number_text.h"
+#include "core/station_text.h"
+#include "route/alignment.h"
+#include "route/stationing.h"
+#include "text_encoding.h"
+#include "text_file.h"
+
+namespace cheheng::exchange {
+namespace {
+
+using route::Point;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180;
+constexpr double kArcSecond = kDegree / 3600;
+// How far the file's own values may disagree with the geometry before it is said.
+constexpr double kPositionTolerance = 1e-3;
+// A plan element turning more than this is no road element; it also bounds the
+// work of integrating it.
+constexpr double kMostTurn = 4 * kPi;
+// No coordinate, length, station or elevation of a road comes near this (metres);
+// within it a double keeps a micrometre.
+constexpr double kLargest = 1e9;
+const char* const kLargestText = "（绝对值须小于 10 亿米）";
+
+// ---- Numbers ---------------------------------------------------------------------
+
+bool isXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimXml(std::string_view s) {
+    while (!s.empty() && isXmlBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isXmlBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// An xs:double: [sign] digits [. digits] [e [sign] digits], or INF; blanks around
+// it. NaN and values beyond a double are not numbers here.
+std::optional<double> readDouble(std::string_view text) {
+    std::string_view s = trimXml(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    if (equalsNoCase(s, "INF") || equalsNoCase(s, "Infinity"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (!(s.front() >= '0' && s.front() <= '9') && s.front() != '.') return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    if (value == 0) return 0.0;
+    return negative ? -value : value;
+}
+
+// Numbers separated by blanks ("northing easting", "station elevation"), each
+// finite; nullopt where one is not.
+std::optional<std::vector<double>> readNumbers(std::string_view text) {
+    std::vector<double> values;
+    while (true) {
+        while (!text.empty() && isXmlBlank(text.front()))
+            text.remove_prefix(1);
+        if (text.empty()) return values;
+        std::size_t n = 0;
+        while (n < text.size() && !isXmlBlank(text[n]))
+            ++n;
+        const std::optional<double> v = readDouble(text.substr(0, n));
+        if (!v || !std::isfinite(*v)) return std::nullopt;
+        values.push_back(*v);
+        text.remove_prefix(n);
+    }
+}
+
+// The shortest fixed-point text that reads back to the same double: no exponent,
+// "." as the point, never "-0".
+std::string numberText(double value) {
+    if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : (value > 0 ? "INF" : "-INF");
+    std::array<char, 400> buffer{};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    if (ec != std::errc()) return plainNumber(value);
+    return std::string(buffer.data(), end);
+}
+
+std::string metresText(double value) {
+    return formatFixed(value, 3) + " m";
+}
+
+double reduceDegrees(double degrees) {
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360;
+    return r >= 360 ? 0 : r;
+}
+
+// The difference of two directions in degrees, as radians in [0, π].
+double angleApart(double a, double b) {
+    return std::abs(std::remainder(a - b, 360.0)) * kDegree;
+}
+
+// The rule for directions: they differ when by more than 1″ and by more than 1 mm
+// over `length` metres.
+bool directionsDiffer(double apart, double length) {
+    return apart > kArcSecond && apart * length > kPositionTolerance;
+}
+
+double azimuthOf(Point from, Point to) {
+    return reduceDegrees(std::atan2(to.y - from.y, to.x - from.x) / kDegree);
+}
+
+double distanceOf(Point a, Point b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// Positive when `to` turns right (clockwise) from the direction a→b.
+double crossOf(Point a, Point b, Point p, Point q) {
+    return (b.x - a.x) * (q.y - p.y) - (b.y - a.y) * (q.x - p.x);
+}
+
+Point along(Point from, double azimuthDeg, double length) {
+    return {from.x + length * std::cos(azimuthDeg * kDegree),
+            from.y + length * std::sin(azimuthDeg * kDegree)};
+}
+
+// The length of the UTF-8 sequence at the start of `s` when it is one (strict: no
+// overlong forms, no surrogates, nothing past U+10FFFF), else 0.
+std::size_t utf8Length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    const unsigned c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!tail(1) || !tail(2)) return 0;
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!tail(1) || !tail(2) || !tail(3)) return 0;
+        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Text of the file for a message or a name: at most `most` characters, each byte
+// that is no UTF-8 (a character reference to a surrogate gives some) as U+FFFD.
+std::string fileText(std::string_view text, std::size_t most = std::string::npos) {
+    std::string out;
+    std::size_t characters = 0;
+    while (!text.empty() && characters < most) {
+        const std::size_t n = utf8Length(text);
+        out += n ? std::string(text.substr(0, n)) : std::string("\xEF\xBF\xBD");
+        text.remove_prefix(n ? n : 1);
+        ++characters;
+    }
+    if (!text.empty()) out += "…";
+    return out;
+}
+
+// ---- Directions written by other programs ------------------------------------------
+
+enum class DirUnit { Radians, Degrees, Grads, PackedDms };
+enum class DirFrame { NorthClockwise, EastCounterClockwise, NorthCounterClockwise, EastClockwise };
+
+std::optional<DirUnit> dirUnitOf(std::string_view name) {
+    if (name == "radians") return DirUnit::Radians;
+    if (name == "decimal degrees") return DirUnit::Degrees;
+    if (name == "grads") return DirUnit::Grads;
+    if (name == "decimal dd.mm.ss") return DirUnit::PackedDms;
+    return std::nullopt;
+}
+
+std::string dirUnitText(DirUnit u) {
+    switch (u) {
+    case DirUnit::Radians:
+        return "弧度";
+    case DirUnit::Degrees:
+        return "十进制度";
+    case DirUnit::Grads:
+        return "百分度";
+    case DirUnit::PackedDms:
+        return "度.分秒";
+    }
+    return "";
+}
+
+std::string dirFrameText(DirFrame f) {
+    switch (f) {
+    case DirFrame::NorthClockwise:
+        return "自北顺时针";
+    case DirFrame::EastCounterClockwise:
+        return "自东逆时针";
+    case DirFrame::NorthCounterClockwise:
+        return "自北逆时针";
+    case DirFrame::EastClockwise:
+        return "自东顺时针";
+    }
+    return "";
+}
+
+// A direction attribute as an azimuth (degrees from north, clockwise) under a
+// convention; nullopt where the text is not of that unit.
+std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame frame) {
+    std::optional<double> degrees;
+    if (unit == DirUnit::PackedDms) {
+        const AngleParse p = parsePackedDms(trimXml(text));
+        degrees = p.degrees;
+    } else if (const std::optional<double> v = readDouble(text); v && std::isfinite(*v)) {
+        degrees = unit == DirUnit::Radians ? *v / kDegree : unit == DirUnit::Grads ? *v * 0.9 : *v;
+    }
+    if (!degrees) return std::nullopt;
+    switch (frame) {
+    case DirFrame::NorthClockwise:
+        return *degrees;
+    case DirFrame::EastCounterClockwise:
+        return 90 - *degrees;
+    case DirFrame::NorthCounterClockwise:
+        return -*degrees;
+    case DirFrame::EastClockwise:
+        return 90 + *degrees;
+    }
+    return std::nullopt;
+}
+
+// A direction the file states, with the one its geometry gives.
+struct DirSample {
+    std::size_t alignment = 0;
+    int line = 0;
+    std::string where; // "线路“A”：Line（第2个线元，桩号 K0+100.000）的 dir"
+    std::string text;
+    double azimuth = 0; // from the geometry, degrees
+    double length = 0;  // of the element, for the tolerance
+};
+
+// ---- The source file -------------------------------------------------------------
+
+struct Source {
+    std::string file;
+    std::vector<std::size_t> lineStarts{0};
+    std::vector<std::string> prefixes; // prefixes bound to a LandXML namespace
+    double scale = 1;                  // metres per unit of the file
+    DirUnit declaredDirUnit = DirUnit::Radians;
+    std::map<std::string, std::string, std::less<>> cgPoints; // name → "n e [z]"
+    bool cgPointsUsed = false;
+    std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
+
+    int lineOf(const pugi::xml_node& node) const {
+        const std::ptrdiff_t offset = node.offset_debug();
+        if (offset < 0) return 0;
+        const auto it =
+            std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<std::size_t>(offset));
+        return static_cast<int>(it - lineStarts.begin());
+    }
+
+    // The element's name, a LandXML prefix taken off.
+    std::string_view local(const pugi::xml_node& node) const {
+        const std::string_view name = node.name();
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos) return name;
+        const std::string_view prefix = name.substr(0, colon);
+        for (const std::string& p : prefixes)
+            if (p == prefix) return name.substr(colon + 1);
+        return name;
+    }
+
+    void skip(const pugi::xml_node& node, std::string what = "") {
+        if (what.empty()) what = fileText(node.name(), 40);
+        for (auto& [name, count] : skipped)
+            if (name == what) {
+                ++count;
+                return;
+            }
+        skipped.emplace_back(std::move(what), 1);
+    }
+
+    FileDiagnostic at(int line, std::string text) const { return {file, "", line, "", std::move(text)}; }
+};
+
+std::vector<pugi::xml_node> elementsOf(const pugi::xml_node& node) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) out.push_back(c);
+    return out;
+}
+
+// The first child element of that local name.
+pugi::xml_node childOf(const Source& src, const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && src.local(c) == name) return c;
+    return {};
+}
+
+std::string inQuotes(std::string_view text) {
+    return "“" + fileText(text, 40) + "”";
+}
+
+// ---- One alignment ---------------------------------------------------------------
+
+enum class Kind { Line, Curve, Spiral };
+
+// An element as the file writes it.
+struct RawElement {
+    Kind kind = Kind::Line;
+    std::string tag;
+    int index = 0; // from 1
+    int line = 0;
+    std::optional<double> sta; // staStart, internal, metres
+    std::optional<Point> start, end, center, pi;
+    std::optional<double> length, radius, radiusStart, radiusEnd, constant;
+    int rot = 0;       // 1 cw, -1 ccw, 0 not given
+    std::string label; // for messages
+    bool sound = true; // false where a value of it was refused already
+    // direction attributes: name and text
+    std::vector<std::pair<std::string, std::string>> dirs;
+};
+
+// The element as the route takes it, with what its checks need.
+struct Shape {
+    Point start;
+    double azimuth = 0; // degrees
+    double length = 0;
+    double startRadius = route::kStraightRadius, endRadius = route::kStraightRadius;
+    int turn = 0;
+    double arcSweep = 0; // arcs: the angle turned, radians
+};
+
+class AlignmentReader {
+  public:
+    AlignmentReader(Source& src, const pugi::xml_node& node, std::size_t number)
+        : src_(src), node_(node), number_(number) {}
+
+    LandXmlAlignment read(std::vector<DirSample>& dirs, std::size_t alignmentIndex);
+
+  private:
+    void refuse(int line, const std::string& text) {
+        out_.tables.errors.push_back(src_.at(line, prefix_ + text));
+    }
+    std::size_t errorCount() const { return out_.tables.errors.size(); }
+    void warn(int line, const std::string& text) {
+        out_.tables.warnings.push_back(src_.at(line, prefix_ + text));
+    }
+
+    std::optional<double> linear(const pugi::xml_node& node, const char* attribute, const std::string& owner,
+                                 bool required, bool allowInfinite = false);
+    std::optional<Point> point(const pugi::xml_node& element, std::string_view name,
+                               const std::string& owner);
+    void readEquations(const std::vector<pugi::xml_node>& nodes);
+    void readElements(const pugi::xml_node& coordGeom);
+    std::optional<Shape> shapeOf(const RawElement& e, std::optional<double> previousEndAzimuth);
+    void readProfile(const pugi::xml_node& profile);
+    std::string labelOf(const RawElement& e, std::optional<double> distance) const;
+    std::string stationText(double distance) const {
+        return stationing_ ? stationing_->format(distance) : formatStation(distance);
+    }
+    void check(const route::Route& route, std::vector<DirSample>& dirs, std::size_t alignmentIndex);
+
+    Source& src_;
+    pugi::xml_node node_;
+    std::size_t number_;
+    std::string prefix_;
+    LandXmlAlignment out_;
+    std::optional<double> staStart_;
+    std::optional<double> lengthAttribute_;
+    std::vector<std::pair<route::EquationRow, std::optional<double>>> equations_; // with staInternal
+    std::optional<route::Stationing> stationing_;
+    std::vector<RawElement> raw_;
+    std::vector<Shape> shapes_;
+    route::ProfileTable profile_;
+};
+
+std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const char* attribute,
+                                              const std::string& owner, bool required, bool allowInfinite) {
+    const pugi::xml_attribute a = node.attribute(attribute);
+    if (!a) {
+        if (required) refuse(src_.lineOf(node), owner + "缺少 " + attribute);
+        return std::nullopt;
+    }
+    const std::optional<double> v = readDouble(a.value());
+    if (!v || (!allowInfinite && !std::isfinite(*v))) {
+        refuse(src_.lineOf(node), owner + "的 " + attribute + " 不是数：" + inQuotes(a.value()));
+        return std::nullopt;
+    }
+    if (!std::isfinite(*v)) return *v;
+    if (!allowInfinite && std::abs(*v * src_.scale) >= kLargest) {
+        refuse(src_.lineOf(node),
+               owner + "的 " + attribute + " 大得不合理：" + inQuotes(a.value()) + kLargestText);
+        return std::nullopt;
+    }
+    return *v * src_.scale;
+}
+
+std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::string_view name,
+                                            const std::string& owner) {
+    const pugi::xml_node p = childOf(src_, element, name);
+    if (!p) return std::nullopt;
+    std::string_view text = p.text().get();
+    if (const pugi::xml_attribute ref = p.attribute("pntRef"); ref && trimXml(text).empty()) {
+        const auto it = src_.cgPoints.find(trimXml(ref.value()));
+        if (it == src_.cgPoints.end()) {
+            refuse(src_.lineOf(p), owner + "的 " + std::string(name) + " 引用的点 " + inQuotes(ref.value()) +
+                                       " 在 CgPoints 中没有");
+            return std::nullopt;
+        }
+        src_.cgPointsUsed = true;
+        text = it->second;
+    }
+    const std::optional<std::vector<double>> values = readNumbers(text);
+    if (!values || values->size() < 2 || values->size() > 3) {
+        refuse(src_.lineOf(p),
+               owner + "的 " + std::string(name) + " 不是“北坐标 东坐标”两个数：" + inQuotes(text));
+        return std::nullopt;
+    }
+    const Point out{(*values)[0] * src_.scale, (*values)[1] * src_.scale};
+    if (std::abs(out.x) >= kLargest || std::abs(out.y) >= kLargest) {
+        refuse(src_.lineOf(p),
+               owner + "的 " + std::string(name) + " 的坐标大得不合理：" + inQuotes(text) + kLargestText);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string AlignmentReader::labelOf(const RawElement& e, std::optional<double> distance) const {
+    std::string s = e.tag + "（第" + std::to_string(e.index) + "个线元";
+    if (!distance) distance = e.sta;
+    if (distance) s += "，桩号 " + stationText(*distance);
+    return s + "）";
+}
+
+void AlignmentReader::readEquations(const std::vector<pugi::xml_node>& nodes) {
+    int number = 0;
+    for (const pugi::xml_node& n : nodes) {
+        const std::string owner = "第" + std::to_string(++number) + "个断链 StaEquation";
+        const std::optional<double> back = linear(n, "staBack", owner, true);
+        const std::optional<double> ahead = linear(n, "staAhead", owner, true);
+        const std::optional<double> internal = linear(n, "staInternal", owner, false);
+        if (back && ahead)
+            equations_.push_back({route::EquationRow{*back, *ahead, src_.lineOf(n)}, internal});
+    }
+    // Along the alignment where every equation says where it lies.
+    if (std::all_of(equations_.begin(), equations_.end(), [](const auto& e) { return e.second.has_value(); }))
+        std::stable_sort(equations_.begin(), equations_.end(),
+                         [](const auto& a, const auto& b) { return *a.second < *b.second; });
+}
+
+void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
+    int index = 0;
+    for (const pugi::xml_node& n : elementsOf(coordGeom)) {
+        const std::string_view tag = src_.local(n);
+        RawElement e;
+        e.tag = fileText(tag, 40);
+        e.index = ++index;
+        e.line = src_.lineOf(n);
+        if (tag == "Line")
+            e.kind = Kind::Line;
+        else if (tag == "Curve")
+            e.kind = Kind::Curve;
+        else if (tag == "Spiral")
+            e.kind = Kind::Spiral;
+        else {
+            refuse(e.line, "平面线形中第" + std::to_string(e.index) + "个线元是 " + e.tag +
+                               "，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral");
+            continue;
+        }
+        // The station first, for the label of every later message.
+        if (const pugi::xml_attribute a = n.attribute("staStart")) {
+            if (const std::optional<double> v = readDouble(a.value());
+                v && std::isfinite(*v) && std::abs(*v * src_.scale) < kLargest)
+                e.sta = *v * src_.scale;
+        }
+        e.label = labelOf(e, std::nullopt);
+        const std::size_t errorsBefore = errorCount();
+        if (n.attribute("staStart") && !e.sta)
+            refuse(e.line,
+                   e.label + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
+        const std::string& owner = e.label;
+        e.start = point(n, "Start", owner);
+        e.end = point(n, "End", owner);
+        e.center = point(n, "Center", owner);
+        e.pi = point(n, "PI", owner);
+        if (!childOf(src_, n, "Start")) refuse(e.line, owner + "缺少起点 Start");
+        e.length = linear(n, "length", owner, false);
+        if (e.kind == Kind::Curve) e.radius = linear(n, "radius", owner, false, true);
+        if (e.kind == Kind::Spiral) {
+            e.radiusStart = linear(n, "radiusStart", owner, true, true);
+            e.radiusEnd = linear(n, "radiusEnd", owner, true, true);
+            e.constant = linear(n, "constant", owner, false);
+            const std::string_view type = trimXml(n.attribute("spiType").value());
+            if (!type.empty() && type != "clothoid")
+                refuse(e.line, owner + "是 " + fileText(type, 40) + " 型缓和曲线，本程序只读回旋线 clothoid");
+        }
+        if (e.kind != Kind::Line) {
+            if (const pugi::xml_attribute a = n.attribute("rot")) {
+                const std::string_view r = trimXml(a.value());
+                if (r == "cw")
+                    e.rot = 1;
+                else if (r == "ccw")
+                    e.rot = -1;
+                else
+                    refuse(e.line, owner + "的 rot 不是 cw（右转）或 ccw（左转）：" + inQuotes(a.value()));
+            }
+        }
+        for (const char* d : {"dir", "dirStart", "dirEnd"})
+            if (const pugi::xml_attribute a = n.attribute(d)) e.dirs.emplace_back(d, a.value());
+        for (const pugi::xml_node& c : elementsOf(n)) {
+            const std::string_view name = src_.local(c);
+            if (name != "Start" && name != "End" && name != "Center" && name != "PI") src_.skip(c);
+        }
+        e.sound = errorCount() == errorsBefore;
+        raw_.push_back(std::move(e));
+    }
+    if (index == 0) refuse(src_.lineOf(coordGeom), "平面线形 CoordGeom 中没有线元");
+}
+
+// The element's geometry from its points, radii and length; nullopt (with the
+// reasons told) where they do not give one.
+std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional<double> previousEndAzimuth) {
+    if (!e.start || !e.sound) return std::nullopt;
+    const std::string& who = e.label;
+    Shape s;
+    s.start = *e.start;
+    bool sound = true;
+    auto fail = [&](const std::string& why) {
+        refuse(e.line, who + why);
+        sound = false;
+    };
+    if (e.length && !(*e.length > 0)) {
+        fail("的长度为 " + formatFixed(*e.length, 4) + "：线元长度须为正数");
+        return std::nullopt;
+    }
+
+    if (e.kind == Kind::Line) {
+        if (!e.end) {
+            fail("缺少终点 End");
+            return std::nullopt;
+        }
+        const double apart = distanceOf(*e.start, *e.end);
+        if (!(apart > 0)) {
+            fail("的起点与终点重合：长度为 0");
+            return std::nullopt;
+        }
+        s.azimuth = azimuthOf(*e.start, *e.end);
+        s.length = e.length ? *e.length : apart;
+        return sound ? std::optional<Shape>(s) : std::nullopt;
+    }
+
+    if (e.kind == Kind::Curve) {
+        std::optional<double> radius = e.radius;
+        if (radius && !(*radius > 0 && std::isfinite(*radius))) {
+            fail("的半径 radius 须为正数（现为 " + numberText(*radius / src_.scale) + "）");
+            return std::nullopt;
+        }
+        if (!e.center && !e.pi) {
+            fail("缺少圆心 Center（也没有 PI），定不出方向");
+            return std::nullopt;
+        }
+        if (!radius) {
+            if (!e.center) {
+                fail("缺少半径 radius");
+                return std::nullopt;
+            }
+            radius = distanceOf(*e.start, *e.center);
+            if (!(*radius > 0)) {
+                fail("的圆心与起点重合");
+                return std::nullopt;
+            }
+        }
+        const double R = *radius;
+        // The turn the points give, where they give one.
+        int fromPoints = 0;
+        if (e.center && e.end && e.length) {
+            const double cw =
+                std::fmod(azimuthOf(*e.center, *e.end) - azimuthOf(*e.center, *e.start) + 720, 360) * kDegree;
+            const double ccw = cw == 0 ? 0 : 2 * kPi - cw;
+            const double slack = kPositionTolerance / R + 1e-9;
+            const bool right = std::abs(R * cw - *e.length) <= R * slack ||
+                               std::abs(R * (cw + 2 * kPi) - *e.length) <= R * slack;
+            const bool left = std::abs(R * ccw - *e.length) <= R * slack ||
+                              std::abs(R * (ccw + 2 * kPi) - *e.length) <= R * slack;
+            if (right != left) fromPoints = right ? 1 : -1;
+        } else if (e.pi && e.center) {
+            const double c = crossOf(*e.start, *e.pi, *e.start, *e.center);
+            if (c != 0) fromPoints = c > 0 ? 1 : -1;
+        } else if (e.pi && e.end) {
+            const double c = crossOf(*e.start, *e.pi, *e.pi, *e.end);
+            if (c != 0) fromPoints = c > 0 ? 1 : -1;
+        }
+        int turn = e.rot;
+        if (turn == 0) {
+            if (fromPoints == 0) {
+                fail("缺少转向 rot，点位也定不出转向");
+                return std::nullopt;
+            }
+            turn = fromPoints;
+        } else if (fromPoints != 0 && fromPoints != turn) {
+            // A PI seen from the start lies behind it on an arc of more than 180°.
+            bool behind = false;
+            if (!(e.center && e.end && e.length) && e.center && e.end) {
+                const double sweep = std::fmod(
+                    turn * (azimuthOf(*e.center, *e.end) - azimuthOf(*e.center, *e.start)) + 720, 360);
+                behind = sweep > 180;
+            }
+            if (!behind) {
+                fail(std::string("的转向 rot=\"") + (turn > 0 ? "cw" : "ccw") + "\"（" +
+                     (turn > 0 ? "右转" : "左转") + "）与点位（" + (fromPoints > 0 ? "右转" : "左转") +
+                     "）不符");
+                return std::nullopt;
+            }
+        }
+        s.turn = turn;
+        s.startRadius = s.endRadius = R;
+        if (e.center) {
+            s.azimuth = reduceDegrees(azimuthOf(*e.center, *e.start) + 90.0 * turn);
+        } else {
+            if (!(distanceOf(*e.start, *e.pi) > 0)) {
+                fail("的 PI 与起点重合，定不出方向");
+                return std::nullopt;
+            }
+            s.azimuth = azimuthOf(*e.start, *e.pi);
+        }
+        if (e.length) {
+            s.length = *e.length;
+        } else if (e.center && e.end) {
+            const double sweep =
+                std::fmod(turn * (azimuthOf(*e.center, *e.end) - azimuthOf(*e.center, *e.start)) + 720, 360);
+            s.length = R * sweep * kDegree;
+        } else if (e.pi && e.end) {
+            s.length = R * angleApart(azimuthOf(*e.pi, *e.end), s.azimuth);
+        } else {
+            fail("缺少长度 length，也没有终点 End");
+            return std::nullopt;
+        }
+        if (!(s.length > 0)) {
+            fail("的长度为 0");
+            return std::nullopt;
+        }
+        s.arcSweep = s.length / R;
+        if (s.arcSweep > kMostTurn) {
+            fail("转过 " + formatFixed(s.arcSweep / kDegree, 1) + "°，超过两整圈，不是道路线元");
+            return std::nullopt;
+        }
+        return sound ? std::optional<Shape>(s) : std::nullopt;
+    }
+
+    // Spiral
+    if (!e.radiusStart || !e.radiusEnd) return std::nullopt;
+    const auto curvature = [&](double r, const char* name) -> std::optional<double> {
+        if (r < 0) {
+            fail(std::string("的 ") + name + " 为负数（" + numberText(r / src_.scale) +
+                 "）：转向由 rot 给出");
+            return std::nullopt;
+        }
+        if (r == 0 || !std::isfinite(r) || r >= route::kStraightRadiusFrom) return 0.0;
+        return 1 / r;
+    };
+    const std::optional<double> k0 = curvature(*e.radiusStart, "radiusStart");
+    const std::optional<double> k1 = curvature(*e.radiusEnd, "radiusEnd");
+    if (!k0 || !k1) return std::nullopt;
+    if (*k0 == 0 && *k1 == 0) {
+        fail("两端半径都是无穷大（INF），不是缓和曲线");
+        return std::nullopt;
+    }
+    s.startRadius = *k0 == 0 ? route::kStraightRadius : *e.radiusStart;
+    s.endRadius = *k1 == 0 ? route::kStraightRadius : *e.radiusEnd;
+    if (e.length) {
+        s.length = *e.length;
+    } else if (e.constant && *k0 != *k1) {
+        s.length = *e.constant * *e.constant * std::abs(*k1 - *k0);
+    } else {
+        fail("缺少长度 length");
+        return std::nullopt;
+    }
+    if (!(s.length > 0) || !std::isfinite(s.length)) {
+        fail("的长度为 0");
+        return std::nullopt;
+    }
+    const double turned = s.length * (*k0 + *k1) / 2;
+    if (turned > kMostTurn) {
+        fail("转过 " + formatFixed(turned / kDegree, 1) + "°，超过两整圈，不是道路线元");
+        return std::nullopt;
+    }
+    int fromPoints = 0;
+    if (e.pi && e.end) {
+        const double deflection =
+            std::remainder(azimuthOf(*e.pi, *e.end) - azimuthOf(*e.start, *e.pi), 360.0);
+        // A PI behind the start (a turn beyond 180°) says nothing of the turn.
+        if (directionsDiffer(std::abs(deflection) * kDegree, s.length) && turned < kPi)
+            fromPoints = deflection > 0 ? 1 : -1;
+    }
+    int turn = e.rot;
+    if (turn == 0) {
+        if (fromPoints == 0) {
+            fail("缺少转向 rot，点位也定不出转向");
+            return std::nullopt;
+        }
+        turn = fromPoints;
+    } else if (fromPoints != 0 && fromPoints != turn) {
+        fail(std::string("的转向 rot=\"") + (turn > 0 ? "cw" : "ccw") + "\"（" +
+             (turn > 0 ? "右转" : "左转") + "）与点位（" + (fromPoints > 0 ? "右转" : "左转") + "）不符");
+        return std::nullopt;
+    }
+    s.turn = turn;
+    // The tangents of a spiral turning 180° or more meet behind its start: there
+    // the previous element's end tangent is the surer direction.
+    if (e.pi && distanceOf(*e.start, *e.pi) > 0 && (turned < kPi || !previousEndAzimuth)) {
+        s.azimuth = azimuthOf(*e.start, *e.pi);
+    } else if (previousEndAzimuth) {
+        s.azimuth = *previousEndAzimuth;
+    } else {
+        fail("缺少 PI，定不出起点方向");
+        return std::nullopt;
+    }
+    return sound ? std::optional<Shape>(s) : std::nullopt;
+}
+
+void AlignmentReader::readProfile(const pugi::xml_node& profile) {
+    pugi::xml_node design;
+    int designs = 0;
+    for (const pugi::xml_node& c : elementsOf(profile)) {
+        if (src_.local(c) == "ProfAlign") {
+            if (!design)
+                design = c;
+            else
+                src_.skip(c, "ProfAlign（第二条起的纵断面设计线）");
+            ++designs;
+        } else {
+            src_.skip(c);
+        }
+    }
+    if (!design) return;
+    if (designs > 1)
+        warn(src_.lineOf(design), "纵断面有 " + std::to_string(designs) + " 条设计线 ProfAlign，读入第一条" +
+                                      inQuotes(design.attribute("name").value()));
+    struct Raw {
+        double distance = 0, elevation = 0;
+        std::string tag;
+        std::optional<double> length, radius;
+        int line = 0;
+    };
+    std::vector<Raw> rows;
+    bool sound = true;
+    int number = 0;
+    for (const pugi::xml_node& c : elementsOf(design)) {
+        const std::string_view tag = src_.local(c);
+        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve") {
+            if (tag == "UnsymParaCurve") {
+                refuse(src_.lineOf(c), "纵断面第" + std::to_string(number + 1) +
+                                           "个变坡点是不对称竖曲线 UnsymParaCurve，本程序没有这种竖曲线");
+                sound = false;
+                ++number;
+            } else {
+                src_.skip(c);
+            }
+            continue;
+        }
+        Raw r;
+        r.tag = std::string(tag);
+        r.line = src_.lineOf(c);
+        const std::string owner = "纵断面第" + std::to_string(++number) + "个变坡点 " + r.tag;
+        const std::string_view text = c.text().get();
+        const std::optional<std::vector<double>> values = readNumbers(text);
+        if (!values || values->size() != 2) {
+            refuse(r.line, owner + "不是“桩号 高程”两个数：" + inQuotes(text));
+            sound = false;
+            continue;
+        }
+        r.distance = (*values)[0] * src_.scale;
+        r.elevation = (*values)[1] * src_.scale;
+        if (std::abs(r.distance) >= kLargest || std::abs(r.elevation) >= kLargest) {
+            refuse(r.line, owner + "的桩号或高程大得不合理：" + inQuotes(text) + kLargestText);
+            sound = false;
+            continue;
+        }
+        if (tag != "PVI") {
+            r.length = linear(c, "length", owner, tag == "ParaCurve");
+            if (tag == "CircCurve") r.radius = linear(c, "radius", owner, false);
+            if (tag == "ParaCurve" && !r.length) sound = false;
+            if (r.length && *r.length < 0) {
+                refuse(r.line, owner + "的竖曲线长度 length 为负数");
+                sound = false;
+            }
+            if (r.radius && !(*r.radius > 0)) {
+                refuse(r.line, owner + "的竖曲线半径 radius 须为正数");
+                sound = false;
+            }
+            if (tag == "CircCurve" && !r.length && !r.radius) {
+                refuse(r.line, owner + "缺少半径 radius 和长度 length");
+                sound = false;
+            }
+        }
+        rows.push_back(std::move(r));
+    }
+    if (!sound) return;
+    if (rows.empty()) {
+        warn(src_.lineOf(design), "纵断面设计线 ProfAlign 中没有变坡点，未读入纵断面");
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Raw& r = rows[i];
+        route::PviRow row;
+        row.station = stationing_ ? stationing_->toStation(r.distance) : route::StationValue{r.distance, 0};
+        row.elevation = r.elevation;
+        row.line = r.line;
+        if (r.tag != "PVI") {
+            const std::string owner = "纵断面第" + std::to_string(i + 1) + "个变坡点 " + r.tag;
+            if (i == 0 || i + 1 == rows.size()) {
+                refuse(r.line, owner + "在纵断面的" + (i == 0 ? "起点" : "终点") + "，那里不设竖曲线");
+                continue;
+            }
+            const double run1 = r.distance - rows[i - 1].distance, run2 = rows[i + 1].distance - r.distance;
+            if (!(run1 > 0) || !(run2 > 0)) {
+                refuse(r.line, owner + "的桩号与相邻变坡点的不是逐个增大，定不出坡度");
+                continue;
+            }
+            const double i1 = (r.elevation - rows[i - 1].elevation) / run1;
+            const double i2 = (rows[i + 1].elevation - r.elevation) / run2;
+            if (r.tag == "ParaCurve") {
+                row.kind = route::VerticalCurveKind::Parabola;
+                const double change = std::abs(i2 - i1);
+                if (*r.length > 0 && !(change > 1e-12)) {
+                    warn(r.line, owner + "两侧坡度相同，竖曲线长度 " + metresText(*r.length) +
+                                     " 不成曲线，按不设竖曲线读入");
+                } else if (*r.length > 0) {
+                    row.radius = *r.length / change;
+                }
+            } else {
+                row.kind = route::VerticalCurveKind::Circle;
+                if (r.radius) {
+                    row.radius = *r.radius;
+                } else if (*r.length > 0) {
+                    const double change = std::abs(std::atan(i2) - std::atan(i1));
+                    if (change > 1e-12) row.radius = *r.length / change;
+                }
+            }
+        }
+        profile_.rows.push_back(row);
+    }
+}
+
+LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t alignmentIndex) {
+    out_.line = src_.lineOf(node_);
+    if (const pugi::xml_attribute n = node_.attribute("name"); n && !trimXml(n.value()).empty())
+        out_.name = fileText(trimXml(n.value()));
+    else
+        out_.name = "第" + std::to_string(number_) + "条线路";
+    prefix_ = "线路“" + out_.name + "”：";
+
+    lengthAttribute_ = linear(node_, "length", "Alignment ", false);
+    staStart_ = linear(node_, "staStart", "Alignment ", false);
+
+    pugi::xml_node coordGeom, profile;
+    std::vector<pugi::xml_node> equations;
+    for (const pugi::xml_node& c : elementsOf(node_)) {
+        const std::string_view name = src_.local(c);
+        if (name == "CoordGeom" && !coordGeom)
+            coordGeom = c;
+        else if (name == "CoordGeom")
+            refuse(src_.lineOf(c), "有第二个平面线形 CoordGeom");
+        else if (name == "StaEquation")
+            equations.push_back(c);
+        else if (name == "Profile" && !profile)
+            profile = c;
+        else if (name == "Profile")
+            src_.skip(c, "Profile（第二个起的纵断面）");
+        else
+            src_.skip(c);
+    }
+    if (!coordGeom) {
+        refuse(out_.line, "没有平面线形 CoordGeom");
+        return std::move(out_);
+    }
+    // Equations first: the stations of every later message pass through them.
+    readEquations(equations);
+    readElements(coordGeom);
+    if (!staStart_ && !node_.attribute("staStart")) {
+        if (!raw_.empty() && raw_.front().sta)
+            staStart_ = raw_.front().sta;
+        else if (!raw_.empty())
+            refuse(out_.line, "缺少起点桩号 staStart");
+    }
+    if (staStart_) {
+        route::EquationTable table;
+        for (const auto& [row, internal] : equations_)
+            table.rows.push_back(row);
+        route::Built<route::Stationing> s = route::Stationing::make(*staStart_, table);
+        for (const route::Diagnostic& d : s.errors)
+            refuse(d.line, d.text);
+        stationing_ = std::move(s.value);
+    }
+    // Relabel with shown stations now that the stationing is known.
+    for (RawElement& e : raw_)
+        e.label = labelOf(e, std::nullopt);
+
+    std::optional<double> previousEnd;
+    for (const RawElement& e : raw_) {
+        std::optional<Shape> s = shapeOf(e, previousEnd);
+        if (s && !(s->length < kLargest)) {
+            refuse(e.line, e.label + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
+            s.reset();
+        }
+        if (s) {
+            const double k0 = std::isfinite(s->startRadius) ? 1 / s->startRadius : 0;
+            const double k1 = std::isfinite(s->endRadius) ? 1 / s->endRadius : 0;
+            previousEnd = reduceDegrees(s->azimuth + s->turn * s->length * (k0 + k1) / 2 / kDegree);
+            shapes_.push_back(*s);
+        } else {
+            previousEnd.reset();
+        }
+    }
+    if (profile) readProfile(profile);
+    if (!out_.tables.errors.empty() || shapes_.size() != raw_.size() || !stationing_) {
+        out_.tables.value.reset();
+        return std::move(out_);
+    }
+
+    route::RouteTables tables;
+    tables.name = out_.name;
+    route::ElementTable elements;
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        const Shape& s = shapes_[i];
+        route::ElementRow row;
+        if (i == 0) row.station = route::StationValue{*staStart_, 0};
+        row.start = s.start;
+        row.azimuth = s.azimuth;
+        row.length = s.length;
+        row.startRadius = s.startRadius;
+        row.endRadius = s.endRadius;
+        row.turn = s.turn;
+        row.line = raw_[i].line;
+        elements.rows.push_back(row);
+    }
+    tables.plan = std::move(elements);
+    tables.profile = profile_;
+    for (const auto& [row, internal] : equations_)
+        tables.equations.rows.push_back(row);
+
+    // Taken whole or refused: what the road model refuses, the import refuses.
+    route::Built<route::Route> built = route::Route::build(tables);
+    for (const route::Diagnostic& d : built.errors)
+        refuse(d.line, d.text);
+    if (!built.ok()) return std::move(out_);
+    check(*built.value, dirs, alignmentIndex);
+    out_.tables.value = std::move(tables);
+    return std::move(out_);
+}
+
+// The file's own values against the geometry built from them.
+void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& dirs,
+                            std::size_t alignmentIndex) {
+    const route::Alignment& plan = route.plan();
+    const std::span<const route::Element> elements = plan.elements();
+    std::vector<Point> ends(elements.size());
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        const route::Element& el = elements[k];
+        const Shape& s = shapes_[k];
+        const RawElement& e = raw_[k];
+        const std::string who = labelOf(e, el.start);
+        // The element's own end: the plan's, moved from its chained start to the
+        // element's own start and direction.
+        const route::PlanPoint chainedEnd = plan.at(el.end());
+        const double turnBy = (s.azimuth - el.azimuth) * kDegree;
+        const double dx = chainedEnd.centre.x - el.origin.x, dy = chainedEnd.centre.y - el.origin.y;
+        const Point end{s.start.x + dx * std::cos(turnBy) - dy * std::sin(turnBy),
+                        s.start.y + dx * std::sin(turnBy) + dy * std::cos(turnBy)};
+        const double endAzimuth = reduceDegrees(chainedEnd.azimuth + turnBy / kDegree);
+        ends[k] = end;
+
+        if (e.sta && std::abs(*e.sta - el.start) > kPositionTolerance)
+            warn(e.line, who + "的 staStart " + formatFixed(*e.sta, 4) + " 与由线元长度推算的 " +
+                             formatFixed(el.start, 4) + " 相差 " + metresText(std::abs(*e.sta - el.start)));
+        if (e.kind == Kind::Line) {
+            const double apart = distanceOf(*e.start, *e.end);
+            if (std::abs(apart - s.length) > kPositionTolerance)
+                warn(e.line, who + "的长度 length " + formatFixed(s.length, 4) + " 与起点到终点的距离 " +
+                                 formatFixed(apart, 4) + " 相差 " + metresText(std::abs(apart - s.length)));
+        } else {
+            if (e.end && distanceOf(end, *e.end) > kPositionTolerance)
+                warn(e.line, who + "的终点 End 与由起点、方向、半径和长度算得的终点（" +
+                                 formatFixed(end.x, 4) + " " + formatFixed(end.y, 4) + "）相差 " +
+                                 metresText(distanceOf(end, *e.end)));
+        }
+        if (e.kind == Kind::Curve && e.center) {
+            const double r = distanceOf(*e.start, *e.center);
+            if (std::abs(r - s.startRadius) > kPositionTolerance)
+                warn(e.line, who + "的半径 radius " + formatFixed(s.startRadius, 4) +
+                                 " 与起点到圆心 Center 的距离 " + formatFixed(r, 4) + " 相差 " +
+                                 metresText(std::abs(r - s.startRadius)));
+        }
+        // The PI of a turn under 180°: on both tangents.
+        const bool piAhead = e.kind == Kind::Spiral
+                                 ? s.length *
+                                           ((std::isfinite(s.startRadius) ? 1 / s.startRadius : 0) +
+                                            (std::isfinite(s.endRadius) ? 1 / s.endRadius : 0)) /
+                                           2 <
+                                       kPi * 0.97
+                                 : s.arcSweep < kPi * 0.97;
+        if (e.kind != Kind::Line && e.pi && piAhead) {
+            if (distanceOf(*e.start, *e.pi) > 0) {
+                const double apart = angleApart(azimuthOf(*e.start, *e.pi), s.azimuth);
+                if (directionsDiffer(apart, s.length))
+                    warn(e.line, who + "的 PI 不在起点切线上：起点到 PI 的方向与起点切线方向 " +
+                                     formatDms(s.azimuth) + " 相差 " + formatDms(apart / kDegree));
+            }
+            if (distanceOf(*e.pi, end) > 0) {
+                const double apart = angleApart(azimuthOf(*e.pi, end), endAzimuth);
+                if (directionsDiffer(apart, s.length))
+                    warn(e.line, who + "的 PI 不在终点切线上：PI 到终点的方向与终点切线方向 " +
+                                     formatDms(endAzimuth) + " 相差 " + formatDms(apart / kDegree));
+            }
+        }
+        for (const auto& [name, text] : e.dirs) {
+            const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
+            dirs.push_back({alignmentIndex, e.line, prefix_ + who + "的 " + name, text, geometric, s.length});
+        }
+    }
+    for (std::size_t k = 0; k + 1 < elements.size(); ++k) {
+        const Point end = raw_[k].end ? *raw_[k].end : ends[k];
+        const double gap = distanceOf(end, shapes_[k + 1].start);
+        if (gap > kPositionTolerance)
+            warn(raw_[k + 1].line, labelOf(raw_[k], elements[k].start) + "的终点与下一线元 " +
+                                       labelOf(raw_[k + 1], elements[k + 1].start) + "的起点相距 " +
+                                       metresText(gap));
+    }
+    const double total = plan.endDistance() - plan.startDistance();
+    if (lengthAttribute_ && std::abs(*lengthAttribute_ - total) > kPositionTolerance)
+        warn(out_.line, "Alignment 的 length " + formatFixed(*lengthAttribute_, 4) + " 与线元长度之和 " +
+                            formatFixed(total, 4) + " 相差 " +
+                            metresText(std::abs(*lengthAttribute_ - total)));
+    const std::span<const route::Equation> placed = route.stationing().equations();
+    for (std::size_t i = 0; i < equations_.size() && i < placed.size(); ++i) {
+        const std::optional<double>& internal = equations_[i].second;
+        if (internal && std::abs(*internal - placed[i].distance) > kPositionTolerance)
+            warn(equations_[i].first.line, "断链 " + formatStation(placed[i].back) + " = " +
+                                               formatStation(placed[i].ahead) + " 的 staInternal " +
+                                               formatFixed(*internal, 4) + " 与由桩号推算的 " +
+                                               formatFixed(placed[i].distance, 4) + " 相差 " +
+                                               metresText(std::abs(*internal - placed[i].distance)));
+    }
+}
+
+// ---- The file --------------------------------------------------------------------
+
+struct Metres {
+    double scale;
+    const char* name;
+};
+
+std::optional<Metres> linearUnit(std::string_view name, bool imperial) {
+    if (!imperial) {
+        if (name.empty() || name == "meter") return Metres{1, "米"};
+        if (name == "kilometer") return Metres{1000, "千米"};
+        if (name == "centimeter") return Metres{0.01, "厘米"};
+        if (name == "millimeter") return Metres{0.001, "毫米"};
+        return std::nullopt;
+    }
+    if (name.empty() || name == "foot" || name == "internationalFoot" || name == "IntnlFoot")
+        return Metres{0.3048, "国际英尺（0.3048 m）"};
+    if (name == "USSurveyFoot") return Metres{1200.0 / 3937.0, "美国测量英尺（1200/3937 m）"};
+    if (name == "inch") return Metres{0.0254, "英寸（0.0254 m）"};
+    return std::nullopt;
+}
+
+std::string statusText(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_out_of_memory:
+        return "内存不足";
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+        return "标签写错了";
+    case pugi::status_bad_pi:
+        return "处理指令（<?…?>）写错了";
+    case pugi::status_bad_comment:
+        return "注释（<!--…-->）写错了";
+    case pugi::status_bad_cdata:
+        return "CDATA 段写错了";
+    case pugi::status_bad_doctype:
+        return "文档类型声明写错了";
+    case pugi::status_bad_pcdata:
+        return "文字内容写错了";
+    case pugi::status_bad_attribute:
+        return "属性写错了";
+    case pugi::status_bad_end_element:
+        return "结束标签写错了";
+    case pugi::status_end_element_mismatch:
+        return "开始标签与结束标签不配对（文件可能不完整）";
+    case pugi::status_no_document_element:
+        return "没有根元素（文件是空的，或不是 XML）";
+    default:
+        return "无法解析";
+    }
+}
+
+// The bytes as UTF-8 text, by byte order mark, declaration and content.
+std::string utf8Of(std::string_view bytes, std::vector<int>& badLines) {
+    const bool bom16 =
+        bytes.size() >= 2 &&
+        ((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+         (static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF));
+    const bool bom8 = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (!bom16 && !bom8) {
+        // ISO-8859-1 where the declaration says so: each byte its code point.
+        const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 200));
+        const std::size_t end = head.find("?>");
+        std::string declaration(head.substr(0, end == std::string_view::npos ? 0 : end));
+        for (char& c : declaration)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (declaration.rfind("<?xml", 0) == 0 && (declaration.find("iso-8859-1") != std::string::npos ||
+                                                   declaration.find("latin1") != std::string::npos ||
+                                                   declaration.find("latin-1") != std::string::npos)) {
+            std::string out;
+            out.reserve(bytes.size());
+            for (const char ch : bytes) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c < 0x80) {
+                    out += ch;
+                } else {
+                    out += static_cast<char>(0xC0 | (c >> 6));
+                    out += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            return out;
+        }
+    }
+    DecodedText decoded = decodeText(bytes);
+    badLines = std::move(decoded.badLines);
+    return std::move(decoded.text);
+}
+
+struct Parsed {
+    Source src;
+    pugi::xml_document doc;
+    pugi::xml_node root;
+    std::vector<FileDiagnostic> errors, warnings;
+};
+
+// The document, its units and its points; errors set where it is no LandXML file
+// that can be read.
+void parse(std::string_view bytes, const std::string& file, Parsed& p) {
+    p.src.file = file;
+    std::vector<int> badLines;
+    const std::string text = utf8Of(bytes, badLines);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') p.src.lineStarts.push_back(i + 1);
+    const pugi::xml_parse_result result =
+        p.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        const auto it =
+            std::upper_bound(p.src.lineStarts.begin(), p.src.lineStarts.end(),
+                             static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)));
+        // Without a root element there is no place to name: the file as a whole.
+        const int line = result.status == pugi::status_no_document_element
+                             ? 0
+                             : static_cast<int>(it - p.src.lineStarts.begin());
+        p.errors.push_back(p.src.at(line, "不是可读的 XML 文件：" + statusText(result.status)));
+        return;
+    }
+    if (!badLines.empty())
+        p.warnings.push_back(p.src.at(badLines.front(), "文件中有无法按其编码读出的字节（共 " +
+                                                            std::to_string(badLines.size()) +
+                                                            " 行），已换作 �"));
+    p.root = p.doc.document_element();
+    // Prefixes bound to a LandXML namespace on the root.
+    for (const pugi::xml_attribute& a : p.root.attributes()) {
+        const std::string_view name = a.name();
+        if (name.rfind("xmlns:", 0) == 0 &&
+            std::string_view(a.value()).find("landxml.org/schema/LandXML") != std::string_view::npos)
+            p.src.prefixes.emplace_back(name.substr(6));
+    }
+    if (p.src.local(p.root) != "LandXML") {
+        p.errors.push_back(p.src.at(p.src.lineOf(p.root), "不是 LandXML 文件：根元素是" +
+                                                              inQuotes(p.root.name()) + "，而不是 LandXML"));
+        return;
+    }
+    const pugi::xml_node units = childOf(p.src, p.root, "Units");
+    pugi::xml_node system;
+    bool imperial = false;
+    if (units) {
+        system = childOf(p.src, units, "Metric");
+        if (!system) {
+            system = childOf(p.src, units, "Imperial");
+            imperial = static_cast<bool>(system);
+        }
+    }
+    if (!system) {
+        p.warnings.push_back(
+            p.src.at(units ? p.src.lineOf(units) : 0, "文件没有写明单位（Units/Metric），按米读入"));
+    } else {
+        const std::string_view name = trimXml(system.attribute("linearUnit").value());
+        const std::optional<Metres> m = linearUnit(name, imperial);
+        if (!m) {
+            p.errors.push_back(
+                p.src.at(p.src.lineOf(system), "长度单位 linearUnit " + inQuotes(name) + " 无法识别"));
+            return;
+        }
+        p.src.scale = m->scale;
+        if (m->scale != 1)
+            p.warnings.push_back(
+                p.src.at(p.src.lineOf(system), std::string("文件的长度单位是") + m->name +
+                                                   "，坐标、长度、半径、桩号和高程已换算为米"));
+        if (const std::optional<DirUnit> u = dirUnitOf(trimXml(system.attribute("directionUnit").value())))
+            p.src.declaredDirUnit = *u;
+    }
+    if (const pugi::xml_node cg = childOf(p.src, p.root, "CgPoints"))
+        for (const pugi::xml_node& c : elementsOf(cg))
+            if (p.src.local(c) == "CgPoint")
+                if (const pugi::xml_attribute n = c.attribute("name"))
+                    p.src.cgPoints.emplace(std::string(trimXml(n.value())), c.text().get());
+}
+
+// The alignments of the document, in its order.
+std::vector<pugi::xml_node> alignmentNodes(Parsed& p, bool noteSkipped) {
+    std::vector<pugi::xml_node> out;
+    for (const pugi::xml_node& c : elementsOf(p.root)) {
+        const std::string_view name = p.src.local(c);
+        if (name == "Alignments") {
+            for (const pugi::xml_node& a : elementsOf(c)) {
+                if (p.src.local(a) == "Alignment")
+                    out.push_back(a);
+                else if (noteSkipped)
+                    p.src.skip(a);
+            }
+        } else if (noteSkipped && name != "Units" && name != "CgPoints" && name != "Project" &&
+                   name != "Application" && name != "Author") {
+            p.src.skip(c);
+        }
+    }
+    return out;
+}
+
+std::string nameOf(const pugi::xml_node& alignment, std::size_t number) {
+    const std::string_view n = trimXml(alignment.attribute("name").value());
+    return n.empty() ? "第" + std::to_string(number) + "条线路" : fileText(n);
+}
+
+} // namespace
+
+LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
+    LandXmlRead out;
+    Parsed p;
+    parse(bytes, file, p);
+    out.warnings = p.warnings;
+    if (!p.errors.empty()) {
+        out.errors = p.errors;
+        return out;
+    }
+    const std::vector<pugi::xml_node> nodes = alignmentNodes(p, true);
+    if (nodes.empty()) {
+        out.errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
+        return out;
+    }
+    std::vector<DirSample> dirs;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        AlignmentReader reader(p.src, nodes[i], i + 1);
+        out.alignments.push_back(reader.read(dirs, i));
+    }
+
+    // The convention of the directions: the one most of them agree with.
+    if (!dirs.empty()) {
+        std::vector<DirUnit> units{p.src.declaredDirUnit};
+        for (const DirUnit u : {DirUnit::Degrees, DirUnit::Radians, DirUnit::Grads, DirUnit::PackedDms})
+            if (u != p.src.declaredDirUnit) units.push_back(u);
+        std::optional<std::pair<DirUnit, DirFrame>> best;
+        std::size_t bestCount = 0;
+        for (const DirUnit u : units)
+            for (const DirFrame f : {DirFrame::NorthClockwise, DirFrame::EastCounterClockwise,
+                                     DirFrame::NorthCounterClockwise, DirFrame::EastClockwise}) {
+                std::size_t count = 0;
+                for (const DirSample& d : dirs) {
+                    const std::optional<double> a = azimuthUnder(d.text, u, f);
+                    if (a && !directionsDiffer(angleApart(*a, d.azimuth), d.length)) ++count;
+                }
+                if (count > bestCount) {
+                    bestCount = count;
+                    best = {u, f};
+                }
+            }
+        const DirUnit unit = best ? best->first : p.src.declaredDirUnit;
+        const DirFrame frame = best ? best->second : DirFrame::NorthClockwise;
+        if (best) out.directions = dirFrameText(frame) + "，" + dirUnitText(unit);
+        const std::string convention = "（按" + dirFrameText(frame) + "、" + dirUnitText(unit) + "读）";
+        for (const DirSample& d : dirs) {
+            const std::optional<double> a = azimuthUnder(d.text, unit, frame);
+            Read<route::RouteTables>& t = out.alignments[d.alignment].tables;
+            if (!a) {
+                t.warnings.push_back(
+                    p.src.at(d.line, d.where + " 不是方向值：" + inQuotes(d.text) + convention));
+            } else if (const double apart = angleApart(*a, d.azimuth); directionsDiffer(apart, d.length)) {
+                t.warnings.push_back(p.src.at(
+                    d.line, d.where + " " + fileText(trimXml(d.text), 40) + " 即方位角 " +
+                                formatDms(reduceDegrees(*a)) + "，与点位定出的 " + formatDms(d.azimuth) +
+                                " 相差 " + formatDms(apart / kDegree) + convention));
+            }
+        }
+    }
+    if (!p.src.cgPointsUsed && childOf(p.src, p.root, "CgPoints"))
+        p.src.skip(childOf(p.src, p.root, "CgPoints"));
+    if (!p.src.skipped.empty()) {
+        std::string list;
+        for (const auto& [name, count] : p.src.skipped) {
+            if (!list.empty()) list += "、";
+            list += name + "（" + std::to_string(count) + " 处）";
+        }
+        out.warnings.push_back(p.src.at(0, "未读入本程序不用的内容：" + list));
+    }
+    return out;
+}
+
+LandXmlRead readLandXml(const std::filesystem::path& file) {
+    std::string why;
+    const std::optional<std::string> bytes = readFileBytes(file, why);
+    if (!bytes) {
+        LandXmlRead out;
+        out.errors.push_back({pathText(file), "", 0, "", why});
+        return out;
+    }
+    return readLandXmlBytes(*bytes, pathText(file));
+}
+
+Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const std::string& file) {
+    Read<std::vector<std::string>> out;
+    Parsed p;
+    parse(bytes, file, p);
+    out.warnings = p.warnings;
+    if (!p.errors.empty()) {
+        out.errors = p.errors;
+        return out;
+    }
+    const std::vector<pugi::xml_node> nodes = alignmentNodes(p, false);
+    if (nodes.empty()) {
+        out.errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
+        return out;
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        names.push_back(nameOf(nodes[i], i + 1));
+    out.value = std::move(names);
+    return out;
+}
+
+Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file) {
+    std::string why;
+    const std::optional<std::string> bytes = readFileBytes(file, why);
+    if (!bytes) {
+        Read<std::vector<std::string>> out;
+        out.errors.push_back({pathText(file), "", 0, "", why});
+        return out;
+    }
+    return listAlignmentsBytes(*bytes, pathText(file));
+}
+
+Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
+                                                   std::string_view name) {
+    Read<route::RouteTables> out;
+    LandXmlRead all = readLandXmlBytes(bytes, file);
+    out.warnings = all.warnings;
+    if (!all.ok()) {
+        out.errors = all.errors;
+        return out;
+    }
+    std::string names;
+    for (const LandXmlAlignment& a : all.alignments)
+        names += (names.empty() ? "" : "、") + inQuotes(a.name);
+    std::vector<LandXmlAlignment*> chosen;
+    for (LandXmlAlignment& a : all.alignments)
+        if (name.empty() || a.name == name) chosen.push_back(&a);
+    if (chosen.empty()) {
+        out.errors.push_back({file, "", 0, "", "文件中没有名为" + inQuotes(name) + "的线路；有：" + names});
+        return out;
+    }
+    if (chosen.size() > 1) {
+        out.errors.push_back(
+            {file, "", 0, "",
+             name.empty() ? "文件中有 " + std::to_string(chosen.size()) + " 条线路，请指明一条：" + names
+                          : "文件中有 " + std::to_string(chosen.size()) + " 条线路都名为" + inQuotes(name) +
+                                "，无法区分"});
+        return out;
+    }
+    Read<route::RouteTables>& t = chosen.front()->tables;
+    out.errors = std::move(t.errors);
+    out.warnings.insert(out.warnings.end(), t.warnings.begin(), t.warnings.end());
+    out.value = std::move(t.value);
+    return out;
+}
+
+Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file, std::string_view name) {
+    std::string why;
+    const std::optional<std::string> bytes = readFileBytes(file, why);
+    if (!bytes) {
+        Read<route::RouteTables> out;
+        out.errors.push_back({pathText(file), "", 0, "", why});
+        return out;
+    }
+    return readLandXmlAlignmentBytes(*bytes, pathText(file), name);
+}
+
+// ---- Writing ---------------------------------------------------------------------
+
+namespace {
+
+std::string pointText(Point p) {
+    return numberText(p.x) + " " + numberText(p.y);
+}
+
+// LandXML's direction: counter-clockwise from east, decimal degrees, [0, 360).
+std::string directionText(double azimuth) {
+    return numberText(reduceDegrees(90 - azimuth));
+}
+
+std::string radiusText(double curvature) {
+    return curvature == 0 ? "INF" : numberText(1 / std::abs(curvature));
+}
+
+// XML has no way to write a control character: a name holding one (typed into a
+// table) is written with a blank in its place.
+void setAttribute(pugi::xml_node node, const char* name, std::string value) {
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    node.append_attribute(name).set_value(value.c_str());
+}
+
+void addPoint(pugi::xml_node node, const char* name, Point p) {
+    node.append_child(name).text().set(pointText(p).c_str());
+}
+
+// The intersection of the tangents at both ends of an element that turns under
+// 180°: along the start tangent by the sine rule on the chord.
+// `turn` is the element's whole turn in radians; none for a turn of 180° or more,
+// whose tangents meet behind the start.
+std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, double endAzimuth,
+                                  double turn) {
+    if (std::abs(turn) < 1e-12 || std::abs(turn) >= kPi - 1e-9) return std::nullopt;
+    const double chord = distanceOf(start, end);
+    const double chordAzimuth = azimuthOf(start, end) * kDegree;
+    const double t = chord * std::sin(endAzimuth * kDegree - chordAzimuth) / std::sin(turn);
+    if (!(t > 0) || !std::isfinite(t)) return std::nullopt;
+    return along(start, startAzimuth, t);
+}
+
+void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
+    const route::Alignment& plan = route.plan();
+    const route::Stationing& stationing = route.stationing();
+    pugi::xml_node a = alignments.append_child("Alignment");
+    setAttribute(a, "name", route.tables().name.empty() ? "路线" : route.tables().name);
+    setAttribute(a, "length", numberText(plan.endDistance() - plan.startDistance()));
+    setAttribute(a, "staStart", numberText(plan.startDistance()));
+
+    pugi::xml_node geometry = a.append_child("CoordGeom");
+    for (const route::Element& e : plan.elements()) {
+        const route::PlanPoint end = plan.at(e.end());
+        const double startAzimuth = e.azimuth, endAzimuth = end.azimuth;
+        switch (e.kind()) {
+        case route::ElementKind::Straight: {
+            pugi::xml_node n = geometry.append_child("Line");
+            setAttribute(n, "staStart", numberText(e.start));
+            setAttribute(n, "length", numberText(e.length));
+            setAttribute(n, "dir", directionText(startAzimuth));
+            addPoint(n, "Start", e.origin);
+            addPoint(n, "End", end.centre);
+            break;
+        }
+        case route::ElementKind::Arc: {
+            const double k = e.startCurvature;
+            const double r = 1 / std::abs(k);
+            const int turn = k > 0 ? 1 : -1;
+            pugi::xml_node n = geometry.append_child("Curve");
+            setAttribute(n, "rot", turn > 0 ? "cw" : "ccw");
+            setAttribute(n, "crvType", "arc");
+            setAttribute(n, "radius", numberText(r));
+            setAttribute(n, "length", numberText(e.length));
+            setAttribute(n, "delta", numberText(e.length / r / kDegree));
+            setAttribute(n, "staStart", numberText(e.start));
+            setAttribute(n, "dirStart", directionText(startAzimuth));
+            setAttribute(n, "dirEnd", directionText(endAzimuth));
+            addPoint(n, "Start", e.origin);
+            addPoint(n, "Center", along(e.origin, startAzimuth + 90.0 * turn, r));
+            addPoint(n, "End", end.centre);
+            if (const std::optional<Point> pi =
+                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * k);
+                pi && e.length / r < kPi * 0.97)
+                addPoint(n, "PI", *pi);
+            break;
+        }
+        case route::ElementKind::Transition: {
+            const double k0 = e.startCurvature, k1 = e.endCurvature;
+            const int turn = (k0 + k1) > 0 ? 1 : -1;
+            pugi::xml_node n = geometry.append_child("Spiral");
+            setAttribute(n, "rot", turn > 0 ? "cw" : "ccw");
+            setAttribute(n, "spiType", "clothoid");
+            setAttribute(n, "length", numberText(e.length));
+            setAttribute(n, "radiusStart", radiusText(k0));
+            setAttribute(n, "radiusEnd", radiusText(k1));
+            setAttribute(n, "constant", numberText(std::sqrt(e.length / std::abs(k1 - k0))));
+            setAttribute(n, "staStart", numberText(e.start));
+            setAttribute(n, "dirStart", directionText(startAzimuth));
+            setAttribute(n, "dirEnd", directionText(endAzimuth));
+            addPoint(n, "Start", e.origin);
+            // A spiral always has a PI in LandXML; one turning 180° or more has
+            // none that lies ahead, and the previous element's end tangent gives
+            // its direction.
+            if (const std::optional<Point> pi =
+                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * (k0 + k1) / 2))
+                addPoint(n, "PI", *pi);
+            addPoint(n, "End", end.centre);
+            break;
+        }
+        }
+    }
+    for (const route::Equation& q : stationing.equations()) {
+        pugi::xml_node n = a.append_child("StaEquation");
+        setAttribute(n, "staInternal", numberText(q.distance));
+        setAttribute(n, "staBack", numberText(q.back));
+        setAttribute(n, "staAhead", numberText(q.ahead));
+    }
+    if (route.profile()) {
+        const std::vector<route::PviRow>& rows = route.tables().profile.rows;
+        std::vector<double> distance;
+        for (const route::PviRow& r : rows)
+            distance.push_back(stationing.toDistance(r.station));
+        pugi::xml_node p = a.append_child("Profile");
+        setAttribute(p, "name", route.tables().name.empty() ? "路线" : route.tables().name);
+        pugi::xml_node design = p.append_child("ProfAlign");
+        setAttribute(design, "name", "设计线");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const route::PviRow& r = rows[i];
+            const std::string text = numberText(distance[i]) + " " + numberText(r.elevation);
+            double gradeIn = 0, gradeOut = 0;
+            const bool inner = i > 0 && i + 1 < rows.size();
+            if (inner) {
+                gradeIn = (r.elevation - rows[i - 1].elevation) / (distance[i] - distance[i - 1]);
+                gradeOut = (rows[i + 1].elevation - r.elevation) / (distance[i + 1] - distance[i]);
+            }
+            if (!inner || !(r.radius > 0) || gradeIn == gradeOut) {
+                design.append_child("PVI").text().set(text.c_str());
+            } else if (r.kind == route::VerticalCurveKind::Parabola) {
+                pugi::xml_node c = design.append_child("ParaCurve");
+                setAttribute(c, "length", numberText(r.radius * std::abs(gradeOut - gradeIn)));
+                c.text().set(text.c_str());
+            } else {
+                pugi::xml_node c = design.append_child("CircCurve");
+                setAttribute(c, "length",
+                             numberText(r.radius * std::abs(std::atan(gradeOut) - std::atan(gradeIn))));
+                setAttribute(c, "radius", numberText(r.radius));
+                c.text().set(text.c_str());
+            }
+        }
+    }
+}
+
+std::string twoDigits(unsigned value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+} // namespace
+
+std::string landXml(std::span<const route::Route* const> routes) {
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value("UTF-8");
+    pugi::xml_node root = doc.append_child("LandXML");
+    root.append_attribute("xmlns").set_value("http://www.landxml.org/schema/LandXML-1.2");
+    root.append_attribute("xmlns:xsi").set_value("http://www.w3.org/2001/XMLSchema-instance");
+    root.append_attribute("xsi:schemaLocation")
+        .set_value("http://www.landxml.org/schema/LandXML-1.2 "
+                   "http://www.landxml.org/schema/LandXML-1.2/LandXML-1.2.xsd");
+    root.append_attribute("version").set_value("1.2");
+    const auto now = std::chrono::system_clock::now();
+    const auto day = std::chrono::floor<std::chrono::days>(now);
+    const std::chrono::year_month_day ymd{day};
+    const std::chrono::hh_mm_ss<std::chrono::seconds> clock{
+        std::chrono::duration_cast<std::chrono::seconds>(now - day)};
+    setAttribute(root, "date",
+                 std::to_string(static_cast<int>(ymd.year())) + "-" +
+                     twoDigits(static_cast<unsigned>(ymd.month())) + "-" +
+                     twoDigits(static_cast<unsigned>(ymd.day())));
+    setAttribute(root, "time",
+                 twoDigits(static_cast<unsigned>(clock.hours().count())) + ":" +
+                     twoDigits(static_cast<unsigned>(clock.minutes().count())) + ":" +
+                     twoDigits(static_cast<unsigned>(clock.seconds().count())));
+    pugi::xml_node metric = root.append_child("Units").append_child("Metric");
+    metric.append_attribute("linearUnit").set_value("meter");
+    metric.append_attribute("areaUnit").set_value("squareMeter");
+    metric.append_attribute("volumeUnit").set_value("cubicMeter");
+    metric.append_attribute("angularUnit").set_value("decimal degrees");
+    metric.append_attribute("directionUnit").set_value("decimal degrees");
+    root.append_child("Application").append_attribute("name").set_value("澈衡测量综合程序");
+    pugi::xml_node alignments = root.append_child("Alignments");
+    for (const route::Route* r : routes)
+        writeAlignment(alignments, *r);
+    std::ostringstream text;
+    doc.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return text.str();
+}
+
+std::string landXml(const route::Route& route) {
+    const route::Route* one[] = {&route};
+    return landXml(std::span<const route::Route* const>(one));
+}
+
+void writeLandXml(const std::filesystem::path& file, const route::Route& route) {
+    const std::string text = landXml(route);
+    writeFileReplacing(file, [&](std::ostream& out) { out << text; });
+}
+
+} // namespace cheheng::exchange

@@ -1,0 +1,705 @@
+// LandXML in and out: the fixtures (made by fixtures/make_landxml.py from geometry
+// integrated there) read to their values, in both conventions of directions; the
+// file's own disagreements warned; every refusal with its place and reason; and a
+// route written and read back to the same key points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "exchange/landxml.h"
+#include "exchange_test_support.h"
+#include "fuzz/landxml_property.h"
+#include "route/route.h"
+
+namespace cheheng::exchange {
+namespace {
+
+using route::kStraightRadius;
+
+// ---- helpers ---------------------------------------------------------------------
+
+std::string fixtureText(std::string_view name) {
+    return test::readBytes(test::fixture(name));
+}
+
+// The text with `from` (which must occur exactly once) replaced.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) return text;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "more than once: " << from;
+    return text.replace(at, from.size(), to);
+}
+
+LandXmlRead readText(const std::string& text) {
+    return readLandXmlBytes(text, "线路.xml");
+}
+
+std::string allText(const std::vector<FileDiagnostic>& ds) {
+    std::string s;
+    for (const FileDiagnostic& d : ds)
+        s += describe(d) + "\n";
+    return s;
+}
+
+const route::ElementTable& elementsOf(const LandXmlAlignment& a) {
+    return std::get<route::ElementTable>(a.tables.value->plan);
+}
+
+route::Route built(const route::RouteTables& tables) {
+    route::Built<route::Route> b = route::Route::build(tables);
+    if (!b.ok()) ADD_FAILURE() << b.errors.front().text;
+    return std::move(b.value.value());
+}
+
+double angleGap(double a, double b) {
+    return std::abs(std::remainder(a - b, 360.0));
+}
+
+// A one-alignment file around `coordGeom` (and whatever else the alignment holds).
+std::string document(const std::string& alignmentBody,
+                     const std::string& units = "<Metric linearUnit=\"meter\"/>",
+                     const std::string& extra = "") {
+    return "<?xml version=\"1.0\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" "
+           "version=\"1.2\">\n<Units>" +
+           units + "</Units>\n" + extra + "<Alignments>\n<Alignment name=\"A\" staStart=\"100\">\n" +
+           alignmentBody + "\n</Alignment>\n</Alignments>\n</LandXML>\n";
+}
+
+// A straight due north from (0, 0), 100 m, then a right arc of R 100 through a
+// quarter circle: both in round numbers.
+const std::string kLineAndArc = "<CoordGeom>\n"
+                                "<Line length=\"100\"><Start>0 0</Start><End>100 0</End></Line>\n"
+                                "<Curve rot=\"cw\" radius=\"100\" length=\"157.07963267948966\">"
+                                "<Start>100 0</Start><Center>100 100</Center><End>200 100</End><PI>200 0</PI>"
+                                "</Curve>\n"
+                                "</CoordGeom>";
+
+// ---- the fixtures ------------------------------------------------------------------
+
+// From make_landxml.py: each element's start and end, integrated there.
+struct Expected {
+    const char* kind;
+    double x, y, azimuth, endX, endY, endAzimuth;
+};
+// clang-format off
+const Expected kMain[] = {
+    {"Line", 39351.594000, 72418.709700, 257.874671900, 39025.584267, 70901.283239, 257.874671900},
+    {"Spiral", 39025.584267, 70901.283239, 257.874671900, 38987.207353, 70705.027692, 261.057770762},
+    {"Curve", 38987.207353, 70705.027692, 261.057770762, 39170.326515, 69590.992688, 297.611236683},
+    {"Spiral", 39170.326515, 69590.992688, 297.611236683, 39269.505686, 69417.347880, 300.794335544},
+};
+const Expected kRamp[] = {
+    {"Line", 1000.000000, 2000.000000, 30.000000000, 1069.282032, 2040.000000, 30.000000000},
+    {"Spiral", 1069.282032, 2040.000000, 30.000000000, 1122.190905, 2068.239200, 24.270422049},
+    {"Curve", 1122.190905, 2068.239200, 24.270422049, 1208.518751, 2092.465939, 7.081688195},
+    {"Spiral", 1208.518751, 2092.465939, 7.081688195, 1258.383787, 2093.089393, 352.757743316},
+    {"Curve", 1258.383787, 2093.089393, 352.757743316, 1323.310197, 2068.670581, 326.019712877},
+    {"Spiral", 1323.310197, 2068.670581, 326.019712877, 1377.533440, 2017.156853, 311.695767999},
+    {"Line", 1377.533440, 2017.156853, 311.695767999, 1404.140449, 1987.289361, 311.695767999},
+};
+const Expected kBranch[] = {
+    {"Curve", 5000.000000, 5000.000000, 100.000000000, 4961.879393, 5113.309941, 117.188733854},
+    {"Line", 4961.879393, 5113.309941, 117.188733854, 4948.171702, 5139.995128, 117.188733854},
+    {"Curve", 4948.171702, 5139.995128, 117.188733854, 4921.242334, 5235.609902, 94.270422049},
+};
+// clang-format on
+
+struct ExpectedRow {
+    double length, startRadius, endRadius;
+    int turn;
+};
+const ExpectedRow kMainRows[] = {
+    {1552.052, kStraightRadius, kStraightRadius, 0},
+    {200, kStraightRadius, 1800, 1},
+    {1148.361, 1800, 1800, 1},
+    {200, 1800, kStraightRadius, 1},
+};
+const ExpectedRow kRampRows[] = {
+    {80, kStraightRadius, kStraightRadius, 0},
+    {60, kStraightRadius, 300, -1},
+    {90, 300, 300, -1},
+    {50, 300, 150, -1}, // the partial spiral
+    {70, 150, 150, -1},
+    {75, 150, kStraightRadius, -1},
+    {40, kStraightRadius, kStraightRadius, 0},
+};
+const ExpectedRow kBranchRows[] = {
+    {120, 400, 400, 1},
+    {30, kStraightRadius, kStraightRadius, 0},
+    {100, 250, 250, -1},
+};
+
+struct FixtureCase {
+    const char* file;
+    const char* directions;
+};
+class LandXmlFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+// The two fixtures hold the same routes: LandXML 1.2 in its default namespace,
+// UTF-8, directions clockwise from north in degrees; and LandXML 1.1 under a
+// namespace prefix, GBK with CR LF, directions counter-clockwise from east in
+// radians. Both read to the values integrated by the script, without a warning
+// beyond the one list of what was skipped.
+TEST_P(LandXmlFixture, ReadsEveryAlignmentToItsIndependentlyComputedGeometry) {
+    const LandXmlRead r = readLandXml(test::fixture(GetParam().file));
+    ASSERT_TRUE(r.ok()) << allText(r.errors);
+    EXPECT_EQ(r.directions, GetParam().directions);
+    ASSERT_EQ(r.alignments.size(), 3u);
+
+    struct Alignment {
+        const char* name;
+        std::span<const Expected> geometry;
+        std::span<const ExpectedRow> rows;
+        double start;
+    };
+    const Alignment expected[] = {{"主线", kMain, kMainRows, 7000},
+                                  {"匝道A", kRamp, kRampRows, 0},
+                                  {"支线", kBranch, kBranchRows, 500}};
+    for (std::size_t a = 0; a < 3; ++a) {
+        const LandXmlAlignment& got = r.alignments[a];
+        SCOPED_TRACE(expected[a].name);
+        EXPECT_EQ(got.name, expected[a].name);
+        ASSERT_TRUE(got.tables.ok()) << allText(got.tables.errors);
+        EXPECT_EQ(allText(got.tables.warnings), "");
+        EXPECT_EQ(got.tables.value->name, expected[a].name);
+        const route::ElementTable& table = elementsOf(got);
+        ASSERT_EQ(table.rows.size(), expected[a].rows.size());
+        ASSERT_TRUE(table.rows[0].station);
+        EXPECT_EQ(table.rows[0].station->value, expected[a].start);
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const route::ElementRow& row = table.rows[i];
+            const Expected& g = expected[a].geometry[i];
+            const ExpectedRow& e = expected[a].rows[i];
+            EXPECT_NEAR(row.length, e.length, 1e-9);
+            EXPECT_EQ(row.startRadius, e.startRadius);
+            EXPECT_EQ(row.endRadius, e.endRadius);
+            EXPECT_EQ(row.turn, e.turn);
+            ASSERT_TRUE(row.start && row.azimuth);
+            EXPECT_NEAR(row.start->x, g.x, 1e-4);
+            EXPECT_NEAR(row.start->y, g.y, 1e-4);
+            // The file's coordinates have six decimals: a direction from them is good
+            // to some 1e-6° over the 37 m from a start to its PI.
+            EXPECT_LT(angleGap(*row.azimuth, g.azimuth), 5e-6);
+        }
+        // The route built from the table ends each element where the script's
+        // integration does.
+        const route::Route route = built(*got.tables.value);
+        const auto elements = route.plan().elements();
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            SCOPED_TRACE(i);
+            const route::PlanPoint end = route.plan().at(elements[i].end());
+            const Expected& g = expected[a].geometry[i];
+            EXPECT_NEAR(end.centre.x, g.endX, 1e-4);
+            EXPECT_NEAR(end.centre.y, g.endY, 1e-4);
+            EXPECT_LT(angleGap(end.azimuth, g.endAzimuth), 1e-6);
+        }
+    }
+
+    // The main line ends where the published table does (its rounding: 0.4 mm).
+    const route::Route main = built(*r.alignments[0].tables.value);
+    const route::PlanPoint end = main.plan().at(main.plan().endDistance());
+    EXPECT_NEAR(main.plan().endDistance(), 10100.413, 1e-9);
+    EXPECT_NEAR(end.centre.x, 39269.5055, 5e-4);
+    EXPECT_NEAR(end.centre.y, 69417.3477, 5e-4);
+    EXPECT_LT(angleGap(end.azimuth, 300.7943356), 1e-6);
+
+    // The station equation, a 长链 of 12.5 m at internal 8000.
+    const route::RouteTables& t = *r.alignments[0].tables.value;
+    ASSERT_EQ(t.equations.rows.size(), 1u);
+    EXPECT_EQ(t.equations.rows[0].back, 8000);
+    EXPECT_EQ(t.equations.rows[0].ahead, 7987.5);
+
+    // The profile: stations shown through the equation (internal 8005 is K7+992.5
+    // of the second zone), a parabola's radius from its length and the grades
+    // either side (240 / 0.02; 300 / (0.01 + 10 / 500.413)), a circle of its radius.
+    ASSERT_EQ(t.profile.rows.size(), 5u);
+    const route::StationValue stations[] = {{7000, 0}, {7700, 0}, {7992.5, 2}, {9587.5, 0}, {10087.913, 0}};
+    const double radii[] = {0, 12000, 15000, 10005.505150915114, 0};
+    const double elevations[] = {520, 527, 523.95, 539.9, 529.9};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(t.profile.rows[i].station.value, stations[i].value, 1e-9);
+        EXPECT_EQ(t.profile.rows[i].station.zone, stations[i].zone);
+        EXPECT_NEAR(t.profile.rows[i].radius, radii[i], 1e-6);
+        EXPECT_EQ(t.profile.rows[i].elevation, elevations[i]);
+    }
+    EXPECT_EQ(t.profile.rows[1].kind, route::VerticalCurveKind::Parabola);
+    EXPECT_EQ(t.profile.rows[2].kind, route::VerticalCurveKind::Circle);
+    EXPECT_EQ(t.profile.rows[3].kind, route::VerticalCurveKind::Parabola);
+    const route::ProfileTable& ramp = r.alignments[1].tables.value->profile;
+    ASSERT_EQ(ramp.rows.size(), 3u);
+    EXPECT_NEAR(ramp.rows[1].radius, 80 / (0.015 + 4.0 / 265), 1e-6);
+    EXPECT_TRUE(r.alignments[2].tables.value->profile.rows.empty());
+
+    // What is not used is said once, each kind with its count.
+    ASSERT_EQ(r.warnings.size(), 1u) << allText(r.warnings);
+    const std::string skipped = describe(r.warnings[0]);
+    for (const char* kind : {"Feature（1 处）", "ProfSurf（1 处）", "Cant（1 处）", "Superelevation（1 处）",
+                             "Surfaces（1 处）", "CgPoints（1 处）"})
+        EXPECT_NE(skipped.find(kind), std::string::npos) << kind << " in " << skipped;
+    EXPECT_EQ(skipped.find("Project"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothConventions, LandXmlFixture,
+                         ::testing::Values(FixtureCase{"landxml_routes.xml", "自北顺时针，十进制度"},
+                                           FixtureCase{"landxml_routes_11.xml", "自东逆时针，弧度"}));
+
+TEST(LandXmlFixtures, BothConventionsGiveTheSameTables) {
+    const LandXmlRead a = readLandXml(test::fixture("landxml_routes.xml"));
+    const LandXmlRead b = readLandXml(test::fixture("landxml_routes_11.xml"));
+    ASSERT_EQ(a.alignments.size(), b.alignments.size());
+    for (std::size_t i = 0; i < a.alignments.size(); ++i) {
+        ASSERT_TRUE(a.alignments[i].tables.ok() && b.alignments[i].tables.ok());
+        const route::RouteTables& x = *a.alignments[i].tables.value;
+        const route::RouteTables& y = *b.alignments[i].tables.value;
+        EXPECT_EQ(x.name, y.name);
+        const auto& rx = std::get<route::ElementTable>(x.plan).rows;
+        const auto& ry = std::get<route::ElementTable>(y.plan).rows;
+        ASSERT_EQ(rx.size(), ry.size());
+        for (std::size_t k = 0; k < rx.size(); ++k) {
+            EXPECT_EQ(rx[k].start, ry[k].start);
+            EXPECT_EQ(rx[k].azimuth, ry[k].azimuth);
+            EXPECT_EQ(rx[k].length, ry[k].length);
+            EXPECT_EQ(rx[k].startRadius, ry[k].startRadius);
+            EXPECT_EQ(rx[k].endRadius, ry[k].endRadius);
+            EXPECT_EQ(rx[k].turn, ry[k].turn);
+        }
+        ASSERT_EQ(x.profile.rows.size(), y.profile.rows.size());
+        for (std::size_t k = 0; k < x.profile.rows.size(); ++k) {
+            EXPECT_EQ(x.profile.rows[k].station, y.profile.rows[k].station);
+            EXPECT_EQ(x.profile.rows[k].radius, y.profile.rows[k].radius);
+        }
+    }
+}
+
+// ---- the file's own values against the geometry ------------------------------------
+
+struct WarningCase {
+    const char* what;
+    const char* from;
+    const char* to;
+    std::vector<const char*> said; // every one in one warning
+};
+
+TEST(LandXmlChecks, DisagreementsAreWarnedWithTheElementAndItsStation) {
+    const std::string text = fixtureText("landxml_routes.xml");
+    const WarningCase cases[] = {
+        {"a gap of 5 mm after the ramp's first line",
+         "<Start>1069.282032 2040.000000</Start>\n          <PI>",
+         "<Start>1069.287032 2040.000000</Start>\n          <PI>",
+         {"Line（第1个线元，桩号 K0+000.000）的终点与下一线元 Spiral（第2个线元，桩号 K0+080.000）的起点相距 "
+          "0.005 m"}},
+        {"a line's dir 10″ off",
+         "dir=\"30.000000000\"",
+         "dir=\"30.002777778\"",
+         {"线路“匝道A”：Line（第1个线元，桩号 K0+000.000）的 dir 30.002777778",
+          "与点位定出的 30°00′00.0″ 相差 0°00′10.0″", "按自北顺时针、十进制度读"}},
+        {"a spiral's end 3 mm off",
+         "<End>1258.383787 2093.089393</End>",
+         "<End>1258.386787 2093.089393</End>",
+         {"Spiral（第4个线元，桩号 K0+230.000）的终点 End 与由起点、方向、半径和长度算得的终点",
+          "相差 0.003 m"}},
+        {"an arc's radius 5 mm from its centre",
+         "radius=\"400.000\"",
+         "radius=\"400.005\"",
+         {"Curve（第1个线元，桩号 K0+500.000）的半径 radius 400.0050 与起点到圆心 Center 的距离 400.0000 "
+          "相差 0.005 m"}},
+        {"a line's length 2 mm long",
+         "length=\"80.000000\"",
+         "length=\"80.002000\"",
+         {"Line（第1个线元，桩号 K0+000.000）的长度 length 80.0020 与起点到终点的距离 80.0000 相差 0.002 m"}},
+        {"an element's station 2 cm off",
+         "staStart=\"8752.052000\"",
+         "staStart=\"8752.072000\"",
+         {"Curve（第3个线元，桩号 K8+739.552）的 staStart 8752.0720 与由线元长度推算的 8752.0520 相差 0.020 "
+          "m"}},
+        {"an arc's PI off its end tangent",
+         "<PI>38894.801912 70117.770996</PI>",
+         "<PI>38894.801912 70117.870996</PI>",
+         {"Curve（第3个线元，桩号 K8+739.552）的 PI 不在起点切线上"}},
+        {"the alignment's length",
+         "length=\"465.000000\"",
+         "length=\"465.100000\"",
+         {"线路“匝道A”：Alignment 的 length 465.1000 与线元长度之和 465.0000 相差 0.100 m"}},
+        {"the equation's internal station",
+         "staInternal=\"8000.000000\"",
+         "staInternal=\"8000.500000\"",
+         {"断链 K8+000.000 = K7+987.500 的 staInternal 8000.5000 与由桩号推算的 8000.0000 相差 0.500 m"}},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LandXmlRead r = readText(replaced(text, c.from, c.to));
+        ASSERT_TRUE(r.ok());
+        std::string warnings;
+        bool found = false;
+        for (const LandXmlAlignment& a : r.alignments) {
+            ASSERT_TRUE(a.tables.ok()) << allText(a.tables.errors); // warned, not refused
+            warnings += allText(a.tables.warnings);
+            for (const FileDiagnostic& d : a.tables.warnings) {
+                const std::string s = describe(d);
+                found = found || std::all_of(c.said.begin(), c.said.end(), [&](const char* part) {
+                            return s.find(part) != std::string::npos;
+                        });
+                EXPECT_GT(d.line, 0) << s;
+            }
+        }
+        EXPECT_TRUE(found) << warnings;
+    }
+}
+
+TEST(LandXmlChecks, WithoutDirectionsOrRotTheGeometryIsTheSame) {
+    // The points alone give the turns: a file without rot and dir reads as the
+    // one with them.
+    std::string text = fixtureText("landxml_routes.xml");
+    for (const char* attribute : {" rot=\"cw\"", " rot=\"ccw\""}) {
+        for (std::size_t at; (at = text.find(attribute)) != std::string::npos;)
+            text.erase(at, std::string_view(attribute).size());
+    }
+    const LandXmlRead with = readLandXml(test::fixture("landxml_routes.xml"));
+    const LandXmlRead without = readText(text);
+    ASSERT_TRUE(without.ok());
+    for (std::size_t i = 0; i < with.alignments.size(); ++i) {
+        ASSERT_TRUE(without.alignments[i].tables.ok()) << allText(without.alignments[i].tables.errors);
+        const auto& a = elementsOf(with.alignments[i]).rows;
+        const auto& b = elementsOf(without.alignments[i]).rows;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].turn, b[k].turn);
+            EXPECT_EQ(a[k].azimuth, b[k].azimuth);
+        }
+    }
+}
+
+TEST(LandXmlChecks, PointsByReferenceToCgPoints) {
+    const std::string text = document(
+        "<CoordGeom><Line><Start pntRef=\"P1\"/><End pntRef=\"P2\"/></Line></CoordGeom>",
+        "<Metric linearUnit=\"meter\"/>",
+        "<CgPoints><CgPoint name=\"P1\">10 20 5</CgPoint><CgPoint name=\"P2\">10 120</CgPoint></CgPoints>\n");
+    const LandXmlRead r = readText(text);
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+    const route::ElementRow& row = elementsOf(r.alignments[0]).rows[0];
+    EXPECT_EQ(*row.start, (route::Point{10, 20}));
+    EXPECT_EQ(row.length, 100);
+    EXPECT_EQ(*row.azimuth, 90);
+    EXPECT_TRUE(r.warnings.empty()) << allText(r.warnings); // the points used are no skipped content
+}
+
+TEST(LandXmlUnits, FeetAreConvertedToMetresAndSaidSo) {
+    const LandXmlRead r = readText(document(kLineAndArc, "<Imperial linearUnit=\"USSurveyFoot\"/>"));
+    ASSERT_TRUE(r.ok()) << allText(r.errors);
+    ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+    const double foot = 1200.0 / 3937.0;
+    const route::ElementTable& t = elementsOf(r.alignments[0]);
+    EXPECT_NEAR(t.rows[0].station->value, 100 * foot, 1e-12);
+    EXPECT_NEAR(t.rows[0].length, 100 * foot, 1e-12);
+    EXPECT_NEAR(t.rows[1].startRadius, 100 * foot, 1e-12);
+    EXPECT_NEAR(t.rows[1].start->x, 100 * foot, 1e-12);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(
+        describe(r.warnings[0]).find("美国测量英尺（1200/3937 m），坐标、长度、半径、桩号和高程已换算为米"),
+        std::string::npos);
+    // Metres read as they are, with nothing to say.
+    const LandXmlRead m = readText(document(kLineAndArc));
+    ASSERT_TRUE(m.alignments[0].tables.ok());
+    EXPECT_EQ(elementsOf(m.alignments[0]).rows[1].startRadius, 100);
+    EXPECT_TRUE(m.warnings.empty()) << allText(m.warnings);
+    EXPECT_TRUE(m.alignments[0].tables.warnings.empty()) << allText(m.alignments[0].tables.warnings);
+}
+
+// ---- refusals ------------------------------------------------------------------------
+
+struct RefusalCase {
+    const char* what;
+    std::string text;
+    bool wholeFile; // refused as a file, not as one alignment
+    int line;
+    const char* said;
+};
+
+TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
+    const std::string fixture = fixtureText("landxml_routes.xml");
+    const RefusalCase cases[] = {
+        {"not XML", "这不是 XML 文件\n", true, 0,
+         "线路.xml：不是可读的 XML 文件：没有根元素（文件是空的，或不是 XML）"},
+        {"cut short", fixture.substr(0, fixture.find("<Alignment name=\"匝道A\"")), true, 46,
+         "不是可读的 XML 文件：开始标签与结束标签不配对（文件可能不完整）"},
+        {"an attribute without quotes", replaced(fixture, "<Cant name=\"超高\"", "<Cant name=超高"), true, 43,
+         "线路.xml 第43行：不是可读的 XML 文件：属性写错了"},
+        {"an empty file", "", true, 0, "线路.xml：不是可读的 XML 文件：没有根元素"},
+        {"another document", "<?xml version=\"1.0\"?>\n<kml><Document/></kml>\n", true, 2,
+         "不是 LandXML 文件：根元素是“kml”"},
+        {"no alignment", "<LandXML><Units><Metric/></Units>\n<Surfaces/></LandXML>", true, 1,
+         "文件中没有线路（Alignments/Alignment）"},
+        {"an unknown unit", document(kLineAndArc, "<Metric linearUnit=\"furlong\"/>"), true, 3,
+         "长度单位 linearUnit “furlong” 无法识别"},
+        {"a missing Start", replaced(document(kLineAndArc), "<Start>0 0</Start>", ""), false, 7,
+         "线路“A”：Line（第1个线元）缺少起点 Start"},
+        {"a radius that is not a number", replaced(document(kLineAndArc), "radius=\"100\"", "radius=\"1OO\""),
+         false, 8, "线路“A”：Curve（第2个线元）的 radius 不是数：“1OO”"},
+        {"a line of zero length", replaced(document(kLineAndArc), "<End>100 0</End>", "<End>0 0</End>"),
+         false, 7, "Line（第1个线元）的起点与终点重合：长度为 0"},
+        {"an arc of zero length",
+         replaced(document(kLineAndArc), "length=\"157.07963267948966\"", "length=\"0\""), false, 8,
+         "Curve（第2个线元）的长度为 0.0000：线元长度须为正数"},
+        {"a length no road has",
+         replaced(document(kLineAndArc), "<Line length=\"100\">", "<Line length=\"1e64\">"), false, 7,
+         "Line（第1个线元）的 length 大得不合理：“1e64”（绝对值须小于 10 亿米）"},
+        {"a negative radius", replaced(document(kLineAndArc), "radius=\"100\"", "radius=\"-100\""), false, 8,
+         "Curve（第2个线元）的半径 radius 须为正数（现为 -100）"},
+        {"a point of one number", replaced(document(kLineAndArc), "<End>100 0</End>", "<End>100</End>"),
+         false, 7, "Line（第1个线元）的 End 不是“北坐标 东坐标”两个数：“100”"},
+        {"a turn against the points", replaced(document(kLineAndArc), "rot=\"cw\"", "rot=\"ccw\""), false, 8,
+         "Curve（第2个线元）的转向 rot=\"ccw\"（左转）与点位（右转）不符"},
+        {"a rot that is neither", replaced(document(kLineAndArc), "rot=\"cw\"", "rot=\"right\""), false, 8,
+         "的 rot 不是 cw（右转）或 ccw（左转）：“right”"},
+        {"a spiral of another kind",
+         replaced(fixture, "spiType=\"clothoid\" length=\"60.000000\"",
+                  "spiType=\"cubic\" length=\"60.000000\""),
+         false, 0, "Spiral（第2个线元，桩号 K0+080.000）是 cubic 型缓和曲线，本程序只读回旋线 clothoid"},
+        {"a spiral between two straights",
+         replaced(fixture, "radiusStart=\"INF\" radiusEnd=\"300.000\"",
+                  "radiusStart=\"INF\" radiusEnd=\"INF\""),
+         false, 0, "Spiral（第2个线元，桩号 K0+080.000）两端半径都是无穷大（INF），不是缓和曲线"},
+        {"an element this program has not",
+         replaced(document(kLineAndArc), "</CoordGeom>",
+                  "<IrregularLine><Start>200 100</Start></IrregularLine></CoordGeom>"),
+         false, 9, "平面线形中第3个线元是 IrregularLine，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral"},
+        {"an unsymmetrical vertical curve",
+         replaced(fixture, "<ParaCurve length=\"80.0000000\">200.000000 53.000000</ParaCurve>",
+                  "<UnsymParaCurve lengthIn=\"40\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
+         false, 0, "纵断面第2个变坡点是不对称竖曲线 UnsymParaCurve"},
+        {"no staStart", replaced(document(kLineAndArc), " staStart=\"100\"", ""), false, 5,
+         "线路“A”：缺少起点桩号 staStart"},
+        {"no CoordGeom", document("<Profile/>"), false, 5, "线路“A”：没有平面线形 CoordGeom"},
+        {"a pntRef to no point",
+         replaced(document(kLineAndArc), "<Start>0 0</Start>", "<Start pntRef=\"X9\"/>"), false, 7,
+         "Line（第1个线元）的 Start 引用的点 “X9” 在 CgPoints 中没有"},
+        {"equations out of order",
+         replaced(document(kLineAndArc), "</CoordGeom>",
+                  "</CoordGeom><StaEquation staBack=\"150\" staAhead=\"150\"/>"),
+         false, 9, "线路“A”："},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LandXmlRead r = readText(c.text);
+        std::vector<FileDiagnostic> errors = r.errors;
+        if (c.wholeFile) {
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.alignments.empty());
+        } else {
+            ASSERT_TRUE(r.ok()) << allText(r.errors);
+            bool refused = false;
+            for (const LandXmlAlignment& a : r.alignments)
+                if (!a.tables.ok()) {
+                    refused = true;
+                    errors.insert(errors.end(), a.tables.errors.begin(), a.tables.errors.end());
+                } else {
+                    EXPECT_TRUE(a.tables.errors.empty());
+                }
+            EXPECT_TRUE(refused);
+        }
+        ASSERT_FALSE(errors.empty());
+        const std::string all = allText(errors);
+        EXPECT_NE(all.find(c.said), std::string::npos) << all;
+        for (const FileDiagnostic& d : errors)
+            EXPECT_EQ(d.file, "线路.xml");
+        if (c.line > 0) {
+            const bool placed = std::any_of(errors.begin(), errors.end(), [&](const FileDiagnostic& d) {
+                return d.line == c.line && describe(d).find(c.said) != std::string::npos;
+            });
+            EXPECT_TRUE(placed) << "line " << c.line << ": " << all;
+        }
+    }
+}
+
+TEST(LandXmlRefusals, OneBrokenAlignmentLeavesTheOthersWhole) {
+    const std::string text = replaced(fixtureText("landxml_routes.xml"), "<End>1069.282032 2040.000000</End>",
+                                      "<End>1069.28x 2040</End>");
+    const LandXmlRead r = readText(text);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.alignments.size(), 3u);
+    EXPECT_TRUE(r.alignments[0].tables.ok());
+    EXPECT_FALSE(r.alignments[1].tables.ok());
+    EXPECT_FALSE(r.alignments[1].tables.value.has_value());
+    EXPECT_NE(allText(r.alignments[1].tables.errors)
+                  .find("线路“匝道A”：Line（第1个线元，桩号 K0+000.000）的 End 不是"),
+              std::string::npos)
+        << allText(r.alignments[1].tables.errors);
+    EXPECT_TRUE(r.alignments[2].tables.ok());
+}
+
+TEST(LandXmlAlignments, ListedAndChosenByName) {
+    const std::string text = fixtureText("landxml_routes.xml");
+    const Read<std::vector<std::string>> names = listAlignmentsBytes(text, "线路.xml");
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names.value, (std::vector<std::string>{"主线", "匝道A", "支线"}));
+
+    const Read<route::RouteTables> ramp = readLandXmlAlignmentBytes(text, "线路.xml", "匝道A");
+    ASSERT_TRUE(ramp.ok()) << allText(ramp.errors);
+    EXPECT_EQ(ramp.value->name, "匝道A");
+    EXPECT_EQ(std::get<route::ElementTable>(ramp.value->plan).rows.size(), 7u);
+    EXPECT_EQ(ramp.warnings.size(), 1u); // the file's list of what it skipped
+
+    const Read<route::RouteTables> none = readLandXmlAlignmentBytes(text, "线路.xml", "");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(describe(none.errors[0]), "线路.xml：文件中有 3 条线路，请指明一条：“主线”、“匝道A”、“支线”");
+    const Read<route::RouteTables> wrong = readLandXmlAlignmentBytes(text, "线路.xml", "匝道B");
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(describe(wrong.errors[0]),
+              "线路.xml：文件中没有名为“匝道B”的线路；有：“主线”、“匝道A”、“支线”");
+
+    // A file of one alignment needs no name.
+    const Read<route::RouteTables> only = readLandXmlAlignmentBytes(document(kLineAndArc), "一条.xml", "");
+    ASSERT_TRUE(only.ok()) << allText(only.errors);
+    EXPECT_EQ(only.value->name, "A");
+
+    const Read<std::vector<std::string>> bad = listAlignmentsBytes("<kml/>", "x.xml");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(describe(bad.errors[0]), "x.xml 第1行：不是 LandXML 文件：根元素是“kml”，而不是 LandXML");
+    const Read<route::RouteTables> missing = readLandXmlAlignment(test::fixture("no-such-file.xml"), "");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(describe(missing.errors[0]).find("no-such-file.xml"), std::string::npos);
+}
+
+// ---- writing -------------------------------------------------------------------------
+
+// Every key point of the plan and of the profile, and the stationing, the same to
+// 0.1 mm. The mid-points of curves (QZ) that a JD table names have no element
+// join to mark them in an element table: they are left out of `a` where `b` has
+// none.
+void expectSameRoute(const route::Route& a, const route::Route& b) {
+    std::vector<route::KeyPoint> ka(a.plan().keyPoints().begin(), a.plan().keyPoints().end());
+    const auto kb = b.plan().keyPoints();
+    if (std::none_of(kb.begin(), kb.end(), [](const route::KeyPoint& k) { return k.name == "QZ"; }))
+        std::erase_if(ka, [](const route::KeyPoint& k) { return k.name == "QZ"; });
+    ASSERT_EQ(ka.size(), kb.size());
+    for (std::size_t i = 0; i < ka.size(); ++i) {
+        SCOPED_TRACE(ka[i].name + " " + std::to_string(i));
+        EXPECT_EQ(ka[i].name, kb[i].name);
+        EXPECT_NEAR(ka[i].distance, kb[i].distance, 1e-4);
+        EXPECT_NEAR(ka[i].point.x, kb[i].point.x, 1e-4);
+        EXPECT_NEAR(ka[i].point.y, kb[i].point.y, 1e-4);
+        EXPECT_LT(angleGap(ka[i].azimuth, kb[i].azimuth), 1e-6);
+    }
+    EXPECT_EQ(a.stationing().equations().size(), b.stationing().equations().size());
+    for (std::size_t i = 0; i < a.stationing().equations().size(); ++i) {
+        EXPECT_EQ(a.stationing().equations()[i].back, b.stationing().equations()[i].back);
+        EXPECT_EQ(a.stationing().equations()[i].ahead, b.stationing().equations()[i].ahead);
+    }
+    ASSERT_EQ(a.profile() == nullptr, b.profile() == nullptr);
+    if (!a.profile()) return;
+    const auto pa = a.profile()->keyPoints(), pb = b.profile()->keyPoints();
+    ASSERT_EQ(pa.size(), pb.size());
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        SCOPED_TRACE(pa[i].name + " " + std::to_string(i));
+        EXPECT_EQ(pa[i].name, pb[i].name);
+        EXPECT_NEAR(pa[i].distance, pb[i].distance, 1e-4);
+        EXPECT_NEAR(pa[i].elevation, pb[i].elevation, 1e-4);
+    }
+}
+
+TEST(LandXmlWriting, FixtureRoutesWrittenAndReadBackGiveTheSameGeometry) {
+    const LandXmlRead first = readLandXml(test::fixture("landxml_routes.xml"));
+    std::vector<route::Route> routes;
+    for (const LandXmlAlignment& a : first.alignments)
+        routes.push_back(built(*a.tables.value));
+    std::vector<const route::Route*> pointers;
+    for (const route::Route& r : routes)
+        pointers.push_back(&r);
+    const std::string written = landXml(pointers);
+
+    const LandXmlRead again = readText(written);
+    ASSERT_TRUE(again.ok()) << allText(again.errors);
+    EXPECT_TRUE(again.warnings.empty()) << allText(again.warnings);
+    // The writer's directions: counter-clockwise from east in decimal degrees, as
+    // it declares; every one agrees with the points.
+    EXPECT_EQ(again.directions, "自东逆时针，十进制度");
+    ASSERT_EQ(again.alignments.size(), routes.size());
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        SCOPED_TRACE(routes[i].tables().name);
+        ASSERT_TRUE(again.alignments[i].tables.ok()) << allText(again.alignments[i].tables.errors);
+        EXPECT_TRUE(again.alignments[i].tables.warnings.empty())
+            << allText(again.alignments[i].tables.warnings);
+        EXPECT_EQ(again.alignments[i].name, routes[i].tables().name);
+        expectSameRoute(routes[i], built(*again.alignments[i].tables.value));
+    }
+    // The partial spiral keeps its two radii.
+    const auto& ramp = elementsOf(again.alignments[1]).rows;
+    EXPECT_NEAR(ramp[3].startRadius, 300, 1e-9);
+    EXPECT_NEAR(ramp[3].endRadius, 150, 1e-9);
+    EXPECT_EQ(again.alignments[0].tables.value->profile.rows[2].kind, route::VerticalCurveKind::Circle);
+}
+
+TEST(LandXmlWriting, ARouteOfAJdTableWrittenAndReadBack) {
+    // BP, two JDs with transitions (one asymmetric), EP; a station equation and a
+    // profile of both kinds of curve.
+    route::RouteTables tables;
+    tables.name = "JD线";
+    route::JdTable jd;
+    jd.rows = {{"BP", {3000, 5000}, route::StationValue{1000, 0}, 0, 0, 0, 0},
+               {"JD1", {3400, 5300}, std::nullopt, 600, 80, 80, 0},
+               {"JD2", {3500, 5900}, std::nullopt, 450, 60, 90, 0},
+               {"EP", {3950, 6300}, std::nullopt, 0, 0, 0, 0}};
+    tables.plan = jd;
+    tables.equations.rows = {{1300, 1290, 0}};
+    tables.profile.rows = {{{1000, 0}, 100, 0, route::VerticalCurveKind::Parabola, 0},
+                           {{1290, 2}, 104, 8000, route::VerticalCurveKind::Parabola, 0},
+                           {{1700, 0}, 99, 6000, route::VerticalCurveKind::Circle, 0},
+                           {{2100, 0}, 103, 0, route::VerticalCurveKind::Parabola, 0}};
+    const route::Route original = built(tables);
+
+    test::TemporaryDirectory dir;
+    writeLandXml(dir / "jd.xml", original);
+    const LandXmlRead r = readLandXml(dir / "jd.xml");
+    ASSERT_TRUE(r.ok()) << allText(r.errors);
+    ASSERT_EQ(r.alignments.size(), 1u);
+    ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+    EXPECT_TRUE(r.alignments[0].tables.warnings.empty()) << allText(r.alignments[0].tables.warnings);
+    const route::Route again = built(*r.alignments[0].tables.value);
+    expectSameRoute(original, again);
+    // The JD route's key points (ZH, HY, ...) come back as the element table's joins.
+    std::vector<std::string> names;
+    for (const route::KeyPoint& k : again.plan().keyPoints())
+        names.push_back(k.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"BP", "ZH", "HY", "YH", "HZ", "ZH", "HY", "YH", "HZ", "EP"}));
+}
+
+TEST(LandXmlWriting, NumbersAreWrittenInFullAndWithoutExponent) {
+    route::RouteTables tables;
+    tables.name = "小数";
+    route::ElementTable t;
+    t.rows = {{route::StationValue{0.1, 0}, route::Point{1e-7, 3000000.123456789}, 0.3, 2.000000001,
+               kStraightRadius, kStraightRadius, 0, 0}};
+    tables.plan = t;
+    const route::Route r = built(tables);
+    const std::string text = landXml(r);
+    EXPECT_NE(text.find("staStart=\"0.1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<Start>0.0000001 3000000.123456789</Start>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("e-"), std::string::npos) << text;
+    EXPECT_NE(text.find("directionUnit=\"decimal degrees\""), std::string::npos);
+    EXPECT_NE(text.find("dir=\"89.7\""), std::string::npos) << text; // 90 − 0.3, counter-clockwise from east
+}
+
+// ---- the fuzz target's checks -----------------------------------------------------------
+
+TEST(LandXmlFindings, EverySeedAndFindingPassesTheFuzzChecks) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(CHEHENG_LANDXML_SEEDS))
+        files.push_back(e.path());
+    ASSERT_GE(files.size(), 2u);
+    for (const auto& e : std::filesystem::directory_iterator(CHEHENG_EXCHANGE_FINDINGS))
+        if (e.path().filename().string().starts_with("landxml-")) files.push_back(e.path());
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        EXPECT_EQ(landXmlFault(test::readBytes(f)), "");
+    }
+}
+
+} // namespace
+} // namespace cheheng::exchange
