@@ -45,7 +45,8 @@ TEST(InstalledCopy, AFirstStartInAProgramDirectoryThatRefusesWrites) {
         SCOPED_TRACE(start.what);
         TempDir program, home;
         if (start.installed) std::ofstream(program / marker) << "installed\n";
-        fs::permissions(program.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::permissions(program.path(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         // The user's home, with the runtime directory Qt wants (else it makes one in
         // /tmp); the data directory in it does not exist yet.
@@ -73,8 +74,9 @@ TEST(InstalledCopy, AFirstStartInAProgramDirectoryThatRefusesWrites) {
         else
             unsetenv("XDG_RUNTIME_DIR");
         if (WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 4) GTEST_SKIP() << ended.output;
-        ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << describe(ended.status) << "\n"
-                                                                               << ended.output;
+        ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0)
+            << describe(ended.status) << "\n"
+            << ended.output;
         const fs::path record = data / "date.xlsx";
         if (start.installed) {
             EXPECT_EQ(ended.output, "ready\n"); // no message at start or at exit
