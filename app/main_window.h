@@ -23,6 +23,7 @@ class InstanceBeacon;
 class LogView;
 class RecordFiles;
 class RecordQuestions;
+class RouteMenu;
 
 // The credit label Label2: a click opens the makers' web page.
 class CreditLabel : public QLabel {
@@ -46,6 +47,8 @@ class MainWindow : public QMainWindow {
 
     ParameterSet& params() { return params_; }
     LogView* log() const { return log_; }
+    // The menu 线路(&R) and its route window.
+    RouteMenu* routes() const { return routes_; }
     CommandButton* button(const QString& name) const;
 
     // Runs a command as a click on its button does.
@@ -105,8 +108,12 @@ class MainWindow : public QMainWindow {
     void finish(bool pause, bool mayAsk);
     RecordQuestions& questions();
     void layOutClient();
+    // Where the record is made at start and by 新建: the program's directory, or
+    // the user's data directory for an installed copy.
+    QString recordHome() const;
 
     Environment env_;
+    bool installed_ = false; // an installed copy (isInstalledCopy)
     std::optional<RecordWorkbook> record_;
     std::unique_ptr<QLockFile> recordLock_;
     InstanceBeacon* beacon_ = nullptr;
@@ -121,6 +128,7 @@ class MainWindow : public QMainWindow {
     QLabel* timePanel_ = nullptr;
     QTimer clock_;
     WindowDialogue* dialogue_ = nullptr;
+    RouteMenu* routes_ = nullptr;
 };
 
 } // namespace cheheng

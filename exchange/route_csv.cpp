@@ -49,15 +49,10 @@ Read<T> readFile(const std::filesystem::path& path, Read<T> (*fromCells)(const C
     return readBytes(*bytes, file, fromCells);
 }
 
-std::string csvText(const std::vector<TableRow>& rows) {
+std::string csvText(const std::vector<std::vector<std::string>>& rows) {
     std::string out(byteOrderMark(Encoding::Utf8Bom));
-    std::vector<std::string> fields;
-    for (const TableRow& row : rows) {
-        fields.clear();
-        for (const TableCell& cell : row)
-            fields.push_back(cellText(cell));
-        out += csvLine(fields, Separator::Comma, "\r\n");
-    }
+    for (const std::vector<std::string>& row : rows)
+        out += csvLine(row, Separator::Comma, "\r\n");
     return out;
 }
 
@@ -96,19 +91,19 @@ Read<route::EquationTable> readEquationCsvBytes(std::string_view bytes, const st
 }
 
 std::string jdCsv(const route::JdTable& table) {
-    return csvText(jdTableRows(table));
+    return csvText(jdTableCells(table));
 }
 std::string elementCsv(const route::ElementTable& table) {
-    return csvText(elementTableRows(table));
+    return csvText(elementTableCells(table));
 }
 std::string profileCsv(const route::ProfileTable& table) {
-    return csvText(profileTableRows(table));
+    return csvText(profileTableCells(table));
 }
 std::string sectionCsv(const route::SectionTable& table) {
-    return csvText(sectionTableRows(table));
+    return csvText(sectionTableCells(table));
 }
 std::string equationCsv(const route::EquationTable& table) {
-    return csvText(equationTableRows(table));
+    return csvText(equationTableCells(table));
 }
 
 } // namespace cheheng::exchange

@@ -684,4 +684,35 @@ std::vector<TableRow> equationTableRows(const route::EquationTable& table) {
     return rows;
 }
 
+namespace {
+
+std::vector<std::vector<std::string>> texts(const std::vector<TableRow>& rows) {
+    std::vector<std::vector<std::string>> out;
+    out.reserve(rows.size());
+    for (const TableRow& row : rows) {
+        std::vector<std::string>& line = out.emplace_back();
+        for (const TableCell& cell : row)
+            line.push_back(cellText(cell));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> jdTableCells(const route::JdTable& table) {
+    return texts(jdTableRows(table));
+}
+std::vector<std::vector<std::string>> elementTableCells(const route::ElementTable& table) {
+    return texts(elementTableRows(table));
+}
+std::vector<std::vector<std::string>> profileTableCells(const route::ProfileTable& table) {
+    return texts(profileTableRows(table));
+}
+std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTable& table) {
+    return texts(sectionTableRows(table));
+}
+std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table) {
+    return texts(equationTableRows(table));
+}
+
 } // namespace cheheng::exchange

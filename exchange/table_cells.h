@@ -121,4 +121,11 @@ std::vector<TableRow> profileTableRows(const route::ProfileTable& table);
 std::vector<TableRow> sectionTableRows(const route::SectionTable& table);
 std::vector<TableRow> equationTableRows(const route::EquationTable& table);
 
+// The same rows as texts (cellText), as a file of texts holds them.
+std::vector<std::vector<std::string>> jdTableCells(const route::JdTable& table);
+std::vector<std::vector<std::string>> elementTableCells(const route::ElementTable& table);
+std::vector<std::vector<std::string>> profileTableCells(const route::ProfileTable& table);
+std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTable& table);
+std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table);
+
 } // namespace cheheng::exchange

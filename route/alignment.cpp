@@ -850,10 +850,9 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
     feet = std::move(unique);
     std::stable_sort(feet.begin(), feet.end(),
                      [](const Foot& a, const Foot& b) { return std::abs(a.offset) < std::abs(b.offset); });
-    if (!feet.empty()) return out;
 
-    // No foot: the point lies beyond an end. Where its offset line meets the end
-    // tangent's continuation, and which end it is beyond.
+    // Beyond an end: where the point's offset line meets the end tangent's
+    // continuation, and which end it is beyond.
     auto beyondEnd = [&](const Pose& pose, double distance, bool start) {
         const double phi = pose.theta + skewRad;
         const double dx = p.x - pose.x, dy = p.y - pose.y;
@@ -872,6 +871,20 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
     const Pose endAt = endPose(elements_.size() - 1);
     const double toStart = std::hypot(p.x - panels_.front().x, p.y - panels_.front().y);
     const double toEnd = std::hypot(p.x - endAt.x, p.y - endAt.y);
+
+    if (!feet.empty()) {
+        // A point a few metres past the end of a winding road still has a square
+        // through it somewhere on a bend far off; it is beyond the end all the same.
+        const double nearest = std::abs(feet.front().offset);
+        const bool pastStart = before.beyond > 0 && toStart < nearest;
+        const bool pastEnd = after.beyond > 0 && toEnd < nearest;
+        if (!pastStart && !pastEnd) return out;
+        out.outside = pastStart && (!pastEnd || toStart <= toEnd) ? before : after;
+        feet.clear();
+        return out;
+    }
+
+    // No foot: the point lies beyond an end.
     if (before.beyond > 0 && (after.beyond <= 0 || toStart <= toEnd))
         out.outside = before;
     else if (after.beyond > 0)

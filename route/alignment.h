@@ -108,8 +108,10 @@ struct OutsideRoute {
 };
 
 struct Feet {
-    std::vector<Foot> feet;              // every foot on the route, nearest first
-    std::optional<OutsideRoute> outside; // set when there is no foot on the route
+    std::vector<Foot> feet; // every foot on the route, nearest first
+    // Set when the point lies beyond an end and no foot is nearer to it than that
+    // end: feet is then empty, even where a bend far off has a square through it.
+    std::optional<OutsideRoute> outside;
 };
 
 class Alignment {

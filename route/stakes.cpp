@@ -353,6 +353,33 @@ std::size_t StakeList::countRows() const {
     return rows;
 }
 
+double StakeList::edgeAlongSkew(double width) const {
+    const double skew = options_.skew;
+    if (skew == 90) return width;
+    // Where the skewed line crosses the formation's edge: on a straight at
+    // width / sin(skew); on a curve, and where the width changes, mended by the
+    // square offset of the point reached and the width at its own foot, until they
+    // agree to 1e-6 m (a few steps: each mends by the ratio of the two).
+    const Alignment& plan = route_->plan();
+    const double d = station_.distance;
+    double along = width / std::sin(skew * kDegree);
+    for (int step = 0; step < 8; ++step) {
+        const Point p = plan.at(d, along, skew).point;
+        const double guess = d + along * std::cos(skew * kDegree);
+        const Feet feet = plan.locate(p, std::abs(along) + 1);
+        const Foot* best = nullptr;
+        for (const Foot& f : feet.feet)
+            if (!best || std::abs(f.distance - guess) < std::abs(best->distance - guess)) best = &f;
+        if (!best || best->offset == 0) break;
+        const std::optional<SectionAt> s = route_->sections()->at(best->distance);
+        if (!s) break;
+        const double target = width < 0 ? -s->left.width : s->right.width;
+        if (std::abs(best->offset - target) < 1e-6) break;
+        along *= target / best->offset;
+    }
+    return along;
+}
+
 void StakeList::placeStation() {
     const double d = station_.distance;
     const PlanPoint p = route_->plan().at(d);
@@ -365,8 +392,8 @@ void StakeList::placeStation() {
     sides_ = 0;
     if (options_.edges) {
         const std::optional<SectionAt> s = route_->sections()->at(d);
-        if (s && s->left.width >= 0.0005) sideOffsets_[sides_++] = -s->left.width;
-        if (s && s->right.width >= 0.0005) sideOffsets_[sides_++] = s->right.width;
+        if (s && s->left.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(-s->left.width);
+        if (s && s->right.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(s->right.width);
     } else {
         sides_ = options_.offsets.size();
     }

@@ -31,11 +31,12 @@
 // given (signed: left negative), in their order, or at the cross-section's edges
 // (left, then right; a side of width 0 has none), each set out square to the
 // route or at the skew angle given (clockwise from the forward tangent, 90
-// square). Every stake has its point, the tangent azimuth at its station, and its
-// design elevation where the profile and the cross-section hold it (the centre
-// needs the profile only; a side stake beyond the formation's width has none). A
-// skewed side stake's elevation is that of its own foot on the centre line, as
-// Route::at gives it.
+// square). A row's offset is measured along its offset line: a skewed edge stake
+// lies where the skewed line crosses the edge, width / sin(skew) out on a straight,
+// found so that its square offset is the width at its own foot on a curve. Every stake has its point, the
+// tangent azimuth at its station, and its design elevation where the profile and the cross-section hold it
+// (the centre needs the profile only; a side stake beyond the formation's width has none). A skewed side
+// stake's elevation is that of its own foot on the centre line, as Route::at gives it.
 //
 // The list is a stream: StakeList::next fills one row a call and holds nothing of
 // the rows before. What it keeps is the few stations that are not interval
@@ -184,6 +185,7 @@ class StakeList {
 
   private:
     std::size_t sidesAt(double distance) const;
+    double edgeAlongSkew(double width) const;
     void placeStation();
 
     const Route* route_;

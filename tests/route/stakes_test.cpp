@@ -416,6 +416,35 @@ TEST(StakeElevations, CrossfallAndSuperelevationRunOffAtTheEdges) {
     EXPECT_NEAR(*wide[2].elevation, 105.0 - 0.06, 1e-9);
 }
 
+TEST(StakeElevations, SkewedEdgeStakesLieOnTheEdgesOnTheStraightAndOnTheCurve) {
+    const Route r = built(curveTables());
+    StakeListOptions o;
+    o.from = StationValue{4900, 0};
+    o.to = StationValue{5100, 0};
+    o.interval = 50;
+    o.edges = true;
+    o.skew = 60;
+    const std::vector<StakeRow> rows = rowsOf(r, o);
+    ASSERT_EQ(rows.size(), 5u * 3);
+    for (const StakeRow& row : rows) {
+        if (row.centre()) continue;
+        // On the straight before ZY (K4+999.999) the skewed line meets the edge
+        // 7.5 / sin 60° out; everywhere the stake's square offset is the width.
+        if (row.station.distance < 4999) {
+            EXPECT_NEAR(std::abs(row.offset), 7.5 / std::sin(60 * kDeg), 1e-9) << row.station.distance;
+        }
+        const Feet feet = r.plan().locate(row.point, 20);
+        ASSERT_FALSE(feet.feet.empty());
+        EXPECT_NEAR(std::abs(feet.feet.front().offset), 7.5, 1e-6)
+            << row.station.distance << " " << row.offset;
+        EXPECT_EQ(feet.feet.front().offset < 0, row.offset < 0);
+        // Its elevation is the edge's at its own foot.
+        ASSERT_TRUE(row.elevation);
+        EXPECT_NEAR(*row.elevation, *r.designElevation(feet.feet.front().distance, feet.feet.front().offset),
+                    1e-6);
+    }
+}
+
 TEST(StakeLists, RefuseOptionsThatMakeNoListSayingWhy) {
     const Route chained = built(chainedTables());
     const Route curve = built(curveTables());
