@@ -1,5 +1,7 @@
 #include "route_workbook.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "record/cell_text.h"
@@ -12,11 +14,39 @@ namespace {
 
 using detail::trimCell;
 
-// A cell as the table readers take it: its text.
+// A number shown as a percentage, as the text of its percent: 0.02 as "2%", 0.035
+// as "3.5%", the decimal point moved in the number's shortest digits, so that no
+// digit is lost or gained on the way.
+std::string percentText(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer)); // "-3.5e-02"
+    const std::size_t e = text.find('e');
+    std::string sign, digits;
+    for (const char ch : text.substr(0, e)) {
+        if (ch == '-') sign = "-";
+        if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    const long point = std::strtol(std::string(text.substr(e + 1)).c_str(), nullptr, 10) + 2 + 1;
+    const long size = static_cast<long>(digits.size());
+    std::string out;
+    if (point <= 0)
+        out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    else if (point >= size)
+        out = digits + std::string(static_cast<std::size_t>(point - size), '0');
+    else
+        out = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+              digits.substr(static_cast<std::size_t>(point));
+    return (out == "0" ? "" : sign) + out + "%";
+}
+
+// A cell as the table readers take it: its text. A number shown as a percentage
+// reads as the percent it shows, which a crossfall column takes and any other
+// refuses.
 std::string cellTextOf(const XlsxCell& cell) {
     switch (cell.kind) {
     case XlsxCell::Kind::Number:
-        return cellText(TableCell{cell.number});
+        return cell.percent ? percentText(cell.number) : cellText(TableCell{cell.number});
     case XlsxCell::Kind::Text:
     case XlsxCell::Kind::Error:
         return validUtf8(cell.text);

@@ -12,7 +12,10 @@
 // store them (record/xlsx_workbook.h): numbers, and numbers stored as text; stations
 // as numbers of metres or as K-notation text; angles as numbers of decimal degrees
 // or as DMS text (under a 度.分秒 header, numbers in that packed form); texts as
-// shared or inline strings. A formula counts as its stored result; one without a
+// shared or inline strings. A number shown as a percentage (a "2%" typed into a
+// spreadsheet is the number 0.02 so shown) reads as the percent it shows, "2%",
+// which a crossfall column takes and any other refuses. A formula counts as its
+// stored result; one without a
 // result (written by a program that does not calculate) stands in its cell as its
 // text after "=", which no number, station or angle reads as, so that the cell is
 // refused where it is read. A boolean reads as TRUE or FALSE, an error as its code

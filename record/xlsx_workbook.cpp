@@ -14,11 +14,12 @@ namespace cheheng {
 // ---- Reading ----------------------------------------------------------------------
 
 struct XlsxWorkbook::Impl {
-    explicit Impl(ZipPackage p) : package(std::move(p)), strings(package, parts) {}
+    explicit Impl(ZipPackage p) : package(std::move(p)), strings(package, parts), formats(package, parts) {}
 
     ZipPackage package;
     xlsx::WorkbookParts parts;
     xlsx::SharedStrings strings;
+    xlsx::PercentFormats formats;
     std::vector<Sheet> sheets;
 };
 
@@ -96,7 +97,7 @@ std::vector<XlsxRow> XlsxWorkbook::rows(std::size_t index) const {
             if (column <= previousColumn || column > kSheetColumnLimit)
                 damaged("第 " + std::to_string(number) + " 行的单元格位置重复或倒序");
             previousColumn = column;
-            XlsxCell value = xlsx::cellValue(cell, d.strings, part, number, column);
+            XlsxCell value = xlsx::cellValue(cell, d.strings, part, number, column, &d.formats);
             if (value.kind == XlsxCell::Kind::Empty && !value.formula) continue;
             row.cells.emplace_back(column, std::move(value));
         }

@@ -43,12 +43,17 @@ struct XlsxCell {
     std::string text;
     // Read: the cell holds a formula; its value is the formula's stored result.
     bool formula = false;
+    // Read: a number shown as a percentage, its number format holding "%" (a "2%"
+    // typed into a spreadsheet is the number 0.02 so shown).
+    bool percent = false;
     // Written: the style, an index into the writer's styles (0: the normal style).
     int style = 0;
 
-    static XlsxCell ofNumber(double value, int style = 0) { return {Kind::Number, value, {}, false, style}; }
+    static XlsxCell ofNumber(double value, int style = 0) {
+        return {Kind::Number, value, {}, false, false, style};
+    }
     static XlsxCell ofText(std::string value, int style = 0) {
-        return {Kind::Text, 0, std::move(value), false, style};
+        return {Kind::Text, 0, std::move(value), false, false, style};
     }
 };
 

@@ -230,8 +230,60 @@ void SharedStrings::release() {
     doc_.reset();
 }
 
+namespace {
+
+// Whether a number format's code shows a percentage: a "%" that is no literal (in
+// quotes, after a backslash) nor part of a bracketed colour or condition.
+bool percentCode(std::string_view code) {
+    bool quoted = false, bracketed = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (quoted) {
+            quoted = ch != '"';
+        } else if (bracketed) {
+            bracketed = ch != ']';
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == '[') {
+            bracketed = true;
+        } else if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i; // the next character is a literal, a space's width or a fill
+        } else if (ch == '%') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool PercentFormats::percent(std::size_t index) {
+    if (!read_) {
+        read_ = true;
+        const auto rel = findRelationship(parts_.workbookRels, parts_.workbookPart, "styles");
+        if (!rel || !package_.contains(rel->target)) return false;
+        pugi::xml_document doc;
+        parsePart(doc, package_.read(rel->target), rel->target);
+        const pugi::xml_node sheet = rootElement(doc, "styleSheet", rel->target);
+        std::vector<std::pair<unsigned, bool>> codes; // custom formats: id, percent
+        for (pugi::xml_node f : childElement(sheet, "numFmts").children())
+            if (isElement(f, "numFmt"))
+                codes.emplace_back(f.attribute("numFmtId").as_uint(),
+                                   percentCode(f.attribute("formatCode").value()));
+        for (pugi::xml_node xf : childElement(sheet, "cellXfs").children()) {
+            if (!isElement(xf, "xf")) continue;
+            const unsigned id = xf.attribute("numFmtId").as_uint();
+            bool percent = id == 9 || id == 10;
+            for (const auto& [custom, isPercent] : codes)
+                if (custom == id) percent = isPercent;
+            percent_.push_back(percent);
+        }
+    }
+    return index < percent_.size() && percent_[index];
+}
+
 XlsxCell cellValue(const pugi::xml_node& cell, SharedStrings& strings, std::string_view sheetPart, int row,
-                   int column) {
+                   int column, PercentFormats* formats) {
     XlsxCell out;
     const pugi::xml_node f = childElement(cell, "f");
     out.formula = static_cast<bool>(f);
@@ -262,7 +314,12 @@ XlsxCell cellValue(const pugi::xml_node& cell, SharedStrings& strings, std::stri
     if (type == "b") return make(XlsxCell::Kind::Boolean, value == "1" || value == "true" ? 1.0 : 0.0, {});
     if (type == "e") return make(XlsxCell::Kind::Error, 0, std::move(value));
     if (type == "n" || type.empty()) {
-        if (const auto number = cellNumber(value)) return make(XlsxCell::Kind::Number, *number, {});
+        if (const auto number = cellNumber(value)) {
+            make(XlsxCell::Kind::Number, *number, {});
+            const pugi::xml_attribute style = cell.attribute("s");
+            out.percent = formats && style && formats->percent(style.as_uint());
+            return out;
+        }
     }
     return empty(); // what no spreadsheet application writes
 }

@@ -121,13 +121,33 @@ class SharedStrings {
     bool read_ = false;
 };
 
+// Which cell formats show numbers as percentages, read from the styles part on
+// first use.
+class PercentFormats {
+  public:
+    PercentFormats(const ZipPackage& package, const WorkbookParts& parts)
+        : package_(package), parts_(parts) {}
+    // Whether the cell format at `index` (a cell's "s") shows its number as a
+    // percentage: the built-in formats 9 and 10 ("0%", "0.00%"), or a format code
+    // holding "%" outside quotes and brackets. Throws UnreadableWorkbook for a
+    // styles part that cannot be read.
+    bool percent(std::size_t index);
+
+  private:
+    const ZipPackage& package_;
+    const WorkbookParts& parts_;
+    std::vector<bool> percent_; // by cell format
+    bool read_ = false;
+};
+
 // A cell's value as stored: a number ("n" or no type), a text (a shared string, an
 // inline string, a formula's text result "str", an ISO date "d"), a boolean ("b"),
 // an error ("e"); a formula counts as its stored result, Empty where it has none.
 // A number cell whose text is no number, and a type no spreadsheet application
-// writes, are Empty. Throws UnreadableWorkbook for a shared string's index that is
-// not one (naming the part and the cell at `row`, `column`).
+// writes, are Empty. A number is marked percent by `formats` where given. Throws
+// UnreadableWorkbook for a shared string's index that is not one (naming the part
+// and the cell at `row`, `column`).
 XlsxCell cellValue(const pugi::xml_node& cell, SharedStrings& strings, std::string_view sheetPart, int row,
-                   int column);
+                   int column, PercentFormats* formats = nullptr);
 
 } // namespace cheheng::xlsx

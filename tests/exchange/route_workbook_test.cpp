@@ -195,6 +195,12 @@ TEST(RouteWorkbook, WorkbooksSavedByLibreOfficeAndWrittenByOpenpyxlLoad) {
         EXPECT_EQ(column(jd[1], 3).kind, XlsxCell::Kind::Text) << file; // X of BP
         EXPECT_EQ(column(jd[1], 3).text, "3400000.000") << file;
         EXPECT_EQ(column(jd[2], 3).kind, XlsxCell::Kind::Number) << file; // X of JD1
+        // A crossfall typed "2%": the number 0.02 shown as a percentage.
+        const XlsxCell fall = column(book.rows(3)[1], 5);
+        EXPECT_EQ(book.sheets()[3].name, "横断面");
+        EXPECT_EQ(fall.kind, XlsxCell::Kind::Number) << file;
+        EXPECT_EQ(fall.number, 0.02) << file;
+        EXPECT_TRUE(fall.percent) << file;
     }
     // LibreOffice keeps texts as shared strings.
     EXPECT_TRUE(ZipPackage(test::readBytes(test::fixture("libreoffice-route-spreadsheet.xlsx")))
@@ -292,6 +298,44 @@ TEST(RouteWorkbook, RefusalsNameTheFileTheSheetTheRowAndTheColumn) {
     EXPECT_EQ(describe(placed).substr(0, describe(placed).find("：")),
               "路线.xlsx 工作表“交点” 第3行 半径(m) 列")
         << describe(placed);
+}
+
+TEST(RouteWorkbook, NumbersShownAsPercentagesReadAsThePercentTheyShow) {
+    XlsxWriter writer(XlsxText::Shared, {XlsxStyle{"0%", false}, XlsxStyle{"0.00%", false}});
+    writer.startSheet("交点");
+    for (const auto& row : kCircle)
+        writer.addRow(row);
+    writer.startSheet("横断面");
+    const std::vector<std::vector<XlsxCell>> rows = {
+        {t("桩号"), t("左宽"), t("左横坡"), t("右宽"), t("右横坡")},
+        {n(4500), n(7.5), XlsxCell::ofNumber(0.02, 1), n(7.5), XlsxCell::ofNumber(-0.035, 2)},
+        {n(5000), XlsxCell::ofNumber(0.075, 1), XlsxCell::ofNumber(0.07, 2), n(7.5),
+         XlsxCell::ofNumber(1e-5, 2)}};
+    for (const auto& row : rows)
+        writer.addRow(row);
+    const std::string bytes = writer.finish();
+    const RouteRead read = readRouteWorkbookBytes(bytes, "路线.xlsx");
+    // A width shown as a percentage is no width.
+    EXPECT_EQ(said(read), "路线.xlsx 工作表“横断面” 第3行 左宽 列：左宽不是数字“7.5%”\n");
+
+    XlsxWriter good(XlsxText::Shared, {XlsxStyle{"0%", false}, XlsxStyle{"0.00%", false}});
+    good.startSheet("交点");
+    for (const auto& row : kCircle)
+        good.addRow(row);
+    good.startSheet("横断面");
+    for (auto row : rows) {
+        if (row[1].style) row[1] = n(7.5);
+        good.addRow(row);
+    }
+    const RouteRead taken = readRouteWorkbookBytes(good.finish(), "路线.xlsx");
+    ASSERT_TRUE(taken.ok()) << said(taken);
+    const auto& sections = taken.tables.sections.rows;
+    ASSERT_EQ(sections.size(), 2u);
+    // The percents exactly as shown, no digit gained in moving the point.
+    EXPECT_EQ(sections[0].leftCrossfall, 2);
+    EXPECT_EQ(sections[0].rightCrossfall, -3.5);
+    EXPECT_EQ(sections[1].leftCrossfall, 7);
+    EXPECT_EQ(sections[1].rightCrossfall, 0.001);
 }
 
 TEST(RouteWorkbook, OptionalSheetsMayHoldTheirHeaderAloneAndOtherSheetsAreLeftAlone) {

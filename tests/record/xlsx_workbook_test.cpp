@@ -224,6 +224,30 @@ TEST(XlsxWorkbookWriting, SheetsOfNumbersAndTextsReadBackExactlyByOpenpyxlAndByT
     }
 }
 
+TEST(XlsxWorkbookReading, NumbersShownAsPercentagesAreMarked) {
+    // Custom formats: a percentage, a literal "%" in quotes or after a backslash, a
+    // condition in brackets; the built-in ones (9 and 10) are openpyxl's and read in
+    // the route workbook's tests.
+    const char* formats[] = {"0.0%", "0\"%\"", "0\\%", "[>=100]0;0.00", "0.000"};
+    std::vector<XlsxStyle> styles;
+    for (const char* f : formats)
+        styles.push_back({f, false});
+    XlsxWriter writer(XlsxText::Shared, styles);
+    writer.startSheet("格式");
+    std::vector<XlsxCell> row;
+    for (int s = 1; s <= 5; ++s)
+        row.push_back(XlsxCell::ofNumber(0.25, s));
+    row.push_back(XlsxCell::ofText("25%", 1)); // a text is never a percentage
+    writer.addRow(row);
+    const XlsxWorkbook book = XlsxWorkbook::read(writer.finish());
+    const XlsxRow read = book.rows(0).front();
+    ASSERT_EQ(read.cells.size(), 6u);
+    const bool expected[] = {true, false, false, false, false, false};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(read.cells[i].second.percent, expected[i]) << i;
+    EXPECT_EQ(read.cells[0].second.number, 0.25);
+}
+
 TEST(XlsxWorkbookWriting, ALongSheetIsDeflatedAsItComesAndReadsBackWhole) {
     // 2·10⁴ rows of 12 cells: many times the piece deflated at once.
     constexpr int kRows = 20000, kColumns = 12;
