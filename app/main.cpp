@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "message_box.h"
+#include "session_end.h"
 #include "translations.h"
 
 int main(int argc, char* argv[]) {
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("cheheng"));
     cheheng::installQtChinese(); // without them the standard dialogs speak English
     cheheng::MainWindow window(cheheng::Environment::desktop());
+    cheheng::saveAtEveryWayOut(app, window);
     if (!window.loadRecord()) return 0;
     window.show();
     // The start notices stand over the window: they wait until the window manager

@@ -26,6 +26,8 @@
 #include "message_box.h"
 #include "platform.h"
 #include "record/synced_files.h"
+#include "record_lock.h"
+#include "route_menu.h"
 #include "version.h"
 
 namespace cheheng {
@@ -78,7 +80,8 @@ void CreditLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
 }
 
-MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), env_(std::move(env)) {
+MainWindow::MainWindow(Environment env, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(env)), installed_(isInstalledCopy(env_.programDir)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kAppTitle);
     setWindowIcon(QIcon(iconPicture()));
@@ -206,6 +209,9 @@ void MainWindow::buildMenus() {
     connect(statusBarItem_, &QAction::triggered, this, &MainWindow::toggleStatusBar);
     item(view, "mnuViewOptions", QStringLiteral("选项(&O)..."))->setEnabled(false);
 
+    routes_ = new RouteMenu(env_, *dialogue_, this);
+    bar->addMenu(routes_->menu());
+
     QMenu* help = menu("mnuHelp", QStringLiteral("帮助(&H)"));
     connect(item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)...")), &QAction::triggered,
             this, &MainWindow::showHelp);
@@ -252,13 +258,28 @@ void MainWindow::run(CommandFn command) {
 bool MainWindow::loadRecord() {
     // One copy of the program at a time on a record: a second one would overwrite
     // the first one's values at exit. The lock lies beside the record, or in the
-    // user's data directory when the program's directory cannot be written.
-    const QString lockDir = QFileInfo(env_.programDir).isWritable() ? env_.programDir : env_.dataDir;
+    // user's data directory when the program's directory cannot be written; an
+    // installed copy's record and lock are in the user's data directory.
+    const QString lockDir =
+        !installed_ && QFileInfo(env_.programDir).isWritable() ? env_.programDir : env_.dataDir;
     QDir().mkpath(lockDir);
     recordLock_ = std::make_unique<QLockFile>(QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock")));
     recordLock_->setStaleLockTime(0); // stale only when its process has gone
     const QString beaconName = InstanceBeacon::nameFor(lockDir);
     if (!recordLock_->tryLock(0) && recordLock_->error() == QLockFile::LockFailedError) {
+        const QString lockPath = QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock"));
+        switch (askAboutForeignLock(*recordLock_, lockPath,
+                                    QDir(lockDir).filePath(QStringLiteral("date.xlsx")), questions(), this)) {
+        case ForeignLock::TakenOver:
+            break;
+        case ForeignLock::Quit:
+            recordLock_.reset();
+            return false;
+        case ForeignLock::None:
+            break;
+        }
+    }
+    if (!recordLock_->isLocked() && recordLock_->error() == QLockFile::LockFailedError) {
         InstanceBeacon::callRunningCopy(beaconName); // its window comes to the front
         showMessage(this,
                     QStringLiteral("澈衡测量综合程序已经在运行，正在使用记录表 %1。\n"
@@ -277,8 +298,13 @@ bool MainWindow::loadRecord() {
     }
 
     OpenedRecord opened;
-    record_.emplace(RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir),
-                                         opened, std::make_shared<SyncedFiles>()));
+    std::shared_ptr<RecordFiles> files =
+        env_.recordFiles ? env_.recordFiles : std::make_shared<SyncedFiles>();
+    record_.emplace(
+        installed_
+            ? RecordWorkbook::openInUserDataDir(platform::toPath(env_.dataDir), opened, std::move(files))
+            : RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
+                                   std::move(files)));
     params_ = std::move(opened.params);
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
@@ -301,12 +327,21 @@ QString MainWindow::recordPath() const {
 
 void MainWindow::newRecord() {
     SyncedFiles files;
-    showMessage(this,
-                QString::fromStdString(createRecordOnRequest(platform::toPath(env_.programDir), files)));
+    // A new workbook in the place of the record in use is no outside edit: the exit
+    // save writes the record opened at start over it.
+    const std::filesystem::path home = platform::toPath(recordHome());
+    showMessage(this, QString::fromStdString(record_ ? record_->createOnRequest(home)
+                                                     : createRecordOnRequest(home, files)));
+}
+
+QString MainWindow::recordHome() const {
+    return installed_ ? env_.dataDir : env_.programDir;
 }
 
 void MainWindow::openFileDialog() {
-    QFileDialog dialog(this, QStringLiteral("打开"), env_.programDir);
+    // In the folder of the record's home: the program's, or for an installed copy
+    // the user's data directory.
+    QFileDialog dialog(this, QStringLiteral("打开"), recordHome());
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("xlsx文件 (*.xlsx)"), QStringLiteral("所有文件 (*)")});
@@ -406,15 +441,24 @@ void MainWindow::closingPause() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A changed route asks first; kept, the program stays open.
+    if (!closing_ && !routes_->closeForExit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
+    finish(true, true);
+}
+
+void MainWindow::finish(bool pause, bool mayAsk) {
     if (closing_) return;
     closing_ = true;
     // The placement is the frame as the user closed it; the window goes at once.
     const QRect frame = frameGeometry();
     const bool minimized = isMinimized();
     hide();
-    closingPause();
-    if (record_) showNotices(record_->save(params_, log_->logText()));
+    if (pause) closingPause();
+    saveRecord(mayAsk);
     storePlacement(frame, minimized);
     clock_.stop();
 }

@@ -21,6 +21,9 @@ namespace cheheng {
 class CommandButton;
 class InstanceBeacon;
 class LogView;
+class RecordFiles;
+class RecordQuestions;
+class RouteMenu;
 
 // The credit label Label2: a click opens the makers' web page.
 class CreditLabel : public QLabel {
@@ -44,6 +47,8 @@ class MainWindow : public QMainWindow {
 
     ParameterSet& params() { return params_; }
     LogView* log() const { return log_; }
+    // The menu 线路(&R) and its route window.
+    RouteMenu* routes() const { return routes_; }
     CommandButton* button(const QString& name) const;
 
     // Runs a command as a click on its button does.
@@ -78,6 +83,13 @@ class MainWindow : public QMainWindow {
     // dialog open over it), as another copy refused the record asks.
     void bringToFront();
 
+    // The session ends (logout, shutdown, a signal to end): the exit save as closing
+    // runs it, without the closing pause, which a session ending does not wait for.
+    // `mayAsk`: the user may still be shown messages and asked where to save.
+    void endSession(bool mayAsk);
+    // The session manager asks for the record to be saved; the program may go on.
+    void commitData(bool mayAsk);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,9 +101,19 @@ class MainWindow : public QMainWindow {
     void showClock();
     void closingPause();
     void showNotices(const std::vector<std::string>& notices);
+    // The exit save (record_saving.cpp): when no usual place takes the record, the
+    // user is asked for another one, as long as `mayAsk`.
+    void saveRecord(bool mayAsk);
+    void saveElsewhere(std::string why, const std::string& log);
+    void finish(bool pause, bool mayAsk);
+    RecordQuestions& questions();
     void layOutClient();
+    // Where the record is made at start and by 新建: the program's directory, or
+    // the user's data directory for an installed copy.
+    QString recordHome() const;
 
     Environment env_;
+    bool installed_ = false; // an installed copy (isInstalledCopy)
     std::optional<RecordWorkbook> record_;
     std::unique_ptr<QLockFile> recordLock_;
     InstanceBeacon* beacon_ = nullptr;
@@ -106,6 +128,7 @@ class MainWindow : public QMainWindow {
     QLabel* timePanel_ = nullptr;
     QTimer clock_;
     WindowDialogue* dialogue_ = nullptr;
+    RouteMenu* routes_ = nullptr;
 };
 
 } // namespace cheheng

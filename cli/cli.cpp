@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <cmath>
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -12,8 +13,13 @@
 #include "core/station_text.h"
 #include "exchange/csv.h"
 #include "exchange/landxml.h"
+#include "exchange/point_files.h"
 #include "exchange/route_csv.h"
+#include "exchange/stake_files.h"
+#include "exchange/text_file.h"
 #include "route/route.h"
+#include "route/slope_staking.h"
+#include "route/stakes.h"
 
 namespace cheheng::cli {
 namespace {
@@ -31,12 +37,18 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
             输出 CSV：station,offset,x,y,azimuth,z
   locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”；
             输出 CSV：name,x,y,station,offset,z_design,dz
+  stakes    逐桩坐标：按桩距、主点、断链、加桩列出桩号，每桩一行中桩、
+            每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
+            或用 --format 写成点文件
+  slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
+            读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
+            name,station,offset,side,fill_cut,catch_offset,move,message
 
 线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
   --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
   --elements 文件   线元表：起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向
   --profile 文件    竖曲线表：桩号,高程,R（可不给）
-  --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡（可不给）
+  --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡，可有坡率各列（可不给）
   --equations 文件  断链表：断前桩号,断后桩号（可不给）
   --jd 与 --elements 给且只给一个。
 
@@ -52,6 +64,40 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --skew 斜交角     at：自前进方向顺时针量的角度，90 为正交，默认 90
   --all             locate：列出所有解（回头曲线等处一点可有几个垂足），每解一行；
                     默认只列最近的一个
+
+  stakes 的选项：
+  --from 桩号       起点桩号，默认线路起点
+  --to 桩号         终点桩号，默认线路终点
+  --interval 桩距   米，默认 20
+  --mode 方式       whole：整桩号（桩号为桩距的整倍数，断链前后各自取整，默认）；
+                    from-start：整桩距（自起点桩号起每隔一个桩距）
+  --keypoints       加列平面主点（ZH、HY、QZ、YH、HZ、ZY、YZ 等）和纵断面主点
+                    （变坡点、竖曲线起点、竖曲线终点）
+  --extra 桩号,…    加桩，逗号分隔
+  --offsets 偏距,…  边桩偏距，米，左负右正，逗号分隔，如 -7.5,7.5
+  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面
+  --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
+  --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
+                    pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
+                    xlsx（逐桩坐标表工作簿，尚未提供）
+  -o 文件           写入文件（写完整才替换原文件），默认写到标准输出；
+                    csv 写入文件时为 UTF-8 带 BOM、CR LF，便于表格软件打开
+  起点、终点、断链两侧的桩号总会列出；断链处前后两个桩号各列一次（同一点）；
+  主点与整桩号在显示精度（毫米）上相同时只列一次，标签照列。tag 为主点名、
+  “断链”或“加桩”，几项重合时以“/”相连；点名如 K0+600、K0+600-L7.5、
+  K1+040#2-R3.75，点文件的编码栏为平面主点名。
+
+  slope 的选项：
+  --points 文件     读点文件（点名、x、y、高程）
+  --points-format 格式
+                    cass、csv（点名,编码,X,Y,H 带表头）、pnezd、penzd、pne、pen；
+                    默认按扩展名：.dat 为 cass，.csv 为 csv
+  --tolerance 限差  米，测点离坡脚或坡口在此之内即可钉桩，默认 0.05
+  side 为 左 或 右；fill_cut 为路基边缘（坡脚、坡口起坡处）高程减实测高程，
+  正为填、负为挖；catch_offset 为坡脚或坡口的偏距（左负右正），按测点高程、
+  地面水平时算得；move 为测点应移的平距，向外为正、向内为负；message 说明
+  已到或应往哪边移。须有纵断面和带坡率的横断面（左填方坡率、左挖方坡率、
+  右填方坡率、右挖方坡率，写作 1:1.5 或 1.5）。
   --k               桩号写成 K 表示法（K1+234.5670），默认写米数
   --dms             方位角和转角写成度分秒，默认为十进制度（6 位小数）
   --help            显示本说明
@@ -70,7 +116,8 @@ locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y�
   0  全部算出
   1  有输入行不能回答（超出线路、有歧义、不是数）：在标准错误中注明行号，
      其余各行照常输出
-  2  线路被拒绝（注明文件、行、列和原因），或命令行有误
+  2  线路被拒绝（注明文件、行、列和原因），或命令行有误，或 stakes 的结果
+     文件写不出（原文件保持不变）
 )";
 
 struct Options {
@@ -78,7 +125,11 @@ struct Options {
     std::optional<std::string> jd, elements, profile, sections, equations;
     std::optional<std::string> landXml, alignment; // a LandXML file as the route
     std::optional<std::string> station, offset, skew;
-    bool k = false, dms = false, all = false, help = false;
+    // stakes
+    std::optional<std::string> from, to, interval, mode, extra, offsets, format, output;
+    // slope
+    std::optional<std::string> points, pointsFormat, tolerance;
+    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false;
 };
 
 struct UsageError {
@@ -107,13 +158,33 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"station", &Options::station},
         {"offset", &Options::offset},
         {"skew", &Options::skew},
+        {"from", &Options::from},
+        {"to", &Options::to},
+        {"interval", &Options::interval},
+        {"mode", &Options::mode},
+        {"extra", &Options::extra},
+        {"offsets", &Options::offsets},
+        {"format", &Options::format},
+        {"points", &Options::points},
+        {"points-format", &Options::pointsFormat},
+        {"tolerance", &Options::tolerance},
     };
-    const std::pair<const char*, bool Options::*> flags[] = {
-        {"k", &Options::k}, {"dms", &Options::dms}, {"all", &Options::all}, {"help", &Options::help}};
+    const std::pair<const char*, bool Options::*> flags[] = {{"k", &Options::k},
+                                                             {"dms", &Options::dms},
+                                                             {"all", &Options::all},
+                                                             {"help", &Options::help},
+                                                             {"keypoints", &Options::keypoints},
+                                                             {"edges", &Options::edges}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h") {
             o.help = true;
+            continue;
+        }
+        if (a == "-o") {
+            if (i + 1 >= args.size()) throw UsageError{"选项 -o 后缺少文件名"};
+            if (o.output) throw UsageError{"选项 -o 给了两次"};
+            o.output = args[++i];
             continue;
         }
         if (a.rfind("--", 0) != 0) {
@@ -152,9 +223,10 @@ Options parseArgs(const std::vector<std::string>& args) {
         if (!known) throw UsageError{"未知的选项“" + a + "”"};
     }
     if (o.help) return o;
-    if (o.command.empty()) throw UsageError{"缺少子命令（info、at 或 locate）"};
-    if (o.command != "info" && o.command != "at" && o.command != "locate")
-        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate）"};
+    if (o.command.empty()) throw UsageError{"缺少子命令（info、at、locate、stakes 或 slope）"};
+    if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
+        o.command != "slope")
+        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate、stakes、slope）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
     if (o.landXml && (o.jd || o.elements))
         throw UsageError{"线路只能给一种：LandXML 文件与 --jd、--elements 不能同时给"};
@@ -164,9 +236,30 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (!o.jd && !o.elements && !o.landXml)
         throw UsageError{"缺少线路：请给出 LandXML 文件（.xml），或用 --jd 文件 或 --elements 文件 给出平面"};
     if (o.all && o.command != "locate") throw UsageError{"选项 --all 只用于 locate"};
-    if ((o.station || o.offset || o.skew) && o.command != "at")
-        throw UsageError{"选项 --station、--offset、--skew 只用于 at"};
-    if ((o.offset || o.skew) && !o.station) throw UsageError{"--offset、--skew 须与 --station 一起给出"};
+    if ((o.station || o.offset) && o.command != "at") throw UsageError{"选项 --station、--offset 只用于 at"};
+    if (o.skew && o.command != "at" && o.command != "stakes")
+        throw UsageError{"选项 --skew 只用于 at 和 stakes"};
+    if (o.command == "at" && (o.offset || o.skew) && !o.station)
+        throw UsageError{"--offset、--skew 须与 --station 一起给出"};
+    if (o.command != "stakes") {
+        const std::pair<const char*, bool> only[] = {
+            {"--from", o.from.has_value()},         {"--to", o.to.has_value()},
+            {"--interval", o.interval.has_value()}, {"--mode", o.mode.has_value()},
+            {"--extra", o.extra.has_value()},       {"--offsets", o.offsets.has_value()},
+            {"--format", o.format.has_value()},     {"-o", o.output.has_value()},
+            {"--keypoints", o.keypoints},           {"--edges", o.edges}};
+        for (const auto& [name, given] : only)
+            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 stakes"};
+    }
+    if (o.command != "slope") {
+        const std::pair<const char*, bool> only[] = {{"--points", o.points.has_value()},
+                                                     {"--points-format", o.pointsFormat.has_value()},
+                                                     {"--tolerance", o.tolerance.has_value()}};
+        for (const auto& [name, given] : only)
+            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 slope"};
+    }
+    if (o.offsets && o.edges) throw UsageError{"--offsets 与 --edges 只能给一个"};
+    if (o.pointsFormat && !o.points) throw UsageError{"--points-format 须与 --points 一起给出"};
     return o;
 }
 
@@ -194,9 +287,13 @@ const std::string& fileOf(const Options& o, route::Table table) {
 std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
     std::vector<exchange::FileDiagnostic> errors, warnings;
     route::RouteTables tables;
-    auto take = [&](auto read, auto& into) {
+    // Each table's headers as its file writes them, so that the route's diagnostics
+    // name a column as the file does.
+    std::vector<std::pair<route::Table, exchange::ColumnHeaders>> headers;
+    auto take = [&](route::Table table, auto read, auto& into) {
         errors.insert(errors.end(), read.errors.begin(), read.errors.end());
         warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
+        headers.emplace_back(table, std::move(read.headers));
         if (read.value) into = std::move(*read.value);
     };
     if (o.landXml) {
@@ -212,26 +309,32 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
                 return std::nullopt;
             }
         }
-        take(exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")), tables);
+        take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")),
+             tables);
     } else if (o.jd) {
         route::JdTable jd;
-        take(exchange::readJdCsv(*o.jd), jd);
+        take(route::Table::Jd, exchange::readJdCsv(*o.jd), jd);
         tables.plan = std::move(jd);
     } else {
         route::ElementTable elements;
-        take(exchange::readElementCsv(*o.elements), elements);
+        take(route::Table::Elements, exchange::readElementCsv(*o.elements), elements);
         tables.plan = std::move(elements);
     }
-    if (o.profile) take(exchange::readProfileCsv(*o.profile), tables.profile);
-    if (o.sections) take(exchange::readSectionCsv(*o.sections), tables.sections);
-    if (o.equations) take(exchange::readEquationCsv(*o.equations), tables.equations);
+    if (o.profile) take(route::Table::Profile, exchange::readProfileCsv(*o.profile), tables.profile);
+    if (o.sections) take(route::Table::Sections, exchange::readSectionCsv(*o.sections), tables.sections);
+    if (o.equations) take(route::Table::Equations, exchange::readEquationCsv(*o.equations), tables.equations);
+    auto place = [&](const route::Diagnostic& d) {
+        for (const auto& [table, h] : headers)
+            if (table == d.table) return exchange::inFile(d, fileOf(o, d.table), h);
+        return exchange::inFile(d, fileOf(o, d.table));
+    };
 
     std::optional<Route> out;
     if (errors.empty()) {
         route::Built<Route> built = Route::build(tables);
         // A LandXML file has lines, not the columns of a table.
         auto placed = [&](const route::Diagnostic& d) {
-            exchange::FileDiagnostic f = exchange::inFile(d, fileOf(o, d.table));
+            exchange::FileDiagnostic f = place(d);
             if (o.landXml && d.table != route::Table::Sections) f.column.clear();
             return f;
         };
@@ -484,6 +587,240 @@ int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream&
     return status;
 }
 
+// ---- Stake lists -------------------------------------------------------------------
+
+// The items of an option's list, separated by commas; an empty item is refused.
+std::vector<std::string> listItems(const std::string& text, const char* option) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item(trimmed(std::string_view(text).substr(start, comma - start)));
+        if (item.empty()) throw UsageError{std::string("选项 ") + option + " 的列表“" + text + "”中有空项"};
+        out.push_back(item);
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
+    }
+}
+
+route::StationValue stationOption(const std::string& text, const char* option) {
+    const StationParse p = parseStation(text);
+    if (!p.station) throw UsageError{std::string("选项 ") + option + " 的桩号“" + text + "”：" + p.error};
+    return *p.station;
+}
+
+double numberOption(const std::string& text, const char* option) {
+    const std::optional<double> v = parseNumber(text);
+    if (!v) throw UsageError{std::string("选项 ") + option + " 的值“" + text + "”不是数"};
+    return *v;
+}
+
+// Where stake rows go: the stake table, or a point file in one of exchange's
+// formats, or the route workbook's sheet (not written by this tool yet).
+enum class StakeFormat { Table, Points, Workbook };
+
+struct StakeRequest {
+    route::StakeListOptions list;
+    StakeFormat format = StakeFormat::Table;
+    exchange::PointFileOptions points;
+};
+
+// The point-file formats by their names on the command line; nullopt for another.
+std::optional<exchange::PointFileOptions> pointFormat(const std::string& name) {
+    using exchange::PointOrder;
+    const auto controller = [](PointOrder order) {
+        return exchange::controllerFile(order, exchange::Separator::Comma, exchange::Encoding::Gbk);
+    };
+    if (name == "cass") return exchange::cassDatFile();
+    if (name == "pnezd") return controller(PointOrder::PNEZD);
+    if (name == "penzd") return controller(PointOrder::PENZD);
+    if (name == "pne") return controller(PointOrder::PNE);
+    if (name == "pen") return controller(PointOrder::PEN);
+    return std::nullopt;
+}
+
+// The options of stakes, read before the route is. Throws UsageError.
+StakeRequest stakeRequest(const Options& o) {
+    StakeRequest r;
+    route::StakeListOptions& l = r.list;
+    if (o.from) l.from = stationOption(*o.from, "--from");
+    if (o.to) l.to = stationOption(*o.to, "--to");
+    if (o.interval) l.interval = numberOption(*o.interval, "--interval");
+    if (o.mode) {
+        if (*o.mode == "whole")
+            l.mode = route::IntervalMode::WholeStations;
+        else if (*o.mode == "from-start")
+            l.mode = route::IntervalMode::FromStart;
+        else
+            throw UsageError{"选项 --mode 应为 whole（整桩号）或 from-start（整桩距），不能识别“" + *o.mode +
+                             "”"};
+    }
+    l.keyPoints = o.keypoints;
+    if (o.extra)
+        for (const std::string& item : listItems(*o.extra, "--extra"))
+            l.extra.push_back(stationOption(item, "--extra"));
+    if (o.offsets)
+        for (const std::string& item : listItems(*o.offsets, "--offsets"))
+            l.offsets.push_back(numberOption(item, "--offsets"));
+    l.edges = o.edges;
+    if (o.skew) {
+        const AngleParse p = parseAngle(*o.skew);
+        if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
+        l.skew = *p.degrees;
+    }
+    const std::string format = o.format.value_or("csv");
+    if (format == "csv") {
+        r.format = StakeFormat::Table;
+    } else if (format == "xlsx") {
+        r.format = StakeFormat::Workbook;
+    } else if (const std::optional<exchange::PointFileOptions> points = pointFormat(format)) {
+        r.format = StakeFormat::Points;
+        r.points = *points;
+    } else {
+        throw UsageError{"选项 --format 应为 csv、cass、pnezd、penzd、pne、pen 或 xlsx，不能识别“" + format +
+                         "”"};
+    }
+    return r;
+}
+
+int runStakes(const Options& o, const StakeRequest& request, const Route& r, std::ostream& out,
+              std::ostream& err) {
+    if (request.format == StakeFormat::Workbook) {
+        // The route workbook's 逐桩坐标表 sheet takes the same rows from the same
+        // stream (route::StakeList::next) once its writer exists.
+        err << "cheheng-route：--format xlsx（逐桩坐标表工作簿）尚未提供，请用 csv 或点文件格式\n";
+        return 2;
+    }
+    std::optional<route::StakeList> list;
+    try {
+        list.emplace(r, request.list);
+    } catch (const route::StakeListError& e) {
+        err << "cheheng-route：" << e.what() << '\n';
+        return 2;
+    }
+    route::StakeRow row;
+    try {
+        if (request.format == StakeFormat::Table) {
+            const auto table = [&](std::ostream& to, exchange::StakeTableOptions options) {
+                exchange::StakeTableWriter writer(to, options);
+                while (list->next(row))
+                    writer.write(row);
+            };
+            if (o.output) {
+                exchange::writeFileReplacing(*o.output, [&](std::ostream& file) {
+                    file << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);
+                    table(file, {o.k, o.dms, "\r\n"});
+                });
+            } else {
+                table(out, {o.k, o.dms, "\n"});
+            }
+        } else if (o.output) {
+            exchange::writeStakePointFile(*o.output, request.points, *list);
+        } else {
+            exchange::PointWriter writer(out, request.points);
+            exchange::PointRecord point;
+            while (list->next(row)) {
+                exchange::stakePoint(row, point);
+                writer.write(point);
+            }
+        }
+    } catch (const std::exception& e) {
+        err << "cheheng-route：" << e.what() << '\n';
+        return 2;
+    }
+    return 0;
+}
+
+// ---- Slope staking -----------------------------------------------------------------
+
+double toleranceOption(const Options& o) {
+    if (!o.tolerance) return route::kSlopeTolerance;
+    const double v = numberOption(*o.tolerance, "--tolerance");
+    if (!(v >= 0)) throw UsageError{"选项 --tolerance 的限差须不小于 0（现为“" + *o.tolerance + "”）"};
+    return v;
+}
+
+// The format of the surveyed points' file: as --points-format names it, else by
+// its extension. Throws UsageError.
+std::pair<exchange::PointFormat, exchange::PointOrder> pointsFileFormat(const Options& o) {
+    using exchange::PointFormat;
+    using exchange::PointOrder;
+    std::string name;
+    if (o.pointsFormat) {
+        name = *o.pointsFormat;
+    } else {
+        std::string ext = std::filesystem::path(*o.points).extension().string();
+        for (char& c : ext)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (ext == ".dat")
+            name = "cass";
+        else if (ext == ".csv")
+            name = "csv";
+        else
+            throw UsageError{"看不出点文件“" + *o.points +
+                             "”的格式：请用 --points-format 指明（cass、csv、pnezd、penzd、pne、pen）"};
+    }
+    if (name == "csv") return {PointFormat::SpreadsheetCsv, PointOrder::PNEZD};
+    if (name == "cass") return {PointFormat::CassDat, PointOrder::PNEZD};
+    if (const std::optional<exchange::PointFileOptions> f = pointFormat(name)) return {f->format, f->order};
+    throw UsageError{"选项 --points-format 应为 cass、csv、pnezd、penzd、pne 或 pen，不能识别“" + name + "”"};
+}
+
+int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+    int status = 0;
+    out << "name,station,offset,side,fill_cut,catch_offset,move,message\n";
+    auto answer = [&](const std::string& where, const std::string& name, route::Point p, double z) {
+        try {
+            const route::SlopeStake s = route::slopeStake(w.r, p, z, tolerance);
+            out << Writer::field(name) << ',' << w.station(s.station) << ',' << length(s.offset) << ','
+                << (s.side == route::Side::Left ? "左" : "右") << ',' << length(s.fillCut) << ','
+                << length(s.catchOffset) << ',' << length(s.move) << ',' << Writer::field(s.message) << '\n';
+        } catch (const route::OutOfRoute& e) {
+            err << where << "：" << (name.empty() ? "" : "点 " + name + "：") << e.what() << '\n';
+            status = 1;
+        }
+    };
+    if (o.points) {
+        const auto [format, order] = pointsFileFormat(o);
+        const exchange::PointFileReading read = exchange::readPointFile(*o.points, format, order);
+        if (read.failure) {
+            err << exchange::describe(*read.failure) << '\n';
+            return 2;
+        }
+        for (const exchange::FileDiagnostic& d : read.skipped) {
+            err << exchange::describe(d) << '\n';
+            status = 1;
+        }
+        for (const exchange::PointRecord& p : read.points) {
+            const std::string where = exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行";
+            if (!p.h) {
+                err << where << "：点 " << p.name << " 没有高程，不能放边坡\n";
+                status = 1;
+                continue;
+            }
+            answer(where, p.name, {p.x, p.y}, *p.h);
+        }
+        return status;
+    }
+    eachRow(in, [&](int line, std::string_view text) {
+        const std::string where = "第 " + std::to_string(line) + " 行";
+        try {
+            std::vector<std::string> f = items(text);
+            std::string name;
+            if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {
+                name = f[0];
+                f.erase(f.begin());
+            }
+            if (f.size() != 3 || f[2].empty()) throw RowError{"应为“[点名,]x,y,z”（边坡放样须有实测高程）"};
+            answer(where, name, {number(f[0], "x"), number(f[1], "y")}, number(f[2], "z"));
+        } catch (const RowError& e) {
+            err << where << "：" << e.text << '\n';
+            status = 1;
+        }
+    });
+    return status;
+}
+
 } // namespace
 
 std::string helpText() {
@@ -502,6 +839,20 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         out << kHelp;
         return 0;
     }
+    // The options' values are read before the route, so that a mistyped option is
+    // told without waiting for the route.
+    StakeRequest stakes;
+    double tolerance = route::kSlopeTolerance;
+    try {
+        if (o.command == "stakes") stakes = stakeRequest(o);
+        if (o.command == "slope") {
+            tolerance = toleranceOption(o);
+            if (o.points) pointsFileFormat(o);
+        }
+    } catch (const UsageError& e) {
+        err << "cheheng-route：" << e.text << "（用 --help 查看用法）\n";
+        return 2;
+    }
     const std::optional<Route> r = loadRoute(o, err);
     if (!r) return 2;
     const Writer w{o, *r};
@@ -510,6 +861,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 0;
     }
     if (o.command == "at") return runAt(o, w, in, out, err);
+    if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
+    if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     return runLocate(o, w, in, out, err);
 }
 

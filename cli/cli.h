@@ -5,10 +5,18 @@
 //   cheheng-route info   ROUTE [--k] [--dms]
 //   cheheng-route at     ROUTE [--station S [--offset O] [--skew A]] [--k] [--dms]
 //   cheheng-route locate ROUTE [--all] [--k] [--dms]
+//   cheheng-route stakes ROUTE [--from S] [--to S] [--interval 20] [--mode whole|from-start]
+//                 [--keypoints] [--extra S,S...] [--offsets O,O... | --edges] [--skew A]
+//                 [--format csv|cass|pnezd|penzd|pne|pen|xlsx] [-o FILE] [--k] [--dms]
+//   cheheng-route slope  ROUTE [--points FILE [--points-format F]] [--tolerance T] [--k]
 //   ROUTE: --jd FILE | --elements FILE, [--profile FILE] [--sections FILE] [--equations FILE]
 //        | FILE.xml [--alignment NAME] [--sections FILE]   (LandXML: plan, profile and
 //          station equations from the file; a file of several alignments needs the
 //          name, and without it its names are listed and the status is 2)
+//
+// stakes writes the stake list (route/stakes.h) as it is produced, never held whole;
+// xlsx (the route workbook's 逐桩坐标表 sheet) is refused with status 2 until its
+// writer exists. slope answers surveyed points (route/slope_staking.h).
 //
 // Exit status: 0 every row answered; 1 some input row could not be answered (each
 // told on the error stream with its line number, the others written); 2 the route

@@ -10,8 +10,15 @@ std::string describe(const FileDiagnostic& d) {
     return place + "：" + d.text;
 }
 
-FileDiagnostic inFile(const route::Diagnostic& diagnostic, const std::string& file) {
-    return {file, "", diagnostic.line, diagnostic.column, diagnostic.text};
+FileDiagnostic inFile(const route::Diagnostic& diagnostic, const std::string& file,
+                      const ColumnHeaders& headers) {
+    std::string column = diagnostic.column;
+    for (const auto& [name, header] : headers)
+        if (name == column) {
+            column = header;
+            break;
+        }
+    return {file, "", diagnostic.line, column, diagnostic.text};
 }
 
 } // namespace cheheng::exchange

@@ -2,6 +2,8 @@
 // A refusal or warning about a file a user gave: where it is (file, sheet, row,
 // column) and why, in Chinese.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "route/types.h"
 
@@ -20,8 +22,15 @@ struct FileDiagnostic {
 // "jd.csv：文件是空的".
 std::string describe(const FileDiagnostic& diagnostic);
 
+// The header each column of a table has in its file, by the name the road model's
+// diagnostics give the column (route::Diagnostic::column): {"桩号", "交点桩号"},
+// {"X", "X（N）"}.
+using ColumnHeaders = std::vector<std::pair<std::string, std::string>>;
+
 // A diagnostic of the road model (route/types.h) placed in the file its table came
-// from: its line and column kept, its text as it is.
-FileDiagnostic inFile(const route::Diagnostic& diagnostic, const std::string& file);
+// from: its line kept, its column named by the file's own header where `headers`
+// has it, its text as it is.
+FileDiagnostic inFile(const route::Diagnostic& diagnostic, const std::string& file,
+                      const ColumnHeaders& headers = {});
 
 } // namespace cheheng::exchange

@@ -187,6 +187,15 @@ class SheetReader {
 
     std::string what(int s) const { return std::string(specs_[s].what); }
 
+    // Each column found: its first name (the one the road model's diagnostics use)
+    // and its header as written.
+    ColumnHeaders headers() const {
+        ColumnHeaders out;
+        for (std::size_t s = 0; s < specs_.size(); ++s)
+            if (column_[s] >= 0) out.emplace_back(specs_[s].name, headerText_[s]);
+        return out;
+    }
+
     // A blank cell of a needed value is an error; of another, nullopt.
     bool blank(const CellRow& row, int s, bool needed) {
         if (!cell(row, s).empty()) return false;
@@ -210,7 +219,7 @@ class SheetReader {
             error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
             return std::nullopt;
         }
-        return StationValue{p.station->value, p.station->zone};
+        return *p.station;
     }
 
     std::optional<double> angle(const CellRow& row, int s, bool needed) {
@@ -448,8 +457,12 @@ Read<route::JdTable> jdTableFromCells(const CellSheet& sheet) {
     SheetReader r(sheet, specs, read.errors, read.warnings);
     const bool columns = r.readHeader();
     if (!r.foundHeader()) return read;
+    read.headers = r.headers();
     // The transition lengths: one column for both ends, or one each.
     const bool bothLs = r.has(Ls);
+    if (bothLs)
+        for (const char* name : {"Ls1", "Ls2"})
+            read.headers.emplace_back(name, r.headerText(Ls));
     if (bothLs && (r.has(Ls1) || r.has(Ls2))) {
         r.headerError(inQuotes(r.headerText(Ls)) + "与" +
                       inQuotes(r.has(Ls1) ? r.headerText(Ls1) : r.headerText(Ls2)) +
@@ -492,6 +505,7 @@ Read<route::ElementTable> elementTableFromCells(const CellSheet& sheet) {
     Read<route::ElementTable> read;
     SheetReader r(sheet, specs, read.errors, read.warnings);
     if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
     const bool turnColumn = r.has(Turn);
     bool curved = false;
     route::ElementTable table;
@@ -545,6 +559,7 @@ Read<route::ProfileTable> profileTableFromCells(const CellSheet& sheet) {
     Read<route::ProfileTable> read;
     SheetReader r(sheet, specs, read.errors, read.warnings);
     if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
     route::ProfileTable table;
     for (const CellRow* row : r.rows()) {
         route::PviRow out;
@@ -563,6 +578,7 @@ Read<route::SectionTable> sectionTableFromCells(const CellSheet& sheet) {
     Read<route::SectionTable> read;
     SheetReader r(sheet, specs, read.errors, read.warnings);
     if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
     route::SectionTable table;
     for (const CellRow* row : r.rows()) {
         route::SectionRow out;
@@ -586,6 +602,7 @@ Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet) {
     Read<route::EquationTable> read;
     SheetReader r(sheet, specs, read.errors, read.warnings);
     if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
     route::EquationTable table;
     for (const CellRow* row : r.rows()) {
         route::EquationRow out;

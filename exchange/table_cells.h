@@ -68,6 +68,9 @@ namespace cheheng::exchange {
 template <class T> struct Read {
     std::optional<T> value;
     std::vector<FileDiagnostic> errors, warnings;
+    // Where the header was read: each column found, by the name the road model's
+    // diagnostics give it, and its header as the file writes it (for inFile).
+    ColumnHeaders headers;
     bool ok() const { return value.has_value(); }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -253,6 +254,16 @@ std::string stringItemText(const pugi::xml_node& item) {
     return text;
 }
 
+// The same value to the bit: a number never equals a text, nor -0 the number 0.
+bool sameValue(const Loose& a, const Loose& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* number = std::get_if<double>(&a)) {
+        const double other = std::get<double>(b);
+        return std::memcmp(number, &other, sizeof other) == 0;
+    }
+    return a == b;
+}
+
 double looseAsNumber(const Loose& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
     if (const std::string* text = std::get_if<std::string>(&value)) return parseNumber(*text).value_or(0.0);
@@ -362,8 +373,14 @@ struct RecordDocument::Impl {
 
     ParameterSet params;
     std::string log;
+    std::string sheetName;
+    std::set<int> formulaRows;     // record rows (and kLogRow) whose cell holds a formula
+    std::vector<int> noResultRows; // of those, the ones without a stored result
+    std::map<std::string, std::string> otherSheetsChanged; // parts, by name: selection taken off
 
-    void findDataSheet();
+    void findDataSheet(std::string_view preferred);
+    void makeActive(std::size_t index, const std::vector<std::string>& sheetParts);
+    void noteFormula(int row);
     void indexRows();
     pugi::xml_node findCell(int row, int column) const;
     Loose cellValue(int row, int column);
@@ -384,7 +401,7 @@ struct RecordDocument::Impl {
     bool formulaDropped = false;
 };
 
-void RecordDocument::Impl::findDataSheet() {
+void RecordDocument::Impl::findDataSheet(std::string_view preferred) {
     // Read now, though a save needs it only to take out a part: a package without it
     // opens in no spreadsheet application.
     parsePart(contentTypes, package.read("[Content_Types].xml"), "[Content_Types].xml");
@@ -416,16 +433,74 @@ void RecordDocument::Impl::findDataSheet() {
         }
         return std::nullopt;
     };
-    std::optional<std::string> part = active < sheets.size() ? worksheetOf(sheets[active]) : std::nullopt;
-    for (std::size_t i = 0; !part && i < sheets.size(); ++i)
-        part = worksheetOf(sheets[i]);
-    if (!part) throw UnreadableWorkbook("工作簿中没有工作表");
-    sheetPart = *part;
+    std::vector<std::string> sheetParts; // "" for a sheet that is no worksheet
+    for (const pugi::xml_node& s : sheets)
+        sheetParts.push_back(worksheetOf(s).value_or(""));
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; !preferred.empty() && i < sheets.size() && !chosen; ++i)
+        if (sheets[i].attribute("name").value() == preferred && !sheetParts[i].empty()) chosen = i;
+    if (chosen && *chosen != active) makeActive(*chosen, sheetParts);
+    if (!chosen && active < sheets.size() && !sheetParts[active].empty()) chosen = active;
+    for (std::size_t i = 0; !chosen && i < sheets.size(); ++i)
+        if (!sheetParts[i].empty()) chosen = i;
+    if (!chosen) throw UnreadableWorkbook("工作簿中没有工作表");
+    sheetPart = sheetParts[*chosen];
+    sheetName = sheets[*chosen].attribute("name").value();
     parsePart(sheet, package.read(sheetPart), sheetPart);
     worksheet = rootElement(sheet, "worksheet", sheetPart);
     sheetData = childElement(worksheet, "sheetData");
     if (!sheetData) throw UnreadableWorkbook(sheetPart + " 中没有单元格数据部分");
     prefix = prefixOf(sheetData);
+    if (!otherSheetsChanged.empty() || workbookChanged) {
+        // The data sheet opens first, selected; the sheet views of the others lost
+        // their selection in makeActive.
+        for (pugi::xml_node view : childElement(worksheet, "sheetViews").children()) {
+            if (!isElement(view, "sheetView")) continue;
+            pugi::xml_attribute selected = view.attribute("tabSelected");
+            (selected ? selected : view.append_attribute("tabSelected")).set_value("1");
+            break;
+        }
+    }
+}
+
+// Makes the sheet at `index` the one that opens first, and the only one selected: a
+// spreadsheet application would otherwise open with the sheets grouped, and an edit
+// would go into each of them.
+void RecordDocument::Impl::makeActive(std::size_t index, const std::vector<std::string>& sheetParts) {
+    pugi::xml_node wb = workbook.document_element();
+    pugi::xml_node views = childElement(wb, "bookViews");
+    if (!views) {
+        pugi::xml_node sheetsNode = childElement(wb, "sheets");
+        views = wb.insert_child_before((prefixOf(wb) + "bookViews").c_str(), sheetsNode);
+    }
+    pugi::xml_node view = childElement(views, "workbookView");
+    if (!view) view = views.append_child((prefixOf(wb) + "workbookView").c_str());
+    pugi::xml_attribute tab = view.attribute("activeTab");
+    (tab ? tab : view.append_attribute("activeTab")).set_value(static_cast<unsigned>(index));
+    workbookChanged = true;
+    // The selection lies in a sheet view near the start of each sheet's part: it is
+    // taken off there in the text, so that the rest of a large sheet stays as stored.
+    // A part that cannot be read keeps its selection.
+    for (std::size_t i = 0; i < sheetParts.size(); ++i) {
+        if (i == index || sheetParts[i].empty() || !package.contains(sheetParts[i])) continue;
+        std::string text;
+        try {
+            text = package.read(sheetParts[i]);
+        } catch (const UnreadableWorkbook&) {
+            continue;
+        }
+        const std::size_t data = text.find("sheetData");
+        const std::size_t at = text.find("sheetView ");
+        if (at == std::string::npos || at > data) continue;
+        const std::size_t end = text.find('>', at);
+        const std::size_t attribute = text.find(" tabSelected=", at);
+        if (end == std::string::npos || attribute == std::string::npos || attribute > end) continue;
+        const char quote = text[attribute + 13];
+        const std::size_t close = text.find(quote, attribute + 14);
+        if ((quote != '"' && quote != '\'') || close == std::string::npos || close > end) continue;
+        text.erase(attribute, close + 1 - attribute);
+        otherSheetsChanged[sheetParts[i]] = std::move(text);
+    }
 }
 
 // Gives every row its number as an attribute (a row without one follows the row
@@ -511,9 +586,24 @@ Loose RecordDocument::Impl::recordValue(int row) {
     return value;
 }
 
+// A formula is read as its stored result; one without a result (a program that
+// does not calculate wrote it) is noted, so that its row can be named and the
+// formula kept.
+void RecordDocument::Impl::noteFormula(int row) {
+    const pugi::xml_node cell = findCell(row, kValueColumn);
+    if (!cell || !childElement(cell, "f")) return;
+    formulaRows.insert(row);
+    const std::string_view type = cell.attribute("t").value();
+    const pugi::xml_node v = childElement(cell, "v");
+    std::string stored = v ? textOf(v) : std::string();
+    const bool blank = std::all_of(stored.begin(), stored.end(), isXmlBlank);
+    if (!v || (blank && type != "str")) noResultRows.push_back(row);
+}
+
 void RecordDocument::Impl::readRecord() {
     for (const RecordRow& r : recordRows()) {
         if (r.kind == ParamKind::None) continue;
+        noteFormula(r.row);
         const Loose value = recordValue(r.row);
         if (r.kind == ParamKind::Number) {
             params[NumberParam{r.row}] = looseAsNumber(value);
@@ -521,6 +611,7 @@ void RecordDocument::Impl::readRecord() {
             params[LooseParam{r.row}] = value;
         }
     }
+    noteFormula(kLogRow);
     const Loose stored = recordValue(kLogRow);
     if (const double* number = std::get_if<double>(&stored)) log = plainNumber(*number);
     if (const std::string* text = std::get_if<std::string>(&stored)) log = withCrLf(*text);
@@ -702,8 +793,13 @@ RecordDocument& RecordDocument::operator=(RecordDocument&&) noexcept = default;
 RecordDocument::~RecordDocument() = default;
 
 RecordDocument RecordDocument::read(std::string bytes, const PackageLimits& limits) {
+    return read(std::move(bytes), {}, limits);
+}
+
+RecordDocument RecordDocument::read(std::string bytes, std::string_view sheetName,
+                                    const PackageLimits& limits) {
     auto impl = std::make_unique<Impl>(ZipPackage(std::move(bytes), limits));
-    impl->findDataSheet();
+    impl->findDataSheet(sheetName);
     impl->indexRows();
     impl->readRecord();
     return RecordDocument(std::move(impl));
@@ -735,22 +831,55 @@ const ParameterSet& RecordDocument::params() const {
 const std::string& RecordDocument::log() const {
     return impl_->log;
 }
+const std::vector<int>& RecordDocument::formulasWithoutResult() const {
+    return impl_->noResultRows;
+}
+const std::string& RecordDocument::sheetName() const {
+    return impl_->sheetName;
+}
 
-void RecordDocument::setRecord(const ParameterSet& params, std::string_view log) {
+void RecordDocument::setRecord(const ParameterSet& params, std::string_view log,
+                               const std::set<int>& untouched) {
+    Impl& d = *impl_;
+    // A formula stays while the value it stands for is the one given.
+    const auto keeps = [&](int row, bool same) {
+        return untouched.count(row) || (same && d.formulaRows.count(row));
+    };
+    const auto written = [&](int row) {
+        d.formulaRows.erase(row);
+        d.noResultRows.erase(std::remove(d.noResultRows.begin(), d.noResultRows.end(), row),
+                             d.noResultRows.end());
+    };
     for (const RecordRow& r : recordRows()) {
         switch (r.kind) {
-        case ParamKind::Number:
-            impl_->setCell(r.row, kValueColumn, Loose{params[NumberParam{r.row}]});
+        case ParamKind::Number: {
+            const double value = params[NumberParam{r.row}];
+            double& held = d.params[NumberParam{r.row}];
+            if (keeps(r.row, std::memcmp(&value, &held, sizeof value) == 0)) break;
+            d.setCell(r.row, kValueColumn, Loose{value});
+            held = value;
+            written(r.row);
             break;
-        case ParamKind::LooseValue:
-            impl_->setCell(r.row, kValueColumn, params[LooseParam{r.row}]);
+        }
+        case ParamKind::LooseValue: {
+            const Loose& value = params[LooseParam{r.row}];
+            Loose& held = d.params[LooseParam{r.row}];
+            if (keeps(r.row, sameValue(value, held))) break;
+            d.setCell(r.row, kValueColumn, value);
+            held = value;
+            written(r.row);
             break;
+        }
         case ParamKind::None:
-            impl_->setCell(r.row, kValueColumn, Loose{});
+            d.setCell(r.row, kValueColumn, Loose{});
             break;
         }
     }
-    impl_->setCell(kLogRow, kValueColumn, log.empty() ? Loose{} : Loose{std::string(log)});
+    if (!keeps(kLogRow, log == d.log)) {
+        d.setCell(kLogRow, kValueColumn, log.empty() ? Loose{} : Loose{std::string(log)});
+        d.log = std::string(log);
+        written(kLogRow);
+    }
     impl_->dropFormulas();
     impl_->markForRecalculation();
 }
@@ -761,6 +890,8 @@ std::string RecordDocument::bytes() const {
     if (impl_->workbookChanged) replaced[impl_->workbookPart] = serialize(impl_->workbook);
     if (impl_->relsChanged) replaced[impl_->workbookRelsPart] = serialize(impl_->workbookRels);
     if (impl_->contentTypesChanged) replaced["[Content_Types].xml"] = serialize(impl_->contentTypes);
+    for (const auto& [part, text] : impl_->otherSheetsChanged)
+        replaced[part] = text;
     return impl_->package.rewrite(replaced, impl_->removedParts);
 }
 

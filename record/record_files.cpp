@@ -81,7 +81,30 @@ void DiskFiles::replace(const std::filesystem::path& from, const std::filesystem
     if (error) throw std::system_error(error, utf8Path(to));
 }
 
-void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes) {
+void RecordFiles::truncate(const std::filesystem::path& path, std::uintmax_t size) {
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);
+    if (error) throw std::system_error(error, utf8Path(path));
+}
+
+void DiskFiles::truncate(const std::filesystem::path& path, std::uintmax_t size) {
+    RecordFiles::truncate(path, size);
+}
+
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    std::error_code error;
+    // As the system does, no more than 40 links in a row.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(at, error); ++hops) {
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
+void writeReplacing(RecordFiles& files, const std::filesystem::path& link, std::string_view bytes) {
+    const std::filesystem::path target = followLinks(link);
     std::filesystem::path temporary = target;
     temporary += "." + uniqueSuffix() + ".tmp";
     try {
@@ -94,7 +117,8 @@ void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std
     }
 }
 
-void removeLeftovers(const std::filesystem::path& target, std::chrono::seconds olderThan) {
+void removeLeftovers(const std::filesystem::path& link, std::chrono::seconds olderThan) {
+    const std::filesystem::path target = followLinks(link);
     const std::string prefix = utf8Path(target.filename()) + ".";
     const auto now = std::filesystem::file_time_type::clock::now();
     std::error_code error;

@@ -3,6 +3,7 @@
 // tests put in a RecordFiles that fails or dies part-way, as a full disk, a
 // read-only directory or a killed process would.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class RecordFiles {
     // Puts the file `from` in the place of `to` in one step, replacing what `to` was;
     // throws as write.
     virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Cuts `path` back to its first `size` bytes (an append taken back); throws as
+    // write.
+    virtual void truncate(const std::filesystem::path& path, std::uintmax_t size);
 };
 
 // Files on the disk through the standard library alone. It does not force the
@@ -35,6 +39,7 @@ class DiskFiles : public RecordFiles {
     void write(const std::filesystem::path& path, std::string_view bytes) override;
     void append(const std::filesystem::path& path, std::string_view bytes) override;
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void truncate(const std::filesystem::path& path, std::uintmax_t size) override;
 
   protected:
     // Writes `bytes` into `path`, emptied first or, with `append`, after what it
@@ -45,8 +50,15 @@ class DiskFiles : public RecordFiles {
 
 // Writes `bytes` into a new file beside `target`, then puts that file in target's
 // place, so that `target` holds its old bytes or its new ones and never a part.
-// Throws std::system_error; the new file is removed again when anything fails.
+// Where `target` is a symbolic link, the file it leads to is written, beside that
+// file, and the link stays. Throws std::system_error; the new file is removed again
+// when anything fails.
 void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes);
+
+// The file that `path` leads to through symbolic links (each resolved from the
+// directory of the link), or `path` itself where it is none; a link that leads
+// nowhere gives the path it names.
+std::filesystem::path followLinks(const std::filesystem::path& path);
 
 // Removes what writeReplacing left beside `target` when the process died before the
 // rename: its new files ("date.xlsx.<16 hex digits>.tmp") not written to for

@@ -34,6 +34,15 @@ void writeSynced(const std::filesystem::path& path, std::string_view bytes, bool
 
 void syncDirectory(const std::filesystem::path&) {} // NTFS keeps the rename with the file
 
+void syncFile(const std::filesystem::path& path) {
+    FILE* file = _wfopen(path.c_str(), L"r+b");
+    if (!file) fail(errno, path);
+    const bool synced = _commit(_fileno(file)) == 0;
+    const int error = errno;
+    std::fclose(file);
+    if (!synced) fail(error, path);
+}
+
 #else
 
 void writeSynced(const std::filesystem::path& path, std::string_view bytes, bool append) {
@@ -58,6 +67,17 @@ void writeSynced(const std::filesystem::path& path, std::string_view bytes, bool
     if (::close(fd) != 0) fail(errno, path);
 }
 
+void syncFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) fail(errno, path);
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(error, path);
+    }
+    if (::close(fd) != 0) fail(errno, path);
+}
+
 // The new name lasts only once the directory itself is on the disk.
 void syncDirectory(const std::filesystem::path& file) {
     const std::filesystem::path dir =
@@ -75,6 +95,11 @@ void syncDirectory(const std::filesystem::path& file) {
 
 void SyncedFiles::writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) {
     writeSynced(path, bytes, append);
+}
+
+void SyncedFiles::truncate(const std::filesystem::path& path, std::uintmax_t size) {
+    DiskFiles::truncate(path, size);
+    syncFile(path);
 }
 
 void SyncedFiles::replace(const std::filesystem::path& from, const std::filesystem::path& to) {

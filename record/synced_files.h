@@ -9,6 +9,7 @@ namespace cheheng {
 class SyncedFiles : public DiskFiles {
   public:
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void truncate(const std::filesystem::path& path, std::uintmax_t size) override;
 
   protected:
     void writeBytes(const std::filesystem::path& path, std::string_view bytes, bool append) override;

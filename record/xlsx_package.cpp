@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 namespace cheheng {
@@ -105,13 +106,30 @@ std::string partKey(std::string_view part) {
 struct ZipPackage::Impl {
     std::string bytes; // the file; the archive reads from it
     zip_t* archive = nullptr;
+    PackageLimits limits;
     std::vector<std::string> names; // by entry index
     std::unordered_map<std::string, zip_uint64_t> byKey;
-    std::vector<std::uint64_t> sizes;  // stated inflated sizes, by entry index
-    std::vector<std::string> contents; // inflated, by entry index: each is checked once, when opened
+    std::vector<std::uint64_t> sizes; // stated inflated sizes, by entry index
+    // Inflated parts by entry index, once read; each is checked when it is inflated.
+    mutable std::vector<std::optional<std::string>> contents;
+    mutable std::uint64_t inflated = 0; // bytes of all the parts read so far
 
     ~Impl() {
         if (archive) zip_discard(archive);
+    }
+
+    const std::string& content(zip_uint64_t index) const {
+        std::optional<std::string>& part = contents[index];
+        if (!part) {
+            const std::string& name = names[index];
+            if (sizes[index] > limits.entrySize) damagedEntry(name, "解压后过大");
+            if (inflated + sizes[index] > limits.totalSize) refuse("压缩包解压后过大");
+            std::string out;
+            inflate(index, out);
+            inflated += sizes[index];
+            part = std::move(out);
+        }
+        return *part;
     }
 
     // Inflates entry `index` into `out`: no more than its stated size is taken, and a
@@ -142,9 +160,30 @@ struct ZipPackage::Impl {
     }
 };
 
+namespace {
+
+// A workbook saved with a password is no zip file: Excel, WPS and LibreOffice put
+// it, encrypted, into a compound file (the container of the old .xls files) as the
+// stream "EncryptedPackage".
+bool isPasswordProtected(std::string_view bytes) {
+    constexpr std::string_view compoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (bytes.substr(0, compoundFile.size()) != compoundFile) return false;
+    constexpr char16_t stream[] = u"EncryptedPackage";
+    std::string name; // as a compound file's directory holds it, in UTF-16LE
+    for (const char16_t ch : std::u16string_view(stream)) {
+        name += static_cast<char>(ch & 0xFF);
+        name += static_cast<char>(ch >> 8);
+    }
+    return bytes.find(name) != std::string_view::npos;
+}
+
+} // namespace
+
 ZipPackage::ZipPackage(std::string bytes, const PackageLimits& limits) : impl_(std::make_unique<Impl>()) {
     if (bytes.empty()) refuse("不是xlsx文件（文件是空的）"); // libzip would take it for an empty archive
     if (bytes.size() > limits.fileSize) refuse("文件过大，不像是记录表");
+    if (isPasswordProtected(bytes)) refuse("文件设有密码（已加密），程序无法读取");
+    impl_->limits = limits;
     impl_->bytes = std::move(bytes);
     zip_error_t error;
     zip_error_init(&error);
@@ -160,7 +199,6 @@ ZipPackage::ZipPackage(std::string bytes, const PackageLimits& limits) : impl_(s
 
     const zip_int64_t count = zip_get_num_entries(impl_->archive, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.entries) refuse("压缩包中的项数不合理");
-    std::uint64_t total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -170,16 +208,11 @@ ZipPackage::ZipPackage(std::string bytes, const PackageLimits& limits) : impl_(s
         std::string name = st.name;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             damagedEntry(name, "是加密的");
-        if (st.size > limits.entrySize) damagedEntry(name, "解压后过大");
-        total += st.size;
-        if (total > limits.totalSize) refuse("压缩包解压后过大");
         if (!impl_->byKey.emplace(partKey(name), i).second) damagedEntry(name, "重复出现");
         impl_->names.push_back(std::move(name));
         impl_->sizes.push_back(st.size);
     }
     impl_->contents.resize(impl_->names.size());
-    for (zip_uint64_t i = 0; i < impl_->names.size(); ++i)
-        impl_->inflate(i, impl_->contents[i]);
 }
 
 ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
@@ -197,7 +230,7 @@ bool ZipPackage::contains(std::string_view part) const {
 const std::string& ZipPackage::read(std::string_view part) const {
     const auto found = impl_->byKey.find(partKey(part));
     if (found == impl_->byKey.end()) refuse("缺少 " + std::string(part));
-    return impl_->contents[found->second];
+    return impl_->content(found->second);
 }
 
 std::string ZipPackage::rewrite(const std::map<std::string, std::string>& replaced,
@@ -222,7 +255,7 @@ std::string ZipPackage::rewrite(const std::map<std::string, std::string>& replac
             } else if (copyStored) {
                 writer.copy(name, impl_->archive, i);
             } else {
-                writer.add(name, impl_->contents[i]);
+                writer.add(name, impl_->content(i));
             }
         }
         for (const auto& [part, bytes] : replaced)

@@ -1,8 +1,9 @@
 #pragma once
-// The zip container of a workbook file, held in memory (libzip underneath). Reading
-// inflates every entry once, bounded, so that a damaged or hostile file is refused
-// without exhausting memory; writing copies every entry that is not replaced as it
-// is stored, without deflating it again.
+// The zip container of a workbook file, held in memory (libzip underneath). A part is
+// inflated when it is first read, bounded, so that a damaged or hostile file is
+// refused without exhausting memory; parts that are never read (a large sheet the
+// record does not use) are never inflated. Writing copies every entry that is not
+// replaced as it is stored, without inflating or deflating it again.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,19 +24,21 @@ class UnreadableWorkbook : public std::runtime_error {
 };
 
 // The most that reading a package takes. A record workbook is a few tens of
-// kilobytes; these leave room for workbooks that people keep more in.
+// kilobytes; these leave room for workbooks that people keep more in. The sizes
+// bound the parts read; parts only copied through may be of any size.
 struct PackageLimits {
     std::uint64_t fileSize = std::uint64_t{256} << 20;  // bytes of the zip file
-    std::uint64_t entrySize = std::uint64_t{64} << 20;  // inflated bytes of one entry
-    std::uint64_t totalSize = std::uint64_t{512} << 20; // inflated bytes of all entries
+    std::uint64_t entrySize = std::uint64_t{64} << 20;  // inflated bytes of one part read
+    std::uint64_t totalSize = std::uint64_t{512} << 20; // inflated bytes of all the parts read
     std::uint64_t entries = 10000;
 };
 
 class ZipPackage {
   public:
-    // Takes the bytes of a zip file and inflates every entry, checking it against its
-    // stated size and CRC; an entry stated or found larger than the limits is refused
-    // before it is read further. Throws UnreadableWorkbook.
+    // Takes the bytes of a zip file and reads its directory. Throws UnreadableWorkbook
+    // for what is no zip file (a workbook locked by a password is an encrypted
+    // container of another kind, and is named so), a damaged directory, or an
+    // encrypted entry.
     explicit ZipPackage(std::string bytes, const PackageLimits& limits = {});
     ZipPackage(ZipPackage&&) noexcept;
     ZipPackage& operator=(ZipPackage&&) noexcept;
@@ -46,7 +49,10 @@ class ZipPackage {
     // Part names are entry names ("xl/workbook.xml", no leading "/"), matched without
     // regard to ASCII case, as package part names are.
     bool contains(std::string_view part) const;
-    // The part's bytes. Throws UnreadableWorkbook when the package has no such part.
+    // The part's bytes, inflated on the first read and checked against the entry's
+    // stated size and CRC; a part stated or found larger than the limits is refused
+    // before it is read further. Throws UnreadableWorkbook, also when the package has
+    // no such part.
     const std::string& read(std::string_view part) const;
 
     // A new zip file: every entry in its order, copied as stored (compressed anew when

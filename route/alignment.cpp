@@ -262,7 +262,10 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
         c.in = detail::transitionEnd(r.radius, r.ls1);
         c.out = detail::transitionEnd(r.radius, r.ls2);
         c.arcAngle = turn - c.in.angle - c.out.angle;
-        if (r.radius * c.arcAngle < -kEndTolerance) {
+        // Transitions that take the whole deflection (a curve of two transitions,
+        // no arc) are printed with their lengths and the JD coordinates rounded: up
+        // to 1 mm of arc too long is that rounding, and the arc is taken as none.
+        if (r.radius * c.arcAngle < -kOverlapTolerance) {
             error(i, "",
                   name + " 的缓和曲线过长：R=" + formatFixed(r.radius, 3) +
                       " 时 Ls1+Ls2=" + formatFixed(r.ls1 + r.ls2, 3) + " m 需要转角至少 " +
@@ -847,10 +850,9 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
     feet = std::move(unique);
     std::stable_sort(feet.begin(), feet.end(),
                      [](const Foot& a, const Foot& b) { return std::abs(a.offset) < std::abs(b.offset); });
-    if (!feet.empty()) return out;
 
-    // No foot: the point lies beyond an end. Where its offset line meets the end
-    // tangent's continuation, and which end it is beyond.
+    // Beyond an end: where the point's offset line meets the end tangent's
+    // continuation, and which end it is beyond.
     auto beyondEnd = [&](const Pose& pose, double distance, bool start) {
         const double phi = pose.theta + skewRad;
         const double dx = p.x - pose.x, dy = p.y - pose.y;
@@ -869,6 +871,20 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
     const Pose endAt = endPose(elements_.size() - 1);
     const double toStart = std::hypot(p.x - panels_.front().x, p.y - panels_.front().y);
     const double toEnd = std::hypot(p.x - endAt.x, p.y - endAt.y);
+
+    if (!feet.empty()) {
+        // A point a few metres past the end of a winding road still has a square
+        // through it somewhere on a bend far off; it is beyond the end all the same.
+        const double nearest = std::abs(feet.front().offset);
+        const bool pastStart = before.beyond > 0 && toStart < nearest;
+        const bool pastEnd = after.beyond > 0 && toEnd < nearest;
+        if (!pastStart && !pastEnd) return out;
+        out.outside = pastStart && (!pastEnd || toStart <= toEnd) ? before : after;
+        feet.clear();
+        return out;
+    }
+
+    // No foot: the point lies beyond an end.
     if (before.beyond > 0 && (after.beyond <= 0 || toStart <= toEnd))
         out.outside = before;
     else if (after.beyond > 0)

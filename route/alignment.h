@@ -108,8 +108,10 @@ struct OutsideRoute {
 };
 
 struct Feet {
-    std::vector<Foot> feet;              // every foot on the route, nearest first
-    std::optional<OutsideRoute> outside; // set when there is no foot on the route
+    std::vector<Foot> feet; // every foot on the route, nearest first
+    // Set when the point lies beyond an end and no foot is nearer to it than that
+    // end: feet is then empty, even where a bend far off has a square through it.
+    std::optional<OutsideRoute> outside;
 };
 
 class Alignment {
@@ -122,7 +124,8 @@ class Alignment {
     // stationing's start; a curve on BP or EP; two successive rows at one point; a
     // route that turns back on itself at a JD (180°); curves that overlap (a
     // negative straight between them beyond 1 mm: both JDs and the overlap in
-    // metres), also with BP or EP; Ls1 + Ls2 too long for the deflection; a JD in
+    // metres), also with BP or EP; Ls1 + Ls2 too long for the deflection (beyond
+    // 1 mm of arc: within it, the transitions meet and there is no arc); a JD in
     // line with its neighbours (deflection under 1″) given a radius or a
     // transition; a JD that turns without a radius; given stations that do not
     // increase. Warned: a JD (or EP) whose given station differs from the chained

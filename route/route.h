@@ -37,7 +37,7 @@ struct Located {
 
 struct Location {
     std::vector<Located> feet;           // nearest first
-    std::optional<OutsideRoute> outside; // set when no foot lies on the route
+    std::optional<OutsideRoute> outside; // set when the point lies beyond an end (Feet's rule); feet empty
 };
 
 class Route {

@@ -26,6 +26,16 @@ status=$?
 [ "$status" -eq 2 ] || fail "refused route: exit status $status, not 2"
 grep -q 'overlapping_jd.csv' "$work/err" || fail "refused route: the file is not named"
 
+"$bin" stakes --jd "$fixtures/circle_jd.csv" --from K4+980 --to K5+000 --keypoints --offsets -7.5 \
+    >"$work/out" 2>"$work/err" || fail "stakes: exit status $?"
+grep -q '^K4+999.999-L7.5,4999.9986,-7.5000,880.0086,-7.5000,,0.000000,ZY$' "$work/out" || fail "stakes: no ZY side stake"
+[ "$(wc -l <"$work/out")" -eq 7 ] || fail "stakes: not one line a stake"
+
+"$bin" stakes --jd "$fixtures/circle_jd.csv" --format xlsx -o "$work/stakes.xlsx" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 2 ] || fail "stakes --format xlsx: exit status $status, not 2"
+[ -e "$work/stakes.xlsx" ] && fail "stakes --format xlsx: a file was written"
+
 "$bin" --help >"$work/out" || fail "--help: exit status $?"
 grep -q '^用法：cheheng-route' "$work/out" || fail "--help: no usage line"
 exit 0

@@ -143,7 +143,7 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysWhy) {
         {{"info", "--jd", jd, "--all"}, "--all 只用于 locate"},
         {{"locate", "--jd", jd, "--station", "5100"}, "只用于 at"},
         {{"at", "--jd", jd, "--offset", "3"}, "须与 --station 一起给出"},
-        {{"at", "--jd", jd, "--tolerance", "3"}, "未知的选项“--tolerance”"},
+        {{"at", "--jd", jd, "--radius", "3"}, "未知的选项“--radius”"},
         {{"at", "extra", "--jd", jd}, "多余的参数“extra”"},
     };
     for (const Case& k : cases) {

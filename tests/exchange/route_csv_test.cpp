@@ -7,6 +7,8 @@
 
 #include "exchange/route_csv.h"
 #include "exchange_test_support.h"
+#include "route/alignment.h"
+#include "route/stationing.h"
 
 namespace cheheng::exchange {
 namespace {
@@ -104,6 +106,42 @@ TEST(ElementCsv, PublishedTableWithKNotationAndDmsCells) {
     EXPECT_NEAR(*rows[3].azimuth, 297.6112367, 1e-9);
     EXPECT_EQ(rows[3].endRadius, kInf);
     EXPECT_EQ(rows[3].turn, 1);
+}
+
+// The turns and radii as read mean what the road model takes them to: the
+// published table, built, ends where the source says (X 39269.5055, Y 69417.3477,
+// azimuth 300.7943356 at 10100.413), within the table's rounding.
+TEST(ElementCsv, ThePublishedTableReadAndBuiltEndsWhereTheSourceSays) {
+    for (const std::string right : {"右", "1"}) {
+        SCOPED_TRACE(right);
+        const auto read = readElementCsvBytes("起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向\n"
+                                              "K7+000,39351.594,72418.7097,257.8746719,1552.052,,,\n"
+                                              ",,,,200,,1800," +
+                                                  right + "\n,,,,1148.361,1800,1800," + right +
+                                                  "\n,,,,200,1800,∞," + right + "\n",
+                                              "el.csv");
+        ASSERT_TRUE(read.ok());
+        const auto stationing = route::Stationing::make(7000, {});
+        ASSERT_TRUE(stationing.ok());
+        const auto plan = route::Alignment::fromElements(*read.value, *stationing.value);
+        ASSERT_TRUE(plan.ok());
+        EXPECT_NEAR(plan.value->endDistance(), 10100.413, 1e-9);
+        const route::PlanPoint end = plan.value->at(plan.value->endDistance());
+        EXPECT_NEAR(end.point.x, 39269.5055, 1e-3);
+        EXPECT_NEAR(end.point.y, 69417.3477, 1e-3);
+        EXPECT_NEAR(end.azimuth, 300.7943356, 1e-6);
+    }
+    // Signed radii without a turn column: negative turns left, so the same table
+    // with its radii negative mirrors the bend to the other side.
+    const auto left = readElementCsvBytes("起点桩号,X,Y,方位角,长度,起点半径,终点半径\n"
+                                          "K7+000,39351.594,72418.7097,257.8746719,1552.052,,\n"
+                                          ",,,,200,,-1800\n,,,,1148.361,-1800,-1800\n,,,,200,-1800,\n",
+                                          "el.csv");
+    ASSERT_TRUE(left.ok());
+    const auto plan = route::Alignment::fromElements(*left.value, *route::Stationing::make(7000, {}).value);
+    ASSERT_TRUE(plan.ok());
+    // Azimuth at the end: 257.8746719 - (300.7943356 - 257.8746719).
+    EXPECT_NEAR(plan.value->at(plan.value->endDistance()).azimuth, 214.9550082, 1e-6);
 }
 
 TEST(ElementCsv, EveryWayOfWritingAStraightEndAndEveryWayOfWritingTheTurn) {
@@ -352,6 +390,34 @@ TEST(FileDiagnostics, DescribeNamesFileSheetRowAndColumnAndInFilePlacesARouteDia
     EXPECT_EQ(describe(placed), "jd.csv 第4行 Ls1 列：JD2 的缓和曲线过长");
     EXPECT_EQ(describe(inFile({route::Table::Profile, -1, 0, "", "变坡点不足两个"}, "pf.csv")),
               "pf.csv：变坡点不足两个");
+}
+
+TEST(FileDiagnostics, ARouteDiagnosticNamesTheColumnByTheFilesOwnHeader) {
+    // The road model names a column by its first name ("桩号", "X", "Ls1"); the file
+    // may call it otherwise, and the reader keeps what it calls it.
+    const auto jd = readJdCsvBytes(kJdUtf8, "jd.csv");
+    ASSERT_TRUE(jd.ok());
+    const route::Diagnostic station{route::Table::Jd, 1, 3, "桩号", "JD1 的桩号与推算的相差 1.000 m"};
+    EXPECT_EQ(describe(inFile(station, "jd.csv", jd.headers)),
+              "jd.csv 第3行 交点桩号 列：JD1 的桩号与推算的相差 1.000 m");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "X", "…"}, "jd.csv", jd.headers).column, "X(N)");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "Ls2", "…"}, "jd.csv", jd.headers).column, "Ls2(m)");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "", "…"}, "jd.csv", jd.headers).column, "");
+    // One Ls column for both ends answers for Ls1 and Ls2.
+    const auto shared = readJdCsvBytes(
+        "交点号,X,Y,桩号,R,缓和曲线长度\nBP,0,0,0,,\nJD1,100,0,,50,20\nEP,100,100,,,\n", "jd.csv");
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "Ls1", "…"}, "jd.csv", shared.headers).column, "缓和曲线长度");
+    EXPECT_EQ(inFile({route::Table::Jd, 1, 3, "Ls2", "…"}, "jd.csv", shared.headers).column, "缓和曲线长度");
+    const auto elements =
+        readElementCsvBytes("线元长度,起点X,起点Y,起始方位角,起始桩号,起始半径,结束半径,偏向\n"
+                            "100,0,0,0,0,∞,∞,\n",
+                            "el.csv");
+    ASSERT_TRUE(elements.ok());
+    EXPECT_EQ(inFile({route::Table::Elements, 0, 2, "方位角", "…"}, "el.csv", elements.headers).column,
+              "起始方位角");
+    EXPECT_EQ(inFile({route::Table::Elements, 0, 2, "起点桩号", "…"}, "el.csv", elements.headers).column,
+              "起始桩号");
 }
 
 // Written for a spreadsheet: UTF-8 with BOM, CR LF, the first names as headers;

@@ -2,6 +2,10 @@
 
     openpyxl_tool.py make KIND OUT.xlsx   writes a workbook of that kind
     openpyxl_tool.py dump FILE.xlsx       prints what openpyxl reads in it
+    openpyxl_tool.py edit FILE.xlsx [REF VALUE]...
+                                          edits FILE as a person in a spreadsheet would:
+                                          the cells given on the sheet shown, and a new
+                                          sheet "外部新表" that is shown when it opens
 
 openpyxl writes every text as an inline string and formulas without results, so
 the kinds that need shared strings, rich text or formula results take the workbook
@@ -186,6 +190,29 @@ def make_extras(out):
     wb.save(out)
 
 
+def make_formulas_without_results(out):
+    """Formulas as openpyxl writes them, without a stored result: a number in B11 and
+    a text in B17; B7 holds a plain number."""
+    wb = three_sheets()
+    record_sheet(wb.active, {"B7": 5, "B11": "=1000+234.5", "B17": '="1."&"50"'}, "\r\n日志")
+    wb.save(out)
+
+
+def edit(path, changes):
+    """Numbers where the value reads as one, texts otherwise."""
+    wb = openpyxl.load_workbook(path)
+    ws = wb.active
+    for ref, value in changes:
+        try:
+            ws[ref] = float(value)
+        except ValueError:
+            ws[ref] = value
+    added = wb.create_sheet("外部新表")
+    added["A1"] = "新表内容"
+    wb.active = len(wb.worksheets) - 1
+    wb.save(path)
+
+
 def hex_text(text):
     return "x" + text.encode("utf-8").hex()
 
@@ -218,11 +245,14 @@ MAKERS = {
     "second-sheet-active": make_second_sheet_active,
     "formulas": make_formulas,
     "extras": make_extras,
+    "formulas-without-results": make_formulas_without_results,
 }
 
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "make" and sys.argv[2] in MAKERS:
         MAKERS[sys.argv[2]](sys.argv[3])
+    elif len(sys.argv) >= 3 and len(sys.argv) % 2 == 1 and sys.argv[1] == "edit":
+        edit(sys.argv[2], list(zip(sys.argv[3::2], sys.argv[4::2])))
     elif len(sys.argv) == 3 and sys.argv[1] == "dump":
         dump(sys.argv[2])
     else:

@@ -232,7 +232,7 @@ TEST(RecordReading, TheLastSharedStringIsReadAndNoneBeyondIt) {
         << beyond.refusal;
 }
 
-TEST(RecordReading, EntriesPastTheLimitsAreRefusedWithoutInflatingThem) {
+TEST(RecordReading, PartsReadPastTheLimitsAreRefusedWithoutInflatingThem) {
     PackageLimits limits;
     limits.entrySize = 1 << 20;
     limits.totalSize = 3 << 20;
@@ -241,11 +241,20 @@ TEST(RecordReading, EntriesPastTheLimitsAreRefusedWithoutInflatingThem) {
     const auto refusal = [&](const std::string& zip) {
         try {
             ZipPackage package(zip, limits);
+            for (const std::string& name : package.parts())
+                package.read(name);
         } catch (const UnreadableWorkbook& e) {
             return std::string(e.what());
         }
         return std::string();
     };
+    // A part past the limits that is not read is copied through as it is stored.
+    const std::string withBig = ZipPackage::build({{"big.xml", big}, {"small.xml", "小"}});
+    const ZipPackage holding(withBig, limits);
+    EXPECT_EQ(holding.read("small.xml"), "小");
+    PackageLimits roomy;
+    roomy.entrySize = 4 << 20;
+    EXPECT_EQ(ZipPackage(holding.rewrite({{"small.xml", "新"}}), roomy).read("big.xml"), big);
     EXPECT_NE(refusal(ZipPackage::build({{"big.xml", big}})).find("解压后过大"), std::string::npos);
     EXPECT_NE(refusal(ZipPackage::build({{"1.xml", part}, {"2.xml", part}, {"3.xml", part}, {"4.xml", part}}))
                   .find("压缩包解压后过大"),

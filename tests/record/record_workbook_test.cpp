@@ -230,20 +230,23 @@ TEST(RecordSave, FilesOfOtherSoftwareKeepTheirOwnContent) {
     }
 }
 
-TEST(RecordSave, AFormulaInARecordCellGivesWayToTheValue) {
+TEST(RecordSave, AFormulaInARecordCellGivesWayToANewValue) {
     TempDir program, user;
     ASSERT_TRUE(test::openpyxlMake("formulas", recordIn(program)));
     Opened o = openIn(program, user);
     ASSERT_EQ(o.record.params[P::r0], 5.0);
-    EXPECT_EQ(o.workbook.save(o.record.params, o.record.log), std::vector<std::string>{});
+    ASSERT_EQ(o.record.params[P::o], 0.0); // #DIV/0! read as 0 for a number
+    ParameterSet s = o.record.params;
+    s[P::p] = 1250, s[P::o] = 3, s[P::r0] = 6;
+    EXPECT_EQ(o.workbook.save(s, o.record.log), std::vector<std::string>{});
     const auto view = test::openpyxlDump(recordIn(program));
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->cell(0, "B11"), (OpenpyxlCell{'n', "1234.5"}));
-    EXPECT_EQ(view->cell(0, "B39"), (OpenpyxlCell{'n', "5.0"}));
+    EXPECT_EQ(view->cell(0, "B11"), (OpenpyxlCell{'n', "1250.0"}));
+    EXPECT_EQ(view->cell(0, "B12"), (OpenpyxlCell{'n', "3.0"}));
+    EXPECT_EQ(view->cell(0, "B39"), (OpenpyxlCell{'n', "6.0"}));
     // B40 shared B39's formula; without it, it keeps its last result.
     EXPECT_EQ(view->cell(0, "B40"), (OpenpyxlCell{'n', "5.0"}));
-    EXPECT_EQ(view->cell(0, "B12"), (OpenpyxlCell{'n', "0.0"})); // #DIV/0! read as 0 for a number
-    EXPECT_EQ(view->cell(0, "B23").type, 0);                     // and as nothing for a loose value
+    EXPECT_EQ(view->cell(0, "B23").type, 0); // #N/A, read as nothing for a loose value
     // The calculation chain named the formulas' cells: it goes, to be rebuilt.
     const ZipPackage after(readBytes(recordIn(program)));
     EXPECT_FALSE(after.contains("xl/calcChain.xml"));
@@ -260,21 +263,23 @@ TEST(RecordSave, ALongLogKeepsItsNewestPartAndAppendsTheRestBesideIt) {
     EXPECT_EQ(o.workbook.save(ParameterSet{}, log), std::vector<std::string>{});
     const std::string kept = readRecordBytes(readBytes(recordIn(program))).log;
     const std::string older = readBytes(program / "date-log.txt");
-    EXPECT_LE(utf16Length(kept), kCellCharacterLimit);
-    EXPECT_GT(utf16Length(kept), kCellCharacterLimit - 40); // no more than a line goes early
-    EXPECT_EQ(kept.rfind("第", 0), 0u);                     // from a line start
+    const std::string moved = std::string(kOlderLogLine) + "\r\n"; // the cell's first line
+    EXPECT_LE(utf16Length(moved + kept), kCellCharacterLimit);
+    EXPECT_GT(utf16Length(moved + kept), kCellCharacterLimit - 40); // no more than a line goes early
+    EXPECT_EQ(kept.rfind("第", 0), 0u);                             // from a line start
     EXPECT_EQ(older + kept, log);
     const auto view = test::openpyxlDump(recordIn(program));
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->cell(0, "B1000").value, kept);
+    EXPECT_EQ(view->cell(0, "B1000").value, moved + kept);
 
     // The next run's older lines are appended: nothing is lost.
     Opened next = openIn(program, user);
     const std::string more = next.record.log + "\r\n" + std::string(5000, 'x') + "\r\n末行";
     EXPECT_EQ(next.workbook.save(ParameterSet{}, more), std::vector<std::string>{});
     const std::string kept2 = readRecordBytes(readBytes(recordIn(program))).log;
-    EXPECT_EQ(readBytes(program / "date-log.txt") + kept2, older + more);
-    EXPECT_LE(utf16Length(kept2), kCellCharacterLimit);
+    ASSERT_EQ(more.rfind(moved, 0), 0u);
+    EXPECT_EQ(readBytes(program / "date-log.txt") + kept2, older + more.substr(moved.size()));
+    EXPECT_LE(utf16Length(moved + kept2), kCellCharacterLimit);
 }
 
 // ---- New on request --------------------------------------------------------------
@@ -288,7 +293,7 @@ TEST(RecordCreate, OnRequestCreatesOnlyAMissingFileAndTheExitSaveWritesTheOpened
     EXPECT_EQ(readBytes(path), created);
 
     fs::remove(path);
-    EXPECT_EQ(createRecordOnRequest(program.path()), "创建了一个记录表--" + utf8Path(path));
+    EXPECT_EQ(o.workbook.createOnRequest(program.path()), "创建了一个记录表--" + utf8Path(path));
     auto view = test::openpyxlDump(path);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->sheets, (std::vector<std::string>{"Sheet1", "Sheet2", "记录"}));
@@ -302,12 +307,15 @@ TEST(RecordCreate, OnRequestCreatesOnlyAMissingFileAndTheExitSaveWritesTheOpened
     EXPECT_EQ(view->cell(0, "A1000").value, "text1");
     expectOpenpyxlReads(*view, 0, awkwardRecord(), kAwkwardLog);
 
-    // So it does when the file was replaced meanwhile, or deleted.
+    // A file put in its place meanwhile is an outside edit: what the program does not
+    // own stays, and the user is told. A file deleted meanwhile is written again.
     fs::copy_file(test::fixture("libreoffice-record.xlsx"), path, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(o.workbook.save(ParameterSet{}, "日志"), std::vector<std::string>{});
+    const std::vector<std::string> notices = o.workbook.save(ParameterSet{}, "日志");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("修改并保存过"), std::string::npos) << notices[0];
     view = test::openpyxlDump(path);
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->cell(0, "C5").type, 0);
+    EXPECT_EQ(view->cell(0, "C5"), (OpenpyxlCell{'s', "用户备注"}));
     EXPECT_EQ(view->cell(0, "B1000").value, "日志");
     fs::remove(path);
     EXPECT_EQ(o.workbook.save(ParameterSet{}, "又一次"), std::vector<std::string>{});

@@ -173,6 +173,13 @@ bool openpyxlMake(std::string_view kind, const fs::path& out) {
     return runTool("make " + std::string(kind) + " " + quoted(utf8Path(out))).has_value();
 }
 
+bool openpyxlEdit(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& cells) {
+    std::string arguments = "edit " + quoted(utf8Path(file));
+    for (const auto& [ref, value] : cells)
+        arguments += " " + quoted(ref) + " " + quoted(value);
+    return runTool(arguments).has_value();
+}
+
 std::optional<OpenpyxlView> openpyxlDump(const fs::path& file) {
     const auto out = runTool("dump " + quoted(utf8Path(file)));
     if (!out) return std::nullopt;

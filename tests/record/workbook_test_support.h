@@ -66,5 +66,9 @@ struct OpenpyxlView {
 // the project's set-up installs); both fail the test, saying so, when there is none.
 bool openpyxlMake(std::string_view kind, const fs::path& out);
 std::optional<OpenpyxlView> openpyxlDump(const fs::path& file);
+// Edits `file` as a person in a spreadsheet would: the cells given (a number where
+// the value reads as one) on the sheet shown, and a new sheet "外部新表", shown
+// when the file next opens.
+bool openpyxlEdit(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& cells);
 
 } // namespace cheheng::test

@@ -298,6 +298,60 @@ TEST(ReadOnlyDirectory, WithNowhereToWriteTheOldFileStaysAndTheUserIsToldNothing
     EXPECT_EQ(fileNames(temporary.path()), std::vector<std::string>{});
 }
 
+TEST(ReadOnlyDirectory, WhenTheDirectoryTakesWritesAgainTheRecordWrittenLastIsTheOneLoaded) {
+    TempDir program, user;
+    leaveRecord(program, user, kBefore, kBeforeLog);
+    std::string skip;
+    const auto lines = runUnprivileged(
+        {program.path(), user.path()},
+        [&] {
+            // A run while the directory refuses writes goes to the user's directory...
+            makeReadOnly(program.path());
+            std::vector<std::string> seen = openAndSave(program.path(), user.path(), false);
+            // ...and the next start, with the directory writable again, finds that run.
+            fs::permissions(program.path(), fs::perms::owner_write, fs::perm_options::add);
+            fs::last_write_time(program / "date.xlsx",
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+            OpenedRecord opened;
+            const RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened);
+            seen.push_back(recordDifferences(kNow, opened.params) +
+                           (opened.log == kNowLog ? "" : "another log"));
+            seen.push_back(utf8Path(workbook.path()));
+            seen.insert(seen.end(), opened.notices.begin(), opened.notices.end());
+            return seen;
+        },
+        skip);
+    if (!lines && !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 5u);
+    EXPECT_EQ((*lines)[2], "");
+    EXPECT_EQ((*lines)[3], utf8Path(user / "date.xlsx"));
+    EXPECT_NE((*lines)[4].find("已打开较新的--" + utf8Path(user / "date.xlsx")), std::string::npos)
+        << (*lines)[4];
+    const auto names = fileNames(program.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("date-较旧-", 0), 0u) << names[0];
+    EXPECT_EQ(readsAs(program / names[0], kBefore, kBeforeLog), "");
+}
+
+TEST(ReadOnlyFile, AReadOnlyRecordInADirectoryThatTakesWritesStaysAsItWas) {
+    TempDir program, user;
+    leaveRecord(program, user, kBefore, kBeforeLog);
+    const fs::path record = program / "date.xlsx";
+    fs::permissions(record, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = readBytes(record);
+    std::string skip;
+    const auto lines = runUnprivileged(
+        {program.path(), user.path()}, [&] { return openAndSave(program.path(), user.path(), false); }, skip);
+    if (!lines && !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<std::string>{"", "记录表文件是只读的，记录表--" + utf8Path(record) +
+                                                        " 已复制到--" + utf8Path(user / "date.xlsx") +
+                                                        "，以后存放在那里。"}));
+    EXPECT_EQ(readBytes(record), before);
+    EXPECT_EQ(readsAs(user / "date.xlsx", kNow, kNowLog), "");
+}
+
 // ---- A disk that fills up -----------------------------------------------------------
 
 // The disk, full at the writer's `failAt`-th step (counting from 1) and, when

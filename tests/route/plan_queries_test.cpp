@@ -166,6 +166,27 @@ TEST(PlanQueries, APointBeyondAnEndIsOutsideWithTheNearerEnd) {
     EXPECT_NEAR(e.outside->offset, -7, 1e-9); // to the left
 }
 
+TEST(PlanQueries, APointJustPastTheEndOfABendingRoadIsOutsideThoughAFarLegIsSquareToIt) {
+    // North 300 m from (0, 0), a half circle of radius 100 to the right (centre
+    // (300, 100)), south 100 m: the end is (200, 200), heading south. A point 5 m
+    // past the end, 2 m to its right (west), lies square to the first leg too, 198 m
+    // off it at distance 195: the end is nearer, and the point is outside.
+    const Alignment a = chain({{300, inf, inf, 0}, {100 * kPi, 100, 100, 1}, {100, inf, inf, 0}}, {0, 0}, 0);
+    const Feet f = a.locate({195, 198});
+    EXPECT_TRUE(f.feet.empty());
+    ASSERT_TRUE(f.outside);
+    EXPECT_FALSE(f.outside->beforeStart);
+    EXPECT_EQ(f.outside->distance, a.endDistance());
+    EXPECT_NEAR(f.outside->beyond, 5, 1e-9);
+    EXPECT_NEAR(f.outside->offset, 2, 1e-9);
+    // Nearer to the first leg than to the end: the foot on the leg stands.
+    const Feet g = a.locate({100, 20});
+    ASSERT_FALSE(g.feet.empty());
+    EXPECT_FALSE(g.outside);
+    EXPECT_NEAR(g.feet[0].distance, 100, 1e-9);
+    EXPECT_NEAR(g.feet[0].offset, 20, 1e-9);
+}
+
 TEST(PlanQueries, AFarPointWidensTheReachUntilItHasAFoot) {
     const Alignment a = chain({{2000, inf, inf, 0}}, {0, 0}, 0);
     const Feet f = a.locate({700, -5000}, 100);

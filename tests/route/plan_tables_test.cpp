@@ -269,6 +269,49 @@ TEST(JdTable, AsymmetricTransitionsCloseOnTheOutgoingTangent) {
     }
 }
 
+TEST(JdTable, TwoTransitionsWithoutArcAreTakenAsATablePrintsThem) {
+    // R 300, α 20°: transitions of R·α = 104.71976 m each take the whole deflection.
+    // The table prints them 104.720 and the JDs to the millimetre, so that the
+    // arc comes out 0.24 mm short of none: that is the table's rounding, not
+    // transitions too long.
+    const double alpha = 20 * kDeg;
+    auto table = [&](double ls) {
+        JdTable t;
+        t.rows.push_back({"BP", {0, 0}, StationValue{0, 0}, 0, 0, 0, 2});
+        t.rows.push_back({"JD1", {1000, 0}, std::nullopt, 300, ls, ls, 3});
+        t.rows.push_back({"EP",
+                          {std::round((1000 + 1000 * std::cos(alpha)) * 1000) / 1000,
+                           std::round(1000 * std::sin(alpha) * 1000) / 1000},
+                          std::nullopt,
+                          0,
+                          0,
+                          0,
+                          4});
+        return t;
+    };
+    const Alignment a = built(Alignment::fromJdTable(table(104.720), Stationing()));
+    const CurveElements& c = a.curves()[0];
+    EXPECT_EQ(c.length, 2 * 104.720);
+    // The textbook series agrees with the exact clothoid to 0.1 mm at Ls/R = 0.35.
+    const Series series = seriesTangents(300, 104.720, 104.720, c.deflection);
+    EXPECT_NEAR(c.t1, series.t1, 1e-4);
+    EXPECT_NEAR(c.t2, series.t2, 1e-4);
+    // Straight, transition, transition, straight; HY, QZ and YH at one station.
+    ASSERT_EQ(a.elements().size(), 4u);
+    EXPECT_EQ(a.elements()[1].kind(), ElementKind::Transition);
+    EXPECT_EQ(a.elements()[2].kind(), ElementKind::Transition);
+    EXPECT_EQ(key(a, "HY").distance, key(a, "YH").distance);
+    EXPECT_EQ(key(a, "QZ").distance, key(a, "YH").distance);
+    // The second transition ends within the millimetre on the outgoing tangent.
+    const PlanPoint end = a.at(a.elements()[2].end() - 1e-9);
+    const Point expected = toward({1000, 0}, c.deflection, c.t2);
+    EXPECT_LT(std::hypot(end.centre.x - expected.x, end.centre.y - expected.y), 1e-3);
+    // Beyond the millimetre (2.2 mm of arc too long) the transitions are too long.
+    const Built<Alignment> refused = Alignment::fromJdTable(table(104.722), Stationing());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.errors.front().text.find("JD1 的缓和曲线过长"), std::string::npos);
+}
+
 TEST(JdTable, StationsChainAndATypedStationOffTheChainIsWarned) {
     // Four JDs, turning both ways, with and without transitions.
     JdTable t;

@@ -1,0 +1,451 @@
+#include "plan_view.h"
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "core/station_text.h"
+
+namespace cheheng {
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180;
+// Zoom limits, pixels per metre.
+constexpr double kMostPixelsPerMetre = 500;
+constexpr double kFewestPixelsPerMetre = 1e-5;
+// A press that moves less than this is a click.
+constexpr int kClickSlack = 4;
+
+const QColor kStraightColour(30, 30, 30);
+const QColor kArcColour(210, 30, 30);
+const QColor kTransitionColour(20, 110, 220);
+const QColor kTangentColour(120, 120, 120);
+const QColor kKeyColour(0, 110, 40);
+const QColor kStationColour(60, 60, 60);
+
+QColor colourOf(route::ElementKind kind) {
+    switch (kind) {
+    case route::ElementKind::Straight:
+        return kStraightColour;
+    case route::ElementKind::Arc:
+        return kArcColour;
+    case route::ElementKind::Transition:
+        return kTransitionColour;
+    }
+    return kStraightColour;
+}
+
+QPen cosmeticPen(const QColor& colour, double width, Qt::PenStyle style = Qt::SolidLine) {
+    QPen pen(colour, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// The screen direction square to the right of an azimuth (north up, east right).
+QPointF rightNormal(double azimuthDeg) {
+    const double a = azimuthDeg * kDegree;
+    return {std::cos(a), std::sin(a)};
+}
+
+} // namespace
+
+double niceStep(double least) {
+    if (!(least > 0) || !std::isfinite(least)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= least) return m * power;
+    return 10 * power;
+}
+
+std::vector<std::pair<double, double>> roundStations(const route::Route& route, double step, double from,
+                                                     double to) {
+    std::vector<std::pair<double, double>> out;
+    if (!(step > 0) || !(to >= from)) return out;
+    const route::Stationing& st = route.stationing();
+    double lo = st.toStation(from).value, hi = st.toStation(to).value;
+    for (const route::Equation& e : st.equations())
+        if (e.distance >= from && e.distance <= to) {
+            lo = std::min({lo, e.ahead, e.back});
+            hi = std::max({hi, e.ahead, e.back});
+        }
+    const double first = std::ceil(lo / step), last = std::floor(hi / step);
+    if (!(last - first < 200000)) return out; // more than the view could ever show
+    for (double k = first; k <= last; ++k) {
+        const double value = k * step;
+        for (double d : st.readings(value))
+            if (d >= from - 1e-9 && d <= to + 1e-9) out.emplace_back(d, value);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+PlanView::PlanView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphicsScene(this)) {
+    setObjectName(QStringLiteral("planView"));
+    setScene(scene_);
+    setRenderHint(QPainter::Antialiasing);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::AnchorViewCenter);
+    // The north arrow and the scale bar stand still on the viewport: the whole
+    // viewport is drawn again, never scrolled.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setBackgroundBrush(QColor(252, 252, 248));
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::CrossCursor);
+    setMinimumSize(200, 150);
+}
+
+QPointF PlanView::toScene(route::Point p) const {
+    return {p.y - origin_.y, -(p.x - origin_.x)};
+}
+
+route::Point PlanView::fromScene(QPointF s) const {
+    return {origin_.x - s.y(), origin_.y + s.x()};
+}
+
+double PlanView::pixelsPerMetre() const {
+    return transform().m11();
+}
+
+void PlanView::setRoute(std::shared_ptr<const route::Route> route, bool stale) {
+    const bool same = route == route_;
+    stale_ = stale;
+    if (!same) {
+        route_ = std::move(route);
+        rebuild();
+        if (followFit_) fit();
+    }
+    viewport()->update();
+}
+
+void PlanView::rebuild() {
+    labels_.clear();
+    hundredTicks_.clear();
+    mark_ = nullptr;
+    scene_->clear();
+    if (!route_) {
+        bounds_ = {};
+        return;
+    }
+    const route::Alignment& plan = route_->plan();
+    const auto elements = plan.elements();
+    origin_ = elements.front().origin;
+
+    // The centre line: one path for each kind of element.
+    QPainterPath paths[3];
+    for (const route::Element& e : elements) {
+        const double turn = std::max(std::abs(e.startCurvature), std::abs(e.endCurvature)) * e.length;
+        int n = 1;
+        if (e.kind() != route::ElementKind::Straight)
+            n = static_cast<int>(
+                std::clamp(std::max(std::ceil(turn / 0.004), std::ceil(e.length / 5)), 4.0, 4000.0));
+        QPainterPath& path = paths[static_cast<int>(e.kind())];
+        path.moveTo(toScene(e.origin));
+        for (int k = 1; k <= n; ++k) {
+            const double d = k == n ? e.end() : e.start + e.length * k / n;
+            path.lineTo(toScene(plan.at(std::min(d, plan.endDistance())).centre));
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        auto* item =
+            scene_->addPath(paths[k], cosmeticPen(colourOf(static_cast<route::ElementKind>(k)), 2.2));
+        item->setZValue(2);
+    }
+    bounds_ = (paths[0].boundingRect() | paths[1].boundingRect() | paths[2].boundingRect());
+
+    // Tangents through the JDs, dashed, with the JDs marked.
+    if (const auto* jd = std::get_if<route::JdTable>(&route_->tables().plan)) {
+        QPainterPath tangents;
+        for (std::size_t i = 0; i < jd->rows.size(); ++i) {
+            const QPointF p = toScene(jd->rows[i].point);
+            if (i == 0)
+                tangents.moveTo(p);
+            else
+                tangents.lineTo(p);
+        }
+        scene_->addPath(tangents, cosmeticPen(kTangentColour, 1, Qt::DashLine))->setZValue(1);
+        bounds_ |= tangents.boundingRect();
+        for (const route::CurveElements& c : plan.curves()) {
+            const QPointF p = toScene(c.point);
+            auto* dot = scene_->addEllipse(-3, -3, 6, 6, cosmeticPen(kTangentColour, 1), QBrush(Qt::white));
+            dot->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+            dot->setPos(p);
+            dot->setZValue(3);
+            addLabel(QString::fromStdString(c.name), p, QPointF(0, -1), 0, kTangentColour);
+        }
+    }
+
+    // Every 100 m a tick across the line, longer at each kilometre; labels on the right.
+    for (const auto& [distance, value] :
+         roundStations(*route_, 100, plan.startDistance(), plan.endDistance())) {
+        const route::PlanPoint at = plan.at(distance);
+        const QPointF p = toScene(at.centre);
+        const QPointF n = rightNormal(at.azimuth);
+        const bool km = std::fmod(std::abs(value), 1000) < 1e-6;
+        const double half = km ? 8 : 5;
+        auto* tick = scene_->addLine(QLineF(-n * half, n * half), cosmeticPen(kStationColour, km ? 1.6 : 1));
+        tick->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        tick->setPos(p);
+        tick->setZValue(3);
+        if (!km) hundredTicks_.push_back(tick);
+        addLabel(QString::fromStdString(route_->format(distance, 0)), p, n, km ? 1 : 2, kStationColour);
+    }
+
+    // The key points, labelled on the left.
+    for (const route::KeyPoint& k : plan.keyPoints()) {
+        const QPointF p = toScene(k.point);
+        auto* dot = scene_->addEllipse(-3.5, -3.5, 7, 7, cosmeticPen(kKeyColour, 1.4), QBrush(Qt::white));
+        dot->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        dot->setPos(p);
+        dot->setZValue(4);
+        addLabel(QString::fromStdString(k.name) + QLatin1Char(' ') +
+                     QString::fromStdString(route_->format(k.distance)),
+                 p, -rightNormal(k.azimuth), 0, kKeyColour);
+    }
+
+    // Room around the route to pan into.
+    const double size = std::max({bounds_.width(), bounds_.height(), 50.0});
+    bounds_ = bounds_.adjusted(-1, -1, 1, 1);
+    scene_->setSceneRect(bounds_.adjusted(-2 * size, -2 * size, 2 * size, 2 * size));
+    scheduleDeclutter();
+}
+
+void PlanView::addLabel(const QString& text, QPointF at, QPointF normal, int priority, const QColor& colour) {
+    auto* label = scene_->addSimpleText(text);
+    label->setBrush(colour);
+    QFont font = label->font();
+    font.setPointSizeF(priority == 2 ? 8 : 9);
+    label->setFont(font);
+    label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    label->setPos(at);
+    // Away from the line along the normal, the text on the side it points to.
+    const QRectF r = label->boundingRect();
+    const QPointF gap = normal * 10;
+    const double dx = normal.x() < -0.3 ? -r.width() : (normal.x() > 0.3 ? 0 : -r.width() / 2);
+    const double dy = normal.y() < -0.3 ? -r.height() : (normal.y() > 0.3 ? 0 : -r.height() / 2);
+    label->setTransform(QTransform::fromTranslate(gap.x() + dx, gap.y() + dy));
+    label->setZValue(5);
+    labels_.push_back({label, priority});
+}
+
+QStringList PlanView::shownLabels() const {
+    QStringList out;
+    for (const Label& l : labels_)
+        if (l.item->isVisible()) out << static_cast<QGraphicsSimpleTextItem*>(l.item)->text();
+    return out;
+}
+
+void PlanView::scheduleDeclutter() {
+    if (declutterPending_) return;
+    declutterPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        declutterPending_ = false;
+        declutter();
+    });
+}
+
+// Shows the labels that do not cover one shown before them, by priority and then
+// along the route; ticks of every 100 m only while they stand apart.
+void PlanView::declutter() {
+    const double ppm = pixelsPerMetre();
+    for (QGraphicsItem* tick : hundredTicks_)
+        tick->setVisible(ppm * 100 >= 6);
+    const QRect view = viewport()->rect();
+    std::vector<QRect> taken;
+    for (int priority = 0; priority <= 2; ++priority) {
+        for (const Label& l : labels_) {
+            if (l.priority != priority) continue;
+            const QPoint anchor = mapFromScene(l.item->pos());
+            const QRect r = l.item->transform()
+                                .mapRect(l.item->boundingRect())
+                                .toAlignedRect()
+                                .translated(anchor)
+                                .adjusted(-2, -1, 2, 1);
+            bool show = view.intersects(r);
+            if (show && priority == 2) show = ppm * 100 >= 6;
+            for (const QRect& t : taken)
+                if (show && t.intersects(r)) show = false;
+            l.item->setVisible(show);
+            if (show) taken.push_back(r);
+        }
+    }
+}
+
+void PlanView::fit() {
+    if (!route_) return;
+    const double margin = std::max({bounds_.width(), bounds_.height(), 50.0}) * 0.06;
+    fitInView(bounds_.adjusted(-margin, -margin, margin, margin), Qt::KeepAspectRatio);
+    followFit_ = true;
+    scheduleDeclutter();
+    viewport()->update();
+}
+
+void PlanView::zoomAbout(double factor, QPoint at) {
+    const double ppm = pixelsPerMetre();
+    factor = std::clamp(ppm * factor, kFewestPixelsPerMetre, kMostPixelsPerMetre) / ppm;
+    if (factor == 1) return;
+    followFit_ = false;
+    const QPointF before = mapToScene(at);
+    scale(factor, factor);
+    // Keep the scene point under the cursor where it was.
+    const QPointF moved = mapFromScene(before) - QPointF(at);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                    static_cast<int>(std::lround(moved.x())));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(std::lround(moved.y())));
+    scheduleDeclutter();
+    viewport()->update();
+}
+
+void PlanView::markPoint(std::optional<route::Point> point) {
+    if (mark_) {
+        scene_->removeItem(mark_);
+        delete mark_;
+        mark_ = nullptr;
+    }
+    if (!point || !route_) return;
+    QPainterPath cross;
+    cross.moveTo(-7, -7);
+    cross.lineTo(7, 7);
+    cross.moveTo(-7, 7);
+    cross.lineTo(7, -7);
+    auto* item = scene_->addPath(cross, cosmeticPen(QColor(200, 0, 160), 2));
+    item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    item->setPos(toScene(*point));
+    item->setZValue(10);
+    mark_ = item;
+}
+
+void PlanView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    zoomAbout(std::pow(1.0015, delta), event->position().toPoint());
+    event->accept();
+}
+
+void PlanView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QGraphicsView::mousePressEvent(event);
+    pressed_ = true;
+    dragged_ = false;
+    pressAt_ = event->position().toPoint();
+    event->accept();
+}
+
+void PlanView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (pressed_) {
+        const QPoint moved = at - pressAt_;
+        if (!dragged_ && moved.manhattanLength() >= kClickSlack) {
+            dragged_ = true;
+            followFit_ = false;
+            viewport()->setCursor(Qt::ClosedHandCursor);
+        }
+        if (dragged_) {
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - moved.y());
+            pressAt_ = at;
+        }
+    }
+    if (route_) emit cursorAt(fromScene(mapToScene(at)));
+    event->accept();
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QGraphicsView::mouseReleaseEvent(event);
+    pressed_ = false;
+    viewport()->setCursor(Qt::CrossCursor);
+    if (!dragged_ && route_) emit clicked(fromScene(mapToScene(event->position().toPoint())));
+    dragged_ = false;
+    event->accept();
+}
+
+void PlanView::leaveEvent(QEvent* event) {
+    emit cursorLeft();
+    QGraphicsView::leaveEvent(event);
+}
+
+void PlanView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    scheduleDeclutter();
+}
+
+void PlanView::scrollContentsBy(int dx, int dy) {
+    QGraphicsView::scrollContentsBy(dx, dy);
+    scheduleDeclutter();
+}
+
+void PlanView::drawForeground(QPainter* painter, const QRectF& rect) {
+    (void)rect;
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect view = viewport()->rect();
+    QFont font = painter->font();
+    font.setPointSizeF(9);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+
+    if (!route_) {
+        painter->setPen(QColor(120, 120, 120));
+        painter->drawText(view, Qt::AlignCenter,
+                          QStringLiteral("没有线路：在左边的表中输入，或从“线路”菜单打开"));
+        painter->restore();
+        return;
+    }
+
+    // North arrow, top right.
+    const QPointF tip(view.right() - 30, view.top() + 14);
+    QPolygonF arrow;
+    arrow << tip << tip + QPointF(8, 26) << tip + QPointF(0, 20) << tip + QPointF(-8, 26);
+    painter->setPen(QPen(Qt::black, 1));
+    painter->setBrush(Qt::black);
+    painter->drawPolygon(arrow);
+    painter->drawText(QRectF(tip.x() - 20, tip.y() + 28, 40, 18), Qt::AlignCenter, QStringLiteral("北"));
+
+    // Scale bar, bottom left: a round length about 120 px long.
+    const double ppm = pixelsPerMetre();
+    const double metres = niceStep(120 / ppm);
+    const double px = metres * ppm;
+    const QPointF left(view.left() + 16, view.bottom() - 18);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Qt::black, 1.5));
+    painter->drawLine(left, left + QPointF(px, 0));
+    for (double x : {0.0, px / 2, px})
+        painter->drawLine(left + QPointF(x, 0), left + QPointF(x, x == px / 2 ? -4 : -7));
+    const QString length = metres >= 1000 ? QString::number(metres / 1000) + QStringLiteral(" km")
+                                          : QString::number(metres) + QStringLiteral(" m");
+    painter->drawText(QPointF(left.x() + px + 6, left.y() + metrics.ascent() / 2.0 - 1), length);
+
+    // What the colours mean, top left.
+    int y = view.top() + 8;
+    const struct {
+        QColor colour;
+        const char* text;
+    } legend[] = {{kStraightColour, "直线"}, {kArcColour, "圆曲线"}, {kTransitionColour, "缓和曲线"}};
+    for (const auto& l : legend) {
+        painter->setPen(QPen(l.colour, 2.5));
+        painter->drawLine(QPointF(view.left() + 10, y + 7), QPointF(view.left() + 34, y + 7));
+        painter->setPen(Qt::black);
+        painter->drawText(QPointF(view.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1),
+                          QString::fromUtf8(l.text));
+        y += 16;
+    }
+    if (stale_) {
+        painter->setPen(QColor(190, 0, 0));
+        painter->drawText(QRect(view.left(), view.top() + 6, view.width(), 20), Qt::AlignHCenter,
+                          QStringLiteral("表中有误，图中是上一次算出的线路"));
+    }
+    painter->restore();
+}
+
+} // namespace cheheng

@@ -1,0 +1,93 @@
+#pragma once
+// The plan of a route, north up: the centre line coloured by element kind, the
+// tangents through the JDs dashed, the key points and every 100 m labelled, a north
+// arrow and a scale bar. The wheel zooms about the cursor, a drag pans, a click
+// gives the point clicked.
+//
+// The scene's x is the easting and its y the northing turned down (screen y grows
+// downwards), both measured from the route's start, so that the scene's numbers
+// stay small however large the coordinates of the survey.
+#include <QGraphicsView>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "route/route.h"
+
+class QGraphicsItem;
+class QGraphicsScene;
+
+namespace cheheng {
+
+// The round stations of a route: every `step` metres of shown station, zone by
+// zone across station equations, between two internal distances: (distance, value).
+std::vector<std::pair<double, double>> roundStations(const route::Route& route, double step, double from,
+                                                     double to);
+
+// A step of 1, 2 or 5 times a power of ten at least `least`.
+double niceStep(double least);
+
+class PlanView : public QGraphicsView {
+    Q_OBJECT
+  public:
+    explicit PlanView(QWidget* parent = nullptr);
+
+    // The route to show; `stale` when the tables no longer build it (it is drawn
+    // with a notice). A new route is fitted to the window until the user zooms or
+    // pans; fit() brings that back.
+    void setRoute(std::shared_ptr<const route::Route> route, bool stale);
+    const route::Route* route() const { return route_.get(); }
+
+    // The whole route in the window.
+    void fit();
+    // Zooms by a factor about a point of the viewport, as the wheel does.
+    void zoomAbout(double factor, QPoint at);
+    double pixelsPerMetre() const;
+    // The point of a query, marked with a cross; nullopt removes the mark.
+    void markPoint(std::optional<route::Point> point);
+
+    QPointF toScene(route::Point p) const;
+    route::Point fromScene(QPointF s) const;
+    // The labels now shown, for the tests: their texts.
+    QStringList shownLabels() const;
+
+  signals:
+    void cursorAt(route::Point point);
+    void cursorLeft();
+    void clicked(route::Point point);
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+  private:
+    struct Label {
+        QGraphicsItem* item;
+        int priority; // 0 shown first (key points, JDs), then kilometres, then hundreds
+    };
+    void rebuild();
+    void addLabel(const QString& text, QPointF at, QPointF normal, int priority, const QColor& colour);
+    void declutter();
+    void scheduleDeclutter();
+
+    QGraphicsScene* scene_;
+    std::shared_ptr<const route::Route> route_;
+    bool stale_ = false;
+    route::Point origin_;
+    QRectF bounds_;
+    std::vector<Label> labels_;
+    std::vector<QGraphicsItem*> hundredTicks_;
+    QGraphicsItem* mark_ = nullptr;
+    QPoint pressAt_;
+    bool pressed_ = false, dragged_ = false;
+    bool declutterPending_ = false;
+    bool followFit_ = true; // fit each new route: the user has not zoomed or panned since the last fit
+};
+
+} // namespace cheheng

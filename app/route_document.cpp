@@ -1,0 +1,242 @@
+#include "route_document.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <map>
+
+#include "exchange/file_diagnostic.h"
+
+namespace cheheng {
+namespace {
+
+constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd, RouteTableKind::Elements, RouteTableKind::Profile,
+                                     RouteTableKind::Sections, RouteTableKind::Equations};
+
+RouteTableKind kindOf(route::Table table) {
+    switch (table) {
+    case route::Table::Jd:
+        return RouteTableKind::Jd;
+    case route::Table::Elements:
+        return RouteTableKind::Elements;
+    case route::Table::Profile:
+        return RouteTableKind::Profile;
+    case route::Table::Sections:
+        return RouteTableKind::Sections;
+    case route::Table::Equations:
+        return RouteTableKind::Equations;
+    }
+    return RouteTableKind::Jd;
+}
+
+// A table that has no rows is shown with this many blank ones to type into.
+constexpr int kBlankRows = 8;
+
+// The rows of a table read back as cells for the window: the exchange writer's
+// cells without its header row; blank rows for a table without any.
+std::vector<QStringList> cellsOf(const std::vector<std::vector<std::string>>& written) {
+    std::vector<QStringList> rows;
+    for (std::size_t r = 1; r < written.size(); ++r) {
+        QStringList row;
+        for (const std::string& cell : written[r])
+            row << QString::fromStdString(cell);
+        rows.push_back(row);
+    }
+    if (rows.empty()) rows.assign(kBlankRows, QStringList());
+    return rows;
+}
+
+class PlanKindCommand : public QUndoCommand {
+  public:
+    PlanKindCommand(RouteDocument* doc, RouteTableKind before, RouteTableKind after)
+        : QUndoCommand(QStringLiteral("改变平面表")), doc_(doc), before_(before), after_(after) {}
+    void redo() override { doc_->setPlanKindNow(after_); }
+    void undo() override { doc_->setPlanKindNow(before_); }
+
+  private:
+    RouteDocument* doc_;
+    RouteTableKind before_, after_;
+};
+
+class NameCommand : public QUndoCommand {
+  public:
+    NameCommand(RouteDocument* doc, QString before, QString after)
+        : QUndoCommand(QStringLiteral("改变线路名称")), doc_(doc), before_(std::move(before)),
+          after_(std::move(after)) {}
+    void redo() override { doc_->setNameNow(after_); }
+    void undo() override { doc_->setNameNow(before_); }
+
+  private:
+    RouteDocument* doc_;
+    QString before_, after_;
+};
+
+} // namespace
+
+RouteDocument::RouteDocument(QObject* parent) : QObject(parent), undo_(new QUndoStack(this)) {
+    for (RouteTableKind kind : kKinds) {
+        auto* model = new RouteTableModel(kind, undo_, this);
+        tables_.push_back(model);
+        connect(model, &RouteTableModel::edited, this, [this, kind] {
+            // The plan table not in use is kept as typed but not read.
+            if (!loading_ &&
+                (kind == planKind_ || (kind != RouteTableKind::Jd && kind != RouteTableKind::Elements)))
+                recheck();
+        });
+    }
+    connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
+    clear();
+}
+
+RouteDocument::~RouteDocument() = default;
+
+RouteTableModel* RouteDocument::table(RouteTableKind kind) const {
+    return tables_[static_cast<std::size_t>(kind)];
+}
+
+void RouteDocument::setPlanKind(RouteTableKind kind) {
+    if (kind == planKind_ || (kind != RouteTableKind::Jd && kind != RouteTableKind::Elements)) return;
+    undo_->push(new PlanKindCommand(this, planKind_, kind));
+}
+
+void RouteDocument::setPlanKindNow(RouteTableKind kind) {
+    planKind_ = kind;
+    emit planKindChanged(kind);
+    recheck();
+}
+
+void RouteDocument::setName(const QString& name) {
+    if (name == name_) return;
+    undo_->push(new NameCommand(this, name_, name));
+}
+
+void RouteDocument::setNameNow(const QString& name) {
+    name_ = name;
+    emit nameChanged(name);
+}
+
+void RouteDocument::load(const route::RouteTables& tables) {
+    loading_ = true;
+    undo_->clear();
+    if (const auto* jd = std::get_if<route::JdTable>(&tables.plan)) {
+        planKind_ = RouteTableKind::Jd;
+        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableCells(*jd)));
+        table(RouteTableKind::Elements)->setRows(cellsOf(exchange::elementTableCells({})));
+    } else {
+        planKind_ = RouteTableKind::Elements;
+        table(RouteTableKind::Elements)
+            ->setRows(cellsOf(exchange::elementTableCells(std::get<route::ElementTable>(tables.plan))));
+        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableCells({})));
+    }
+    table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableCells(tables.profile)));
+    table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableCells(tables.sections)));
+    table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableCells(tables.equations)));
+    name_ = QString::fromStdString(tables.name);
+    loading_ = false;
+    lastBuilt_.reset();
+    emit planKindChanged(planKind_);
+    emit nameChanged(name_);
+    recheck();
+}
+
+void RouteDocument::clear() {
+    load(route::RouteTables{});
+}
+
+int RouteDocument::errorCount() const {
+    int n = 0;
+    for (const RouteProblem& p : problems_)
+        n += p.error ? 1 : 0;
+    return n;
+}
+
+bool RouteDocument::isModified() const {
+    return !undo_->isClean();
+}
+
+void RouteDocument::markSaved() {
+    undo_->setClean();
+}
+
+void RouteDocument::recheck() {
+    problems_.clear();
+    std::map<RouteTableKind, std::map<std::pair<int, int>, CellMark>> cellMarks;
+    std::map<RouteTableKind, std::map<int, CellMark>> rowMarks;
+
+    auto note = [&](RouteTableKind kind, int line, const std::string& column, bool error,
+                    const std::string& text, const std::string& place) {
+        RouteProblem p;
+        p.table = kind;
+        p.row = line > 0 ? line - 1 : -1;
+        p.column = column.empty() ? -1 : table(kind)->columnOf(QString::fromStdString(column));
+        p.error = error;
+        p.text = QString::fromStdString(text);
+        p.place = QString::fromStdString(place);
+        if (p.row >= 0) {
+            CellMark& m = p.column >= 0 ? cellMarks[kind][{p.row, p.column}] : rowMarks[kind][p.row];
+            // An error outweighs a warning on the same cell; every text is told.
+            if (m.text.isEmpty()) {
+                m.error = error;
+            } else {
+                m.error = m.error || error;
+                m.text += QLatin1Char('\n');
+            }
+            m.text += p.text;
+        }
+        problems_.push_back(std::move(p));
+    };
+    auto noteFile = [&](RouteTableKind kind, const exchange::FileDiagnostic& d, bool error) {
+        note(kind, d.line, d.column, error, d.text, exchange::describe(d));
+    };
+
+    // Each table read as a file's cells are read; a blank table is a table not given.
+    route::RouteTables tables;
+    tables.name = name_.toStdString();
+    bool readable = true;
+    auto read = [&](RouteTableKind kind, auto reader, auto& into) {
+        RouteTableModel* model = table(kind);
+        if (model->isBlank()) return false;
+        auto result = reader(model->sheet());
+        for (const auto& d : result.errors)
+            noteFile(kind, d, true);
+        for (const auto& d : result.warnings)
+            noteFile(kind, d, false);
+        if (result.ok())
+            into = std::move(*result.value);
+        else
+            readable = false;
+        return true;
+    };
+    bool hasPlan = false;
+    if (planKind_ == RouteTableKind::Jd) {
+        route::JdTable jd;
+        hasPlan = read(RouteTableKind::Jd, exchange::jdTableFromCells, jd);
+        tables.plan = std::move(jd);
+    } else {
+        route::ElementTable elements;
+        hasPlan = read(RouteTableKind::Elements, exchange::elementTableFromCells, elements);
+        tables.plan = std::move(elements);
+    }
+    read(RouteTableKind::Profile, exchange::profileTableFromCells, tables.profile);
+    read(RouteTableKind::Sections, exchange::sectionTableFromCells, tables.sections);
+    read(RouteTableKind::Equations, exchange::equationTableFromCells, tables.equations);
+
+    route_.reset();
+    if (hasPlan && readable) {
+        route::Built<route::Route> built = route::Route::build(tables);
+        for (bool error : {true, false})
+            for (const route::Diagnostic& d : error ? built.errors : built.warnings) {
+                const RouteTableKind kind = kindOf(d.table);
+                note(kind, d.line, d.column, error, d.text,
+                     exchange::describe(exchange::inFile(d, routeTableName(kind).toStdString())));
+            }
+        if (built.ok()) {
+            route_ = std::make_shared<const route::Route>(std::move(*built.value));
+            lastBuilt_ = route_;
+        }
+    }
+    for (RouteTableKind kind : kKinds)
+        table(kind)->setMarks(std::move(cellMarks[kind]), std::move(rowMarks[kind]));
+    emit checked();
+}
+
+} // namespace cheheng

@@ -1,0 +1,70 @@
+#pragma once
+// Where a route comes from: a LandXML file (one of its alignments) or a set of CSV
+// tables, read through exchange/. A source is what the list of recent routes keeps.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "route/tables.h"
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+namespace cheheng {
+
+struct RouteSource {
+    enum class Kind { LandXml, Csv };
+    Kind kind = Kind::Csv;
+    QString file;      // LandXML: the file
+    QString alignment; // LandXML: the alignment's name (empty: the file's only one)
+    // CSV: the plan table (JD or element table) and the others, empty where not given.
+    bool elements = false; // the plan file is an element table
+    QString plan, profile, sections, equations;
+
+    // The text the list of recent routes keeps, and back (nullopt for a text that is not one).
+    QString toText() const;
+    static std::optional<RouteSource> fromText(const QString& text);
+    // How the menu names it: "路线.xml（K线）", "jd.csv + profile.csv".
+    QString title() const;
+    bool operator==(const RouteSource&) const = default;
+};
+
+// A route read from its source: its tables, or the messages that refused it (each
+// naming the file, the row and the column as the readers do); warnings either way.
+struct RouteRead {
+    std::optional<route::RouteTables> tables;
+    QStringList errors, warnings;
+};
+
+RouteRead readCsvRoute(const RouteSource& source);
+RouteRead readLandXmlRoute(const RouteSource& source);
+
+// The names of a LandXML file's alignments, or its refusal in `errors`.
+QStringList landXmlAlignments(const QString& file, QStringList& errors);
+
+// The CSV tables of a route, one file each: the plan as a JD table or an element
+// table, and the profile, cross-section and station equations where given. Files
+// chosen together are put in their places by their names where these say it (交点,
+// jd; 线元, element; 竖曲线, 纵断面, profile; 横断面, section; 断链, equation); the
+// user puts the rest.
+class CsvTablesDialog : public QDialog {
+    Q_OBJECT
+  public:
+    CsvTablesDialog(const QStringList& files, const QString& folder, QWidget* parent);
+    RouteSource source() const;
+
+    void accept() override;
+
+  private:
+    QLineEdit* addRow(QGridLayout* grid, int row, const QString& label, QWidget* labelWidget = nullptr);
+
+    QComboBox* planKind_ = nullptr;
+    QLineEdit *plan_ = nullptr, *profile_ = nullptr, *sections_ = nullptr, *equations_ = nullptr;
+    QLabel* unplaced_ = nullptr;
+    QString folder_;
+};
+
+} // namespace cheheng

@@ -1,0 +1,86 @@
+#include "route_menu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "route_window.h"
+
+namespace cheheng {
+
+RouteMenu::RouteMenu(Environment env, Dialogue& log, QWidget* window)
+    : QObject(window), env_(std::move(env)), log_(log), window_(window) {
+    menu_ = new QMenu(QStringLiteral("线路(&R)"), window);
+    menu_->setObjectName(QStringLiteral("mnuRoute"));
+    menu_->menuAction()->setObjectName(QStringLiteral("mnuRoute"));
+    menu_->setToolTipsVisible(true);
+    auto item = [&](const char* name, const QString& text) {
+        QAction* a = new QAction(text, menu_);
+        a->setObjectName(QString::fromUtf8(name));
+        return a;
+    };
+
+    QAction* newRoute = item("mnuRouteNew", QStringLiteral("新建线路(&N)"));
+    connect(newRoute, &QAction::triggered, this, [this] { routeWindow()->newRoute(); });
+    QAction* open = item("mnuRouteOpen", QStringLiteral("打开线路(&O)..."));
+    open->setToolTip(QStringLiteral("打开 LandXML 文件中的一条线路，或一组 CSV 线路表"));
+    connect(open, &QAction::triggered, this, [this] { routeWindow()->openRoute(); });
+    recent_ = new QMenu(QStringLiteral("最近打开的线路"), menu_);
+    recent_->setObjectName(QStringLiteral("mnuRouteRecent"));
+    recent_->menuAction()->setObjectName(QStringLiteral("mnuRouteRecent"));
+    connect(recent_, &QMenu::aboutToShow, this, &RouteMenu::fillRecent);
+    QAction* save = item("mnuRouteSave", QStringLiteral("保存线路(&S)"));
+    QAction* saveAs = item("mnuRouteSaveAs", QStringLiteral("另存为(&A)..."));
+    for (QAction* a : {save, saveAs}) {
+        a->setEnabled(false);
+        a->setToolTip(kRouteSaveLater);
+        a->setStatusTip(kRouteSaveLater);
+    }
+    QAction* exportXml = item("mnuRouteExportLandXml", QStringLiteral("导出 LandXML(&E)..."));
+    connect(exportXml, &QAction::triggered, this, [this] { routeWindow()->exportLandXml(); });
+    QAction* show = item("mnuRouteShowWindow", QStringLiteral("显示线路窗口(&W)"));
+    connect(show, &QAction::triggered, this, [this] { routeWindow()->showInFront(); });
+
+    menu_->addAction(newRoute);
+    menu_->addAction(open);
+    menu_->addMenu(recent_);
+    menu_->addSeparator();
+    menu_->addAction(save);
+    menu_->addAction(saveAs);
+    menu_->addAction(exportXml);
+    menu_->addSeparator();
+    menu_->addAction(show);
+    shared_ = {newRoute, open, recent_->menuAction(), save, saveAs, exportXml};
+    fillRecent();
+}
+
+RouteWindow* RouteMenu::routeWindow() {
+    if (!routeWindow_) {
+        routeWindow_ = new RouteWindow(env_, log_, shared_, window_);
+        connect(routeWindow_, &RouteWindow::recentChanged, this, &RouteMenu::fillRecent);
+    }
+    return routeWindow_;
+}
+
+void RouteMenu::fillRecent() {
+    recent_->clear();
+    const QList<RouteSource> recent = RouteWindow::recentRoutes(env_);
+    for (int k = 0; k < recent.size(); ++k) {
+        const RouteSource source = recent[k];
+        QAction* a = recent_->addAction(QStringLiteral("&%1 ").arg(k + 1) + source.title());
+        a->setToolTip(source.kind == RouteSource::Kind::LandXml ? source.file : source.plan);
+        connect(a, &QAction::triggered, this, [this, source] {
+            RouteWindow* w = routeWindow();
+            if (w->confirmDiscard()) w->openSource(source);
+        });
+    }
+    if (recent.isEmpty()) recent_->addAction(QStringLiteral("（无）"))->setEnabled(false);
+}
+
+bool RouteMenu::closeForExit() {
+    if (!routeWindow_) return true;
+    if (!routeWindow_->confirmDiscard()) return false;
+    routeWindow_->hide();
+    return true;
+}
+
+} // namespace cheheng

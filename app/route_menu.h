@@ -1,0 +1,48 @@
+#pragma once
+// The main window's menu 线路(&R) and the route window behind it, made the first
+// time it is needed.
+#include <QObject>
+
+#include "core/dialogue.h"
+#include "environment.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace cheheng {
+
+class RouteWindow;
+
+// Why 保存线路 and 另存为 cannot be chosen yet.
+inline const QString kRouteSaveLater =
+    QStringLiteral("线路工作簿（.xlsx）尚未接入，暂不能保存线路；可用“导出 LandXML”保存平面和纵断面");
+
+class RouteMenu : public QObject {
+    Q_OBJECT
+  public:
+    // `log` is the main window's dialogue, `window` the main window.
+    RouteMenu(Environment env, Dialogue& log, QWidget* window);
+
+    QMenu* menu() const { return menu_; }
+    // The route window, made on the first call.
+    RouteWindow* routeWindow();
+    RouteWindow* existingRouteWindow() const { return routeWindow_; }
+
+    // Before the program closes: asks about a changed route; false when the user
+    // keeps it (the program stays open). Otherwise the route window is hidden.
+    bool closeForExit();
+
+  private:
+    void fillRecent();
+
+    Environment env_;
+    Dialogue& log_;
+    QWidget* window_;
+    QMenu* menu_;
+    QMenu* recent_;
+    QList<QAction*> shared_;             // the items the route window's own menu shows too
+    RouteWindow* routeWindow_ = nullptr; // a child of the main window
+};
+
+} // namespace cheheng

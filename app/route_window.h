@@ -1,0 +1,119 @@
+#pragma once
+// The route window: the route's tables to edit, what they compute, the plan, the
+// profile and the two queries, whose answers go into the main window's result log.
+#include <QMainWindow>
+#include <memory>
+
+#include "core/dialogue.h"
+#include "environment.h"
+#include "route_document.h"
+#include "route_files.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class QTableView;
+
+namespace cheheng {
+
+class ComputedTableModel;
+class PlanView;
+class ProfileView;
+class RouteTableView;
+
+inline const QString kRecentRoutesKey = QStringLiteral("RouteRecent");
+inline const QString kRouteAnglesDmsKey = QStringLiteral("RouteAnglesDms");
+inline const QString kRouteWindowPlaceKey = QStringLiteral("RouteWindowGeometry");
+constexpr int kRecentRoutes = 8;
+
+class RouteWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    // `log` is the main window's dialogue: the queries' lines go into its result
+    // log. `routeActions` are the route menu's items, shown in this window's menu too.
+    RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& routeActions, QWidget* parent);
+    ~RouteWindow() override;
+
+    RouteDocument* document() const { return doc_; }
+    PlanView* planView() const { return plan_; }
+    ProfileView* profileView() const { return profile_; }
+
+    // Shows the window in front.
+    void showInFront();
+    // The menu's commands. Each that would drop a changed route asks first.
+    void newRoute();
+    void openRoute();
+    // Opens a route from its source; false (the route as it was, the reason told)
+    // when the source cannot be read.
+    bool openSource(const RouteSource& source);
+    void exportLandXml();
+    // Writes the route to a LandXML file; false (told why) when it cannot.
+    bool exportLandXmlTo(const QString& file);
+
+    // Asks, where the route has changed since it was opened, whether to drop the
+    // changes; true when the route may go.
+    bool confirmDiscard();
+
+    // The angles of the computed tables and the panel: DMS or decimal degrees.
+    bool anglesDms() const { return dms_; }
+    void setAnglesDms(bool dms);
+
+    // The two queries, as their 计算 buttons run them.
+    void runStationQuery();
+    void runPointQuery();
+
+    // The recent routes as stored, newest first.
+    static QList<RouteSource> recentRoutes(const Environment& env);
+
+  signals:
+    void recentChanged();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus(const QList<QAction*>& routeActions);
+    QWidget* buildTables();
+    QWidget* buildQueries();
+    void showChecked();
+    void showPlanKind();
+    void fillComputed();
+    void rememberRecent(const RouteSource& source);
+    void storePlace();
+    RouteTableView* currentTableView() const;
+    void appendLog(const QStringList& lines);
+    bool queryRoute(QLabel* answer);
+    void showCursorAt(route::Point p);
+    void forgetAnswers(); // the last answers and their marks, which belong to the route before
+
+    Environment env_;
+    Dialogue& log_;
+    RouteDocument* doc_;
+    bool dms_ = false;
+
+    QLineEdit* name_ = nullptr;
+    QComboBox* planKind_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    RouteTableView* planTable_ = nullptr;
+    RouteTableView* profileTable_ = nullptr;
+    RouteTableView* sectionsTable_ = nullptr;
+    RouteTableView* equationsTable_ = nullptr;
+    ComputedTableModel* curves_ = nullptr;
+    ComputedTableModel* keyPoints_ = nullptr;
+    ComputedTableModel* verticalCurves_ = nullptr;
+    QListWidget* problems_ = nullptr;
+    PlanView* plan_ = nullptr;
+    ProfileView* profile_ = nullptr;
+    QLabel* cursor_ = nullptr;
+    QLabel* state_ = nullptr;
+    QAction* dmsAction_ = nullptr;
+
+    QLineEdit *station_ = nullptr, *offset_ = nullptr, *skew_ = nullptr;
+    QLineEdit *x_ = nullptr, *y_ = nullptr, *h_ = nullptr;
+    QLabel *stationAnswer_ = nullptr, *pointAnswer_ = nullptr;
+};
+
+} // namespace cheheng

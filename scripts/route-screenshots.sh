@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Shows the route window on a real X server (Xvfb with the openbox window manager)
+# and takes screenshots of what a user sees: a published route opened from its CSV
+# tables, the plan zoomed in and out, the profile, a query and its log line, a JD
+# route typed into the table with a mistyped cell marked, and the unsaved-route
+# question.
+#
+#   scripts/route-screenshots.sh [output-prefix]      (default build/screenshots/route-)
+#
+# The display is :93 unless CHEHENG_DISPLAY names another; an X server already
+# there is used as it is. The program runs from a temporary copy of its directory,
+# with settings of its own. Needs the packages below (installed through scripts/setup.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh xvfb openbox xdotool x11-utils wmctrl imagemagick
+scripts/build.sh build >/dev/null
+
+out=${1:-build/screenshots/route-}
+mkdir -p "$(dirname "${out}x")"
+export DISPLAY=${CHEHENG_DISPLAY:-:93}
+work=$(mktemp -d)
+started=()
+cleanup() {
+  # The program saves its record as it ends: wait for it before the folder goes.
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$DISPLAY" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+  started+=($!)
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >/dev/null 2>&1 &
+  started+=($!)
+  sleep 1
+fi
+
+mkdir -p "$work/program" "$work/home" "$work/routes"
+cp build/bin/cheheng build/bin/澈衡测量综合程序帮助文件.txt "$work/program/"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+
+# The published element table with a profile and a cross-section over it.
+printf '\xef\xbb\xbf起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
+  'K7+000,39351.594,72418.7097,257.8746719,1552.052,∞,∞,' \
+  'K8+552.052,39025.584,70901.283,257.8746719,200,∞,1800,右' \
+  'K8+752.052,38987.2071,70705.0275,261.0577708,1148.361,1800,1800,右' \
+  'K9+900.413,39170.3263,69590.9925,297.6112367,200,1800,∞,右' >"$work/routes/elements.csv"
+printf '桩号,高程,R\r\nK7+000,100,\r\nK7+800,112,15000\r\nK8+900,104.5,20000\r\nK10+100.413,113,\r\n' \
+  >"$work/routes/profile.csv"
+printf '桩号,左宽,左横坡,右宽,右横坡\r\nK7+000,12,2,12,2\r\n' >"$work/routes/sections.csv"
+
+shot() { sleep "${2:-0.8}"; import -window root "${out}$1.png"; echo "${out}$1.png"; }
+windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
+wait_windows() { # pid, count
+  for _ in $(seq 100); do
+    [[ $(windows_of "$1" | wc -l) -ge $2 ]] && return 0
+    sleep 0.1
+  done
+  echo "no window of process $1" >&2
+  return 1
+}
+geometry_of() { # window: "x y width height" of its client area
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+"$work/program/cheheng" >/dev/null 2>&1 &
+pid=$!
+started+=("$pid")
+wait_windows "$pid" 1
+main=$(windows_of "$pid" | head -1)
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+sleep 0.5
+
+# 线路 > 打开线路: the three CSV tables chosen together, placed by their names.
+xdotool key alt+r; sleep 0.3; xdotool key o
+sleep 1.2
+xdotool type --delay 20 "$work/routes/"; xdotool key Return; sleep 0.6
+xdotool type --delay 20 '"elements.csv" "profile.csv" "sections.csv"'
+shot 00-open-dialog 0.5
+xdotool key Return
+sleep 1
+shot 01-csv-tables-dialog 0.3
+xdotool key Return
+route=
+for _ in $(seq 100); do # the route window: its title begins "线路 - "
+  route=$(xdotool search --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
+  [[ -n "$route" ]] && break
+  sleep 0.1
+done
+[[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
+sleep 0.5
+wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
+sleep 1
+read -r rx ry rw rh < <(geometry_of "$route")
+shot 02-route-window 1
+
+# The plan: the wheel about a point on the curve, in and out, and fitted again.
+px=$((rx + rw * 70 / 100)); py=$((ry + rh * 28 / 100))
+xdotool mousemove "$px" "$py"
+for _ in $(seq 8); do xdotool click 4; sleep 0.05; done
+shot 03-plan-zoomed-in 1
+for _ in $(seq 14); do xdotool click 5; sleep 0.05; done
+shot 04-plan-zoomed-out 1
+xdotool key ctrl+0
+sleep 0.5
+
+# A query typed at the keyboard: Alt+K to the station, K8+800 left 7.5, Enter.
+xdotool key alt+k; xdotool type --delay 30 'K8+800'
+xdotool key Tab; xdotool type --delay 30 '左7.5'
+xdotool key Return
+shot 05-station-query 0.8
+# The point back: Alt+X, Alt+Y, Alt+H with a measured elevation.
+xdotool key alt+x; xdotool type --delay 20 '38996.000'
+xdotool key alt+y; xdotool type --delay 20 '70750.000'
+xdotool key alt+h; xdotool type --delay 20 '105.2'
+xdotool key Return
+shot 06-point-query 0.8
+# The cursor over the plan: its station and offset in the status bar.
+xdotool mousemove "$px" "$py"
+sleep 0.3
+xdotool mousemove "$((px + 3))" "$((py + 2))"
+shot 07-cursor-station 0.6
+# The main window's log holds both answers (the caret to the last line's start).
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+read -r mx my _ _ < <(geometry_of "$main")
+xdotool mousemove "$((mx + 300))" "$((my + 400))" click 1
+xdotool key ctrl+End Home
+shot 08-main-window-log 0.8
+
+# A JD route typed into a new route's table, cell by cell; R of JD2 mistyped.
+xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
+xdotool key alt+r; sleep 0.3; xdotool key n
+sleep 0.6
+type_row() { # the cells of one row, Tab after each
+  for c in "$@"; do
+    [[ -n "$c" ]] && xdotool type --delay 15 "$c"
+    xdotool key Tab
+  done
+}
+type_row BP 2815000 408000 K0+000 '' '' ''
+type_row JD1 2815600 408100 '' 800 120 120
+type_row JD2 2815900 408700 '' 3O0 60 60
+type_row JD3 2816500 408750 '' 600 100 80
+type_row EP 2817000 409300 '' '' '' ''
+xdotool key Escape
+shot 09-jd-typed-with-fault 1
+# The tooltip of the marked cell: the mouse over R of JD2.
+cx=$((rx + 382)); cy=$((ry + 190))
+xdotool mousemove "$cx" "$cy"; sleep 0.2; xdotool mousemove "$((cx + 2))" "$cy"
+shot 10-fault-tooltip 1.6
+# Mended: Ctrl+Z would take the typing back; the cell typed again instead.
+xdotool mousemove "$cx" "$cy" click --repeat 2 1
+sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 20 '300'; xdotool key Return
+xdotool mousemove "$((rx + rw * 70 / 100))" "$((ry + rh * 30 / 100))"
+shot 11-jd-route 1
+for _ in $(seq 6); do xdotool click 4; sleep 0.05; done
+shot 12-jd-plan-zoomed-in 1
+xdotool key ctrl+0
+# The computed tables of the typed route: curve elements, then key points in DMS.
+xdotool mousemove "$((rx + 256))" "$((ry + 101))" click 1
+shot 13-curve-elements 0.8
+xdotool mousemove "$((rx + 316))" "$((ry + 101))" click 1
+xdotool key alt+v; sleep 0.3; xdotool key d
+shot 14-key-points-dms 0.8
+
+# Closing the window with the route changed asks first; Escape keeps it.
+xdotool key alt+r; sleep 0.3; xdotool key c
+shot 15-unsaved-question 1
+xdotool key Escape
+sleep 0.3

@@ -1,0 +1,666 @@
+// The route window: its tables (edit, undo, redo, paste, marks), the computed
+// tables against published values, the plan's orientation and its cursor, the
+// queries' log lines, the unsaved-route question and files that cannot be opened.
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QUndoStack>
+#include <cmath>
+
+#include "core/number_text.h"
+#include "dialog_driver.h"
+#include "exchange/landxml.h"
+#include "exchange/route_csv.h"
+#include "log_view.h"
+#include "main_window.h"
+#include "plan_view.h"
+#include "platform.h"
+#include "route_menu.h"
+#include "route_window.h"
+#include "test_environment.h"
+
+using cheheng::MainWindow;
+using cheheng::RouteTableKind;
+using cheheng::RouteTableModel;
+using cheheng::RouteWindow;
+using cheheng::test::DialogDriver;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The published element table (four elements, azimuths in decimal degrees), as a
+// spreadsheet puts it on the clipboard: its header row, tabs, CR LF, a last CR LF.
+const QString kPublishedElements =
+    QStringLiteral("起点桩号\tX\tY\t方位角\t长度\t起点半径\t终点半径\t转向\r\n"
+                   "K7+000\t39351.594\t72418.7097\t257.8746719\t1552.052\t∞\t∞\t\r\n"
+                   "K8+552.052\t39025.584\t70901.283\t257.8746719\t200\t∞\t1800\t右\r\n"
+                   "K8+752.052\t38987.2071\t70705.0275\t261.0577708\t1148.361\t1800\t1800\t右\r\n"
+                   "K9+900.413\t39170.3263\t69590.9925\t297.6112367\t200\t1800\t∞\t右\r\n");
+
+// A profile and a cross-section over it: grade +1% to K8+500, a crest of R 20000,
+// then down to the end; 12 m each side falling 2% from the centre.
+const QString kProfile = QStringLiteral("K7+000\t100\t0\nK8+500\t115\t20000\nK10+100.413\t105\t0\n");
+const QString kSections = QStringLiteral("K7+000\t12\t2\t12\t2\n");
+
+// The circular curve of the published example: deflection 43°36′ right, R 300,
+// JD at K5+119.99; BP 319.99 m before it heading north, EP 500 m after it.
+QString circleJdTable() {
+    const double a = 43.6 * kPi / 180;
+    const double ex = 319.99 + 500 * std::cos(a), ey = 500 * std::sin(a);
+    return QStringLiteral("BP\t0\t0\tK4+800\t\t\t\nJD1\t319.99\t0\t\t300\t0\t0\nEP\t%1\t%2\t\t\t\t\n")
+        .arg(QString::number(ex, 'f', 9), QString::number(ey, 'f', 9));
+}
+
+double number(const QString& text) {
+    return cheheng::parseNumber(text.toStdString()).value_or(NAN);
+}
+
+double stationValue(const QString& text) {
+    const cheheng::StationParse p = cheheng::parseStation(text.toStdString());
+    return p.station ? p.station->value : NAN;
+}
+
+QString f3(double v) {
+    return QString::fromStdString(cheheng::formatFixed(v, 3));
+}
+
+// Clicks a button of the message box open, found by its name, after checking its text.
+DialogDriver::Step answerBox(QString name, QString text, QString button) {
+    return [=](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box, "expected a message box");
+        QCOMPARE(box->objectName(), name);
+        QCOMPARE(box->windowTitle(), QStringLiteral("澈衡测量综合程序"));
+        QCOMPARE(box->text(), text);
+        auto* b = box->findChild<QPushButton*>(button);
+        QVERIFY2(b, qPrintable(button));
+        b->click();
+    };
+}
+
+// A message box whose text begins with `start` and holds every one of `parts`.
+DialogDriver::Step messageHolding(QString start, QStringList parts) {
+    return [=](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box, "expected a message box");
+        QVERIFY2(box->text().startsWith(start), qPrintable(box->text()));
+        for (const QString& p : parts)
+            QVERIFY2(box->text().contains(p), qPrintable(box->text() + QStringLiteral(" lacks ") + p));
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+} // namespace
+
+class RouteWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<cheheng::test::TestEnvironment> env;
+    std::unique_ptr<MainWindow> window;
+    RouteWindow* routes = nullptr;
+
+    RouteTableModel* model(RouteTableKind kind) { return routes->document()->table(kind); }
+    QUndoStack* undo() { return routes->document()->undoStack(); }
+    void paste(RouteTableKind kind, const QString& text) {
+        // Over the blank rows a new route starts with.
+        RouteTableModel* m = model(kind);
+        QVERIFY(m->isBlank());
+        QVERIFY(m->paste(m->index(0, 0), text).isEmpty());
+    }
+    void typeElementRoute() {
+        routes->document()->setPlanKind(RouteTableKind::Elements);
+        paste(RouteTableKind::Elements, kPublishedElements);
+        paste(RouteTableKind::Profile, kProfile);
+        paste(RouteTableKind::Sections, kSections);
+        QVERIFY(routes->document()->route());
+    }
+    void typeCircleRoute() { paste(RouteTableKind::Jd, circleJdTable()); }
+    QString cell(RouteTableKind kind, int row, int column) {
+        return model(kind)->data(model(kind)->index(row, column)).toString();
+    }
+    template <class T> T* child(const char* name) {
+        T* w = routes->findChild<T*>(QString::fromUtf8(name));
+        if (!w) qWarning("no child %s", name);
+        return w;
+    }
+    // The computed table's text at a row and column.
+    QString computed(const char* table, int row, int column) {
+        auto* view = child<QTableView>(table);
+        return view->model()->data(view->model()->index(row, column)).toString();
+    }
+    int computedRow(const char* table, const QString& first) {
+        auto* view = child<QTableView>(table);
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (view->model()->data(view->model()->index(r, 0)).toString() == first) return r;
+        return -1;
+    }
+
+  private slots:
+    void init() {
+        env = std::make_unique<cheheng::test::TestEnvironment>();
+        window = std::make_unique<MainWindow>(env->environment());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        routes = window->routes()->routeWindow();
+        routes->show();
+        QVERIFY(QTest::qWaitForWindowExposed(routes));
+        routes->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(routes));
+    }
+    void cleanup() {
+        // Nothing to ask at the end of a test.
+        routes->document()->markSaved();
+        window.reset();
+        env.reset();
+    }
+
+    void menuStandsBetweenViewAndHelp() {
+        QStringList titles;
+        for (QAction* top : window->menuBar()->actions())
+            titles << top->text();
+        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "帮助(&H)"}));
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("mnuRoute"));
+        QVERIFY(menu);
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items << a->text();
+        QCOMPARE(items, (QStringList{"新建线路(&N)", "打开线路(&O)...", "最近打开的线路", "保存线路(&S)",
+                                     "另存为(&A)...", "导出 LandXML(&E)...", "显示线路窗口(&W)"}));
+        for (const char* name : {"mnuRouteSave", "mnuRouteSaveAs"}) {
+            auto* a = window->findChild<QAction*>(QString::fromUtf8(name));
+            QVERIFY(a && !a->isEnabled());
+            QCOMPARE(a->toolTip(), cheheng::kRouteSaveLater);
+        }
+    }
+
+    void editsAreCheckedUndoneAndRedone() {
+        typeCircleRoute();
+        RouteTableModel* jd = model(RouteTableKind::Jd);
+        QVERIFY(routes->document()->route());
+        const QString t1 = computed("curvesTable", 0, 8);
+        // The published curve: T 119.99, L 228.29, E 23.11, J 11.69.
+        QVERIFY2(std::abs(number(t1) - 119.99) < 0.01, qPrintable(t1));
+        QVERIFY(std::abs(number(computed("curvesTable", 0, 10)) - 228.29) < 0.01);
+        QVERIFY(std::abs(number(computed("curvesTable", 0, 11)) - 23.11) < 0.01);
+        QVERIFY(std::abs(number(computed("curvesTable", 0, 12)) - 11.69) < 0.01);
+        const int zy = computedRow("keyPointsTable", QStringLiteral("ZY"));
+        const int qz = computedRow("keyPointsTable", QStringLiteral("QZ"));
+        const int yz = computedRow("keyPointsTable", QStringLiteral("YZ"));
+        QVERIFY(zy >= 0 && qz > zy && yz > qz);
+        QVERIFY(std::abs(stationValue(computed("keyPointsTable", zy, 2)) - 5000.00) < 0.01);
+        QVERIFY(std::abs(stationValue(computed("keyPointsTable", qz, 2)) - 5114.14) < 0.01);
+        QVERIFY(std::abs(stationValue(computed("keyPointsTable", yz, 2)) - 5228.29) < 0.01);
+
+        // An edit as the table's editor makes it: R 300 → 500 lengthens the tangent.
+        const int r = jd->columnOf(QStringLiteral("R"));
+        QVERIFY(jd->setData(jd->index(1, r), QStringLiteral("500")));
+        QVERIFY(routes->document()->isModified());
+        const double t500 = 500 * std::tan(43.6 / 2 * kPi / 180);
+        QVERIFY(std::abs(number(computed("curvesTable", 0, 8)) - t500) < 1e-3);
+        // Ctrl+Z in the table undoes it, Ctrl+Y redoes it.
+        auto* view = child<QTableView>("planTable");
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("300"));
+        QCOMPARE(computed("curvesTable", 0, 8), t1);
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("500"));
+        QVERIFY(std::abs(number(computed("curvesTable", 0, 8)) - t500) < 1e-3);
+
+        // Delete clears the chosen cells, one step back; while a cell is being
+        // edited the key is the editor's.
+        view->setCurrentIndex(jd->index(1, r));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QString());
+        undo()->undo();
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("500"));
+        view->edit(jd->index(1, r));
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(editor->text(), QStringLiteral("00"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, r), QStringLiteral("500"));
+
+        // Rows inserted and deleted, each one step back.
+        QCOMPARE(jd->rowCount(), 8); // the three typed over the blank rows of a new route
+        jd->insertBlankRows(1, 2);
+        QCOMPARE(jd->rowCount(), 10);
+        QVERIFY(routes->document()->route()); // blank rows are no rows
+        jd->removeRowList({0, 2});
+        QCOMPARE(jd->rowCount(), 8);
+        QCOMPARE(cell(RouteTableKind::Jd, 0, 0), QString());
+        QCOMPARE(cell(RouteTableKind::Jd, 1, 0), QStringLiteral("JD1"));
+        undo()->undo();
+        QCOMPARE(jd->rowCount(), 10);
+        QCOMPARE(cell(RouteTableKind::Jd, 0, 0), QStringLiteral("BP"));
+        undo()->undo();
+        QCOMPARE(jd->rowCount(), 8);
+        QCOMPARE(cell(RouteTableKind::Jd, 1, 0), QStringLiteral("JD1"));
+    }
+
+    void pasteTakesASpreadsheetBlock() {
+        typeElementRoute();
+        RouteTableModel* el = model(RouteTableKind::Elements);
+        // The header row left out; every row of the block in; K-notation as typed.
+        QCOMPARE(cell(RouteTableKind::Elements, 0, 0), QStringLiteral("K7+000"));
+        QCOMPARE(cell(RouteTableKind::Elements, 4, 0), QString());
+        QCOMPARE(cell(RouteTableKind::Elements, 3, 0), QStringLiteral("K9+900.413"));
+        QCOMPARE(cell(RouteTableKind::Elements, 2, 7), QStringLiteral("右"));
+        // The published key points, to the table's rounding (0.4 mm).
+        struct Key {
+            const char* name;
+            double station, x, y;
+        } keys[] = {{"ZH", 8552.052, 39025.584, 70901.283},
+                    {"HY", 8752.052, 38987.2071, 70705.0275},
+                    {"YH", 9900.413, 39170.3263, 69590.9925},
+                    {"EP", 10100.413, 39269.5055, 69417.3477}};
+        for (const Key& k : keys) {
+            const int row = computedRow("keyPointsTable", QString::fromUtf8(k.name));
+            QVERIFY2(row >= 0, k.name);
+            QVERIFY(std::abs(stationValue(computed("keyPointsTable", row, 2)) - k.station) < 1e-6);
+            QVERIFY2(std::abs(number(computed("keyPointsTable", row, 3)) - k.x) < 0.0015, k.name);
+            QVERIFY2(std::abs(number(computed("keyPointsTable", row, 4)) - k.y) < 0.0015, k.name);
+        }
+        const int ep = computedRow("keyPointsTable", QStringLiteral("EP"));
+        QCOMPARE(computed("keyPointsTable", ep, 5), QStringLiteral("300.794336"));
+        routes->setAnglesDms(true);
+        QCOMPARE(computed("keyPointsTable", ep, 5), QStringLiteral("300°47′39.6″"));
+        routes->setAnglesDms(false);
+
+        // A block from a spreadsheet with quoted cells and a column too many, over
+        // the second row: the cells taken as they stand, the extra column left out
+        // and said so; one step undoes it all.
+        const int before = undo()->index();
+        const QString note = el->paste(el->index(1, 5), QStringLiteral("\"∞\"\t\"1,800\"\t右\t多余\r\n"));
+        QVERIFY2(note.contains(QStringLiteral("1 列")), qPrintable(note));
+        QCOMPARE(cell(RouteTableKind::Elements, 1, 6), QStringLiteral("1,800"));
+        QCOMPARE(undo()->index(), before + 1);
+        QVERIFY(!routes->document()->route()); // "1,800" is no number
+        undo()->undo();
+        QCOMPARE(cell(RouteTableKind::Elements, 1, 6), QStringLiteral("1800"));
+        QVERIFY(routes->document()->route());
+
+        // Rows pasted below the last are added, and taken back with the paste.
+        const QString copied = el->copy({el->index(3, 0), el->index(3, 7)});
+        QCOMPARE(copied, QStringLiteral("K9+900.413\t\t\t\t\t\t\t右\r\n"));
+        QCOMPARE(el->rowCount(), 8);
+        el->paste(el->index(7, 4), QStringLiteral("10\r\n20\r\n"));
+        QCOMPARE(el->rowCount(), 9);
+        QCOMPARE(cell(RouteTableKind::Elements, 8, 4), QStringLiteral("20"));
+        undo()->undo();
+        QCOMPARE(el->rowCount(), 8);
+        QCOMPARE(cell(RouteTableKind::Elements, 7, 4), QString());
+
+        // Through the clipboard and the table's own key, as a user pastes.
+        QApplication::clipboard()->setText(QStringLiteral("∞\t1800"));
+        auto* view = child<QTableView>("planTable");
+        view->setFocus();
+        view->setCurrentIndex(el->index(3, 5));
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(cell(RouteTableKind::Elements, 3, 5), QStringLiteral("∞"));
+        QCOMPARE(cell(RouteTableKind::Elements, 3, 6), QStringLiteral("1800"));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(RouteTableKind::Elements, 3, 5), QStringLiteral("1800"));
+    }
+
+    void faultsAreMarkedWithTheLibrarysText() {
+        typeCircleRoute();
+        RouteTableModel* jd = model(RouteTableKind::Jd);
+        const int r = jd->columnOf(QStringLiteral("R"));
+        // A cell that does not read: the reader's message on it.
+        jd->setData(jd->index(1, r), QStringLiteral("3O0"));
+        QVERIFY(!routes->document()->route());
+        QCOMPARE(jd->data(jd->index(1, r), Qt::BackgroundRole).value<QColor>(), cheheng::kErrorBackground);
+        QCOMPARE(jd->data(jd->index(1, r), Qt::ToolTipRole).toString(), QStringLiteral("半径不是数字“3O0”"));
+        QVERIFY(!jd->data(jd->index(1, 0), Qt::BackgroundRole).isValid());
+        // The views keep the last route, marked as stale.
+        QVERIFY(routes->planView()->route());
+        undo()->undo();
+        QVERIFY(routes->document()->route());
+        QVERIFY(!jd->data(jd->index(1, r), Qt::BackgroundRole).isValid());
+
+        // A fault only the whole route shows: a transition too long for the
+        // deflection. The route library's own messages, on the cells it names.
+        const int ls1 = jd->columnOf(QStringLiteral("Ls1"));
+        jd->setData(jd->index(1, ls1), QStringLiteral("400"));
+        jd->setData(jd->index(1, ls1 + 1), QStringLiteral("400"));
+        QVERIFY(!routes->document()->route());
+        const cheheng::exchange::Read<cheheng::route::JdTable> read =
+            cheheng::exchange::jdTableFromCells(jd->sheet());
+        QVERIFY(read.ok());
+        cheheng::route::RouteTables tables;
+        tables.plan = *read.value;
+        const cheheng::route::Built<cheheng::route::Route> built = cheheng::route::Route::build(tables);
+        QVERIFY(!built.ok() && !built.errors.empty());
+        for (const cheheng::route::Diagnostic& d : built.errors) {
+            QVERIFY(d.line >= 1);
+            const QModelIndex at =
+                jd->index(d.line - 1, d.column.empty() ? 0 : jd->columnOf(QString::fromStdString(d.column)));
+            QVERIFY(jd->data(at, Qt::ToolTipRole).toString().contains(QString::fromStdString(d.text)));
+            QCOMPARE(jd->data(at, Qt::BackgroundRole).value<QColor>(), cheheng::kErrorBackground);
+        }
+        // And in the list of findings, placed as a file's message is.
+        QVERIFY(!routes->document()->problems().empty());
+        QCOMPARE(routes->document()->problems().front().place,
+                 QString::fromStdString(
+                     cheheng::exchange::describe(cheheng::exchange::inFile(built.errors.front(), "交点表"))));
+
+        // A JD station that differs from the chained one warns: yellow, and the route builds.
+        undo()->undo();
+        undo()->undo();
+        const int station = jd->columnOf(QStringLiteral("桩号"));
+        jd->setData(jd->index(1, station), QStringLiteral("K5+120.500"));
+        QVERIFY(routes->document()->route());
+        QCOMPARE(jd->data(jd->index(1, station), Qt::BackgroundRole).value<QColor>(),
+                 cheheng::kWarningBackground);
+        QVERIFY(!jd->data(jd->index(1, station), Qt::ToolTipRole).toString().isEmpty());
+    }
+
+    void queriesGoIntoTheLog() {
+        typeElementRoute();
+        // K8+000 left 7.5 lies on the first element, a straight: independently,
+        // 1000 m along the start azimuth and 7.5 m square to the left.
+        const double az = 257.8746719 * kPi / 180, left = az - kPi / 2;
+        const double x = 39351.594 + 1000 * std::cos(az) + 7.5 * std::cos(left);
+        const double y = 72418.7097 + 1000 * std::sin(az) + 7.5 * std::sin(left);
+        // On the +1% grade (the crest begins at K8+337.5): 110.000 on the centre
+        // line, 109.850 at 7.5 m falling 2%.
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K8+000"));
+        child<QLineEdit>("queryOffset")->setText(QStringLiteral("左7.5"));
+        child<QPushButton>("queryStationRun")->click();
+        const QString forward =
+            QStringLiteral("K8+000.000 左7.500: x=%1, y=%2, H=109.850, 方位角=257.874672").arg(f3(x), f3(y));
+        QCOMPARE(QString::fromStdString(window->log()->logText()), QStringLiteral("\r\n") + forward);
+        QVERIFY(child<QLabel>("queryStationAnswer")->text().contains(QStringLiteral("X = ") + f3(x)));
+
+        // Skewed, and with the offset as a signed number: the same line with its angle.
+        child<QLineEdit>("queryOffset")->setText(QStringLiteral("-7.5"));
+        child<QLineEdit>("querySkew")->setText(QStringLiteral("60°00′00″"));
+        child<QPushButton>("queryStationRun")->click();
+        const double skew = az + 60 * kPi / 180; // the offset line, clockwise from the tangent
+        const double sx = 39351.594 + 1000 * std::cos(az) - 7.5 * std::cos(skew);
+        const double sy = 72418.7097 + 1000 * std::sin(az) - 7.5 * std::sin(skew);
+        // Its elevation is that of its own foot: 1000 − 7.5·cos 60° along, 7.5·sin 60° left.
+        const double sh = 100 + 0.01 * (1000 - 7.5 * 0.5) - 0.02 * 7.5 * std::sin(60 * kPi / 180);
+        QVERIFY(
+            QString::fromStdString(window->log()->logText())
+                .endsWith(QStringLiteral(
+                              "\r\nK8+000.000 左7.500 斜交角=60.000000: x=%1, y=%2, H=%3, 方位角=257.874672")
+                              .arg(f3(sx), f3(sy), f3(sh))));
+        child<QLineEdit>("querySkew")->clear();
+
+        // The point back: station, offset, design elevation and the difference.
+        window->log()->setLogText("");
+        child<QLineEdit>("queryX")->setText(QString::number(x, 'f', 6));
+        child<QLineEdit>("queryY")->setText(QString::number(y, 'f', 6));
+        child<QLineEdit>("queryH")->setText(QStringLiteral("110"));
+        child<QPushButton>("queryPointRun")->click();
+        QCOMPARE(QString::fromStdString(window->log()->logText()),
+                 QStringLiteral("\r\nx=%1, y=%2, H=110.000: K8+000.000 左7.500, 设计H=109.850, 高差=0.150")
+                     .arg(f3(x), f3(y)));
+
+        // A point before the start: said so, with the start and how far.
+        window->log()->setLogText("");
+        const double bx = 39351.594 - 12.345 * std::cos(az), by = 72418.7097 - 12.345 * std::sin(az);
+        child<QLineEdit>("queryX")->setText(QString::number(bx, 'f', 6));
+        child<QLineEdit>("queryY")->setText(QString::number(by, 'f', 6));
+        child<QLineEdit>("queryH")->clear();
+        child<QPushButton>("queryPointRun")->click();
+        QCOMPARE(QString::fromStdString(window->log()->logText()),
+                 QStringLiteral("\r\nx=%1, y=%2: 不在线路上, 起点K7+000.000之前12.345").arg(f3(bx), f3(by)));
+
+        // What cannot be answered is shown in the panel and not logged.
+        window->log()->setLogText("");
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K11+000"));
+        child<QPushButton>("queryStationRun")->click();
+        QVERIFY(window->log()->logText().empty());
+        QVERIFY(child<QLabel>("queryStationAnswer")->text().contains(QStringLiteral("K11+000.000")));
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K1+34.5"));
+        child<QPushButton>("queryStationRun")->click();
+        QVERIFY(window->log()->logText().empty());
+    }
+
+    void stationEquationsShowTheirZones() {
+        typeElementRoute();
+        // A 长链 of 100 m at K8+000: K7+900 to K8+000 come twice.
+        paste(RouteTableKind::Equations, QStringLiteral("K8+000\tK7+900\n"));
+        const auto route = routes->document()->route();
+        QVERIFY(route);
+        // The round stations: both readings of K7+900 … K8+000, each at its distance.
+        const auto rounds = cheheng::roundStations(*route, 100, 7000, route->plan().endDistance());
+        const auto has = [&](double d, double v) {
+            return std::any_of(rounds.begin(), rounds.end(),
+                               [&](const auto& r) { return std::abs(r.first - d) < 1e-6 && r.second == v; });
+        };
+        QVERIFY(has(7900, 7900) && has(8000, 8000) && has(8000, 7900) && has(8100, 8000) && has(8200, 8100));
+        // K7+000 … K8+000 before the chain, K7+900 … K10+000 after it (the end is
+        // K10+000.413 now): 11 + 22, both names of the chain's point among them.
+        QCOMPARE(static_cast<int>(rounds.size()), 33);
+
+        // Typed without its zone, a repeated station is refused with both readings;
+        // with it, answered and logged with it.
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K7+950"));
+        child<QPushButton>("queryStationRun")->click();
+        QVERIFY(window->log()->logText().empty());
+        QVERIFY2(child<QLabel>("queryStationAnswer")->text().contains(QStringLiteral("K7+950.000#2")),
+                 qPrintable(child<QLabel>("queryStationAnswer")->text()));
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K7+950#2"));
+        child<QPushButton>("queryStationRun")->click();
+        QVERIFY2(QString::fromStdString(window->log()->logText())
+                     .startsWith(QStringLiteral("\r\nK7+950.000#2: x=")),
+                 window->log()->logText().c_str());
+    }
+
+    void everySolutionHasItsLine() {
+        // A U: north 1000 m, east 300 m, south 1000 m, two right curves of R 100.
+        paste(RouteTableKind::Jd, QStringLiteral("BP\t0\t0\t0\t\t\t\nJD1\t1000\t0\t\t100\t0\t0\n"
+                                                 "JD2\t1000\t300\t\t100\t0\t0\nEP\t0\t300\t\t\t\t\n"));
+        QVERIFY(routes->document()->route());
+        child<QLineEdit>("queryX")->setText(QStringLiteral("500"));
+        child<QLineEdit>("queryY")->setText(QStringLiteral("140"));
+        child<QPushButton>("queryPointRun")->click();
+        const QStringList lines =
+            QString::fromStdString(window->log()->logText()).split(QStringLiteral("\r\n"));
+        QVERIFY(lines.size() >= 3 && lines.front().isEmpty());
+        const int n = static_cast<int>(lines.size()) - 1;
+        // Nearest first: the first leg 140 m to the right, then the last leg 160 m
+        // to the right at 500 m before the end (2300 − 4·100 + 2·(π/2)·100 in all).
+        const double end = 2300 - 400 + kPi * 100;
+        QCOMPARE(lines[1], QStringLiteral("x=500.000, y=140.000: 解1/%1 K0+500.000 右140.000").arg(n));
+        QCOMPARE(lines[2], QStringLiteral("x=500.000, y=140.000: 解2/%1 ").arg(n) +
+                               QString::fromStdString(cheheng::formatStation(end - 500)) +
+                               QStringLiteral(" 右160.000"));
+        for (int k = 3; k <= n; ++k)
+            QVERIFY(lines[k].startsWith(QStringLiteral("x=500.000, y=140.000: 解%1/%2 K").arg(k).arg(n)));
+    }
+
+    void planIsNorthUpAndFollowsTheCursor() {
+        typeCircleRoute();
+        cheheng::PlanView* plan = routes->planView();
+        plan->fit();
+        const auto at = [&](double x, double y) { return plan->mapFromScene(plan->toScene({x, y})); };
+        const QPoint bp = at(0, 0), jd = at(319.99, 0), east = at(319.99, 300);
+        QVERIFY(plan->viewport()->rect().contains(bp) && plan->viewport()->rect().contains(jd));
+        QVERIFY(jd.y() < bp.y() - 50); // north is up
+        QVERIFY(std::abs(jd.x() - bp.x()) <= 1);
+        QVERIFY(east.x() > jd.x() + 50); // east is right
+        // Key points and the round stations are labelled.
+        const QStringList labels = plan->shownLabels();
+        QVERIFY(labels.contains(QStringLiteral("JD1")));
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QString& l) { return l.startsWith(QStringLiteral("QZ K5+114.1")); }));
+        QVERIFY(labels.contains(QStringLiteral("K4+900")));
+
+        // The station and offset under the cursor: on the first tangent, which runs
+        // north from BP at K4+800, the station is 4800 + x and the point lies y to
+        // the east (right). A click gives the point query its point.
+        const QPoint over = at(100, -5);
+        const cheheng::route::Point pointed = plan->fromScene(plan->mapToScene(over));
+        QVERIFY(std::abs(pointed.x - 100) < 2 / plan->pixelsPerMetre() &&
+                std::abs(pointed.y + 5) < 2 / plan->pixelsPerMetre());
+        QTest::mouseMove(plan->viewport(), over);
+        QCOMPARE(child<QLabel>("routeCursor")->text(),
+                 QString::fromStdString(cheheng::formatStation(4800 + pointed.x)) + QStringLiteral(" 左") +
+                     f3(-pointed.y) + QStringLiteral("    X=") + f3(pointed.x) + QStringLiteral("  Y=") +
+                     f3(pointed.y));
+        QTest::mouseClick(plan->viewport(), Qt::LeftButton, Qt::NoModifier, over);
+        QCOMPARE(child<QLineEdit>("queryX")->text(), f3(pointed.x));
+        QCOMPARE(child<QLineEdit>("queryY")->text(), f3(pointed.y));
+
+        // The wheel zooms about the cursor: the point under it stays under it.
+        const double ppm = plan->pixelsPerMetre();
+        plan->zoomAbout(4, over);
+        QVERIFY(std::abs(plan->pixelsPerMetre() / ppm - 4) < 1e-9);
+        QVERIFY((at(100, -5) - over).manhattanLength() <= 2);
+    }
+
+    void unsavedRouteAsksBeforeTheWindowOrTheProgramCloses() {
+        typeCircleRoute();
+        QVERIFY(routes->document()->isModified());
+        const QString question = QStringLiteral("线路“未命名线路”已修改，尚未保存。");
+        {
+            DialogDriver driver(
+                {answerBox(QStringLiteral("UnsavedRouteQuestion"), question, QStringLiteral("cancel"))});
+            routes->close();
+            QVERIFY(driver.done());
+        }
+        QVERIFY(routes->isVisible());
+        QVERIFY(routes->document()->route());
+        {
+            // The program's close box: kept, the program stays open.
+            DialogDriver driver(
+                {answerBox(QStringLiteral("UnsavedRouteQuestion"), question, QStringLiteral("cancel"))});
+            window->close();
+            QVERIFY(driver.done());
+        }
+        QVERIFY(window->isVisible());
+        QVERIFY(routes->document()->isModified());
+        {
+            DialogDriver driver(
+                {answerBox(QStringLiteral("UnsavedRouteQuestion"), question, QStringLiteral("discard"))});
+            routes->close();
+            QVERIFY(driver.done());
+        }
+        QVERIFY(!routes->isVisible());
+        QVERIFY(!routes->document()->route());
+        QVERIFY(!routes->document()->isModified());
+        // Nothing changed: nothing asked.
+        routes->show();
+        routes->close();
+        QVERIFY(!routes->isVisible());
+    }
+
+    void filesThatCannotBeReadLeaveTheRouteAsItWas() {
+        const QString dir = env->root.filePath(QStringLiteral("线路"));
+        QDir().mkpath(dir);
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(QDir(dir).filePath(name));
+            if (!f.open(QIODevice::WriteOnly)) return QString();
+            f.write(bytes);
+            return f.fileName();
+        };
+        const QString good = write(QStringLiteral("交点.csv"),
+                                   "交点号,X,Y,桩号,R,Ls1,Ls2\r\nBP,0,0,4800,,,\r\nJD1,319.99,0,,300,0,0\r\n"
+                                   "EP,681.6,345.0,,,,\r\n");
+        cheheng::RouteSource source;
+        source.plan = good;
+        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->document()->route());
+        QVERIFY(!routes->document()->isModified());
+        const auto rows = model(RouteTableKind::Jd)->rows();
+        const auto* route = routes->document()->route().get();
+        // Opened and remembered, newest first.
+        QCOMPARE(RouteWindow::recentRoutes(env->environment()).size(), 1);
+
+        const QString damaged =
+            write(QStringLiteral("坏交点.csv"), "交点号,X,Y,桩号,R,Ls1,Ls2\r\nBP,0,0,4800,,,\r\n"
+                                                "JD1,319.99,0,,3O0,0,0\r\nEP,681.6,345.0,,,,\r\n");
+        const auto read = cheheng::exchange::readJdCsv(cheheng::platform::toPath(damaged));
+        QVERIFY(!read.ok());
+        const QString why = QString::fromStdString(cheheng::exchange::describe(read.errors.front()));
+        QVERIFY(why.contains(QStringLiteral("第3行")));
+        source.plan = damaged;
+        {
+            DialogDriver driver(
+                {messageHolding(QStringLiteral("不能打开线路“坏交点.csv”，当前线路未改动。"), {why})});
+            QVERIFY(!routes->openSource(source));
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(model(RouteTableKind::Jd)->rows(), rows);
+        QCOMPARE(routes->document()->route().get(), route);
+
+        // A file that is not LandXML, and one cut short.
+        for (const QByteArray& bytes :
+             {QByteArray("交点号,X,Y\r\n"),
+              QByteArray("<?xml version=\"1.0\"?><LandXML><Alignments><Alignment name=\"A\"")}) {
+            const QString xml = write(QStringLiteral("坏.xml"), bytes);
+            cheheng::RouteSource x;
+            x.kind = cheheng::RouteSource::Kind::LandXml;
+            x.file = xml;
+            const auto r = cheheng::exchange::readLandXmlAlignment(cheheng::platform::toPath(xml), "");
+            QVERIFY(!r.ok());
+            DialogDriver driver(
+                {messageHolding(QStringLiteral("不能打开线路“坏.xml”，当前线路未改动。"),
+                                {QString::fromStdString(cheheng::exchange::describe(r.errors.front()))})});
+            QVERIFY(!routes->openSource(x));
+            QVERIFY(driver.done());
+            QCOMPARE(routes->document()->route().get(), route);
+        }
+        QCOMPARE(RouteWindow::recentRoutes(env->environment()).size(), 1);
+    }
+
+    void landXmlGoesOutAndComesBack() {
+        typeElementRoute();
+        const QString file = env->root.filePath(QStringLiteral("导出.xml"));
+        QVERIFY(routes->exportLandXmlTo(file));
+        std::vector<cheheng::route::KeyPoint> keys(routes->document()->route()->plan().keyPoints().begin(),
+                                                   routes->document()->route()->plan().keyPoints().end());
+        routes->document()->markSaved();
+        cheheng::RouteSource source;
+        source.kind = cheheng::RouteSource::Kind::LandXml;
+        source.file = file;
+        // The file's warnings (if any) come in a box of their own.
+        DialogDriver driver({});
+        QVERIFY(routes->openSource(source));
+        QVERIFY(driver.done());
+        QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
+        const auto back = routes->document()->route();
+        QVERIFY(back);
+        QCOMPARE(back->plan().keyPoints().size(), keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const auto& b = back->plan().keyPoints()[k];
+            QCOMPARE(QString::fromStdString(b.name), QString::fromStdString(keys[k].name));
+            QVERIFY(std::abs(b.point.x - keys[k].point.x) < 1e-4 &&
+                    std::abs(b.point.y - keys[k].point.y) < 1e-4);
+        }
+        QVERIFY(back->profile());
+        // The recent list offers it.
+        const QList<cheheng::RouteSource> recent = RouteWindow::recentRoutes(env->environment());
+        QVERIFY(!recent.isEmpty() && recent.front() == source);
+    }
+
+    void anglesSwitchIsStored() {
+        typeCircleRoute();
+        routes->setAnglesDms(true);
+        QCOMPARE(computed("curvesTable", 0, 4), QStringLiteral("右 43°36′00.0″"));
+        routes->setAnglesDms(false);
+        QCOMPARE(computed("curvesTable", 0, 4), QStringLiteral("右 43.600000"));
+        routes->setAnglesDms(true);
+        std::unique_ptr<QSettings> settings = env->settings();
+        QCOMPARE(settings->value(QStringLiteral("Settings/RouteAnglesDms")).toBool(), true);
+    }
+};
+
+QTEST_MAIN(RouteWindowTest)
+#include "route_window_test.moc"

@@ -1,0 +1,81 @@
+// Every way out of the program runs the exit save: a signal to end (as kill, a logout
+// or a shutdown send), the event loop ending with the window open (as a session
+// ending on Windows does), and a save that meets a file size limit.
+// The program itself runs in a child process: tests/app/session_helper.cpp.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "helper_process.h"
+#include "record/record_workbook.h"
+#include "record/workbook_test_support.h"
+
+namespace cheheng {
+namespace {
+
+namespace fs = std::filesystem;
+using test::describe;
+using test::Ended;
+using test::runHelper;
+using test::TempDir;
+
+TEST(SessionEnd, ASignalToEndRunsTheExitSave) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir program, data;
+        const Ended ended = runHelper(program.path(), data.path(), {}, signal);
+        EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0)
+            << describe(ended.status) << "\n"
+            << ended.output;
+        const RecordReading saved = readRecordBytes(test::readBytes(program / "date.xlsx"));
+        EXPECT_EQ(saved.params[P::p], 4321.5);
+        EXPECT_EQ(saved.log, "\r\n会话结束之前的一行");
+        EXPECT_EQ(ended.output, "ready\n"); // nothing to tell
+    }
+}
+
+TEST(SessionEnd, QuittingWithTheWindowOpenRunsTheExitSave) {
+    TempDir program, data;
+    const Ended ended = runHelper(program.path(), data.path(), {"quit"}, 0);
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << describe(ended.status);
+    EXPECT_EQ(readRecordBytes(test::readBytes(program / "date.xlsx")).params[P::p], 4321.5);
+}
+
+TEST(SessionEnd, PastTheFileSizeLimitTheSaveFailsWithAMessageInsteadOfEndingTheProgram) {
+    TempDir program, data, temporary;
+    {
+        OpenedRecord opened;
+        ParameterSet before;
+        before[P::p] = 1.5;
+        ASSERT_EQ(RecordWorkbook::open(program.path(), data.path(), opened).save(before, "\r\n之前的日志"),
+                  std::vector<std::string>{});
+    }
+    const std::string old = test::readBytes(program / "date.xlsx");
+    ASSERT_LT(old.size(), 8192u);
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string keep = tmpdir ? tmpdir : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const Ended ended = runHelper(program.path(), data.path(), {"long-log", "close"}, 0, 8192);
+    if (tmpdir)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << describe(ended.status) << "\n"
+                                                                           << ended.output;
+    EXPECT_NE(
+        ended.output.find("dialog: 记录表无法保存--" + utf8Path(program / "date.xlsx") + "（文件过大）"),
+        std::string::npos)
+        << ended.output;
+    EXPECT_NE(ended.output.find("请另选一个位置（例如U盘）保存本次的数值和日志"), std::string::npos)
+        << ended.output;
+    EXPECT_EQ(test::readBytes(program / "date.xlsx"), old);
+}
+
+} // namespace
+} // namespace cheheng
+
+#endif
