@@ -432,12 +432,12 @@ bool RouteTableModel::isBlank() const {
 exchange::CellSheet RouteTableModel::sheet() const {
     exchange::CellSheet sheet;
     sheet.file = routeTableName(kind_).toStdString();
-    exchange::CellRow header{0, {}};
+    exchange::CellRow header{0, {}, {}};
     for (const QString& h : headers_)
         header.cells.push_back(h.toStdString());
     sheet.rows.push_back(std::move(header));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        exchange::CellRow row{static_cast<int>(r) + 1, {}};
+        exchange::CellRow row{static_cast<int>(r) + 1, {}, {}};
         for (const QString& cell : rows_[r])
             row.cells.push_back(cell.toStdString());
         sheet.rows.push_back(std::move(row));

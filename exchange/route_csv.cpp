@@ -5,11 +5,8 @@
 #include "text_file.h"
 
 namespace cheheng::exchange {
-namespace {
 
-// The CSV text as a sheet of cells, or nullopt with errors for lines that cannot be
-// read at all.
-std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& file,
+std::optional<CellSheet> csvCells(std::string_view bytes, const std::string& file,
                                   std::vector<FileDiagnostic>& errors) {
     DecodedText decoded = decodeText(bytes);
     for (int line : decoded.badLines)
@@ -23,16 +20,18 @@ std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& fil
     while (reader.next(record)) {
         if (record.unterminatedQuote)
             errors.push_back({file, "", record.line, "", "引号没有闭合：此行起的引号到文件末尾都没有配对"});
-        sheet.rows.push_back({record.line, std::move(record.fields)});
+        sheet.rows.push_back({record.line, std::move(record.fields), {}});
     }
     if (!errors.empty()) return std::nullopt;
     return sheet;
 }
 
+namespace {
+
 template <class T>
 Read<T> readBytes(std::string_view bytes, const std::string& file, Read<T> (*fromCells)(const CellSheet&)) {
     Read<T> read;
-    const std::optional<CellSheet> sheet = csvSheet(bytes, file, read.errors);
+    const std::optional<CellSheet> sheet = csvCells(bytes, file, read.errors);
     if (!sheet) return read;
     return fromCells(*sheet);
 }
