@@ -22,11 +22,13 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "batch_check.h"
 #include "core/number_text.h"
 #include "exchange/file_diagnostic.h"
 #include "exchange/landxml.h"
@@ -35,6 +37,7 @@
 #include "platform.h"
 #include "profile_view.h"
 #include "route_queries.h"
+#include "stake_list_dialog.h"
 
 namespace cheheng {
 
@@ -278,6 +281,19 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     dmsAction_->setChecked(dms_);
     connect(dmsAction_, &QAction::toggled, this, &RouteWindow::setAnglesDms);
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
+    tools->setObjectName(QStringLiteral("routeWindowToolsMenu"));
+    QAction* stakes = tools->addAction(QStringLiteral("逐桩坐标表(&T)..."));
+    stakes->setObjectName(QStringLiteral("routeStakeList"));
+    stakes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    stakes->setToolTip(QStringLiteral("按桩距、主点、加桩列出中桩和边桩坐标，导出点文件、打印或导出 PDF"));
+    connect(stakes, &QAction::triggered, this, &RouteWindow::showStakeList);
+    QAction* batch = tools->addAction(QStringLiteral("批量检核(&B)..."));
+    batch->setObjectName(QStringLiteral("routeBatchCheck"));
+    batch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    batch->setToolTip(QStringLiteral("读入实测点文件，逐点求桩号、偏距、设计高程和高差，有坡率时求边坡放样"));
+    connect(batch, &QAction::triggered, this, &RouteWindow::showBatchCheck);
+
     QToolBar* bar = addToolBar(QStringLiteral("线路"));
     bar->setObjectName(QStringLiteral("routeToolBar"));
     bar->setMovable(false);
@@ -289,6 +305,9 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     bar->addSeparator();
     bar->addAction(fit);
     bar->addAction(dmsAction_);
+    bar->addSeparator();
+    bar->addAction(stakes);
+    bar->addAction(batch);
 }
 
 QWidget* RouteWindow::buildTables() {
@@ -488,6 +507,7 @@ void RouteWindow::setAnglesDms(bool dms) {
     settings->endGroup();
     settings->sync();
     fillComputed();
+    if (stakeList_) stakeList_->setAnglesDms(dms_);
 }
 
 RouteTableView* RouteWindow::currentTableView() const {
@@ -589,6 +609,8 @@ void RouteWindow::forgetAnswers() {
 void RouteWindow::newRoute() {
     if (!confirmDiscard()) return;
     doc_->clear();
+    source_.reset();
+    stamps_.clear();
     forgetAnswers();
     showInFront();
     tabs_->setCurrentWidget(planTable_);
@@ -692,6 +714,8 @@ bool RouteWindow::openSource(const RouteSource& source) {
         warnings << qs(exchange::describe(exchange::inFile(d, fileOf(d.table).toStdString())));
 
     doc_->load(tables);
+    source_ = source;
+    rememberStamps();
     for (QTableView* v : {planTable_, profileTable_, sectionsTable_, equationsTable_})
         v->resizeColumnsToContents();
     forgetAnswers();
@@ -795,10 +819,120 @@ void RouteWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     storePlace();
-    // Closing the window closes its route.
+    // Closing the window closes its route, and the dialogs that work on it.
+    if (stakeList_) stakeList_->reject();
+    if (batchCheck_) batchCheck_->reject();
     doc_->clear();
+    source_.reset();
+    stamps_.clear();
     forgetAnswers();
     event->accept();
+}
+
+// ---- Stake lists and the batch check ----------------------------------------------------------
+
+StakeListDialog* RouteWindow::showStakeList() {
+    if (!stakeList_) {
+        stakeList_ = new StakeListDialog(env_, doc_, this);
+        stakeList_->setAnglesDms(dms_);
+        connect(stakeList_, &StakeListDialog::stakesReady, this,
+                [this](std::shared_ptr<const StakeMarks> marks) {
+                    plan_->setStakes(marks);
+                    profile_->setStakes(marks);
+                });
+        stakeList_->applyOptions();
+    }
+    stakeList_->show();
+    stakeList_->raise();
+    stakeList_->activateWindow();
+    return stakeList_;
+}
+
+BatchCheckDialog* RouteWindow::showBatchCheck() {
+    if (!batchCheck_) batchCheck_ = new BatchCheckDialog(env_, doc_, this);
+    batchCheck_->show();
+    batchCheck_->raise();
+    batchCheck_->activateWindow();
+    return batchCheck_;
+}
+
+// ---- Files changed on disk ----------------------------------------------------------------------
+
+RouteWindow::FileStamp RouteWindow::stampOf(const QString& file) {
+    const QFileInfo info(file);
+    FileStamp s;
+    s.file = file;
+    s.exists = info.exists();
+    if (s.exists) {
+        s.modified = info.lastModified().toUTC();
+        s.size = info.size();
+    }
+    return s;
+}
+
+void RouteWindow::rememberStamps() {
+    stamps_.clear();
+    if (!source_) return;
+    const RouteSource& s = *source_;
+    const QStringList files = s.kind == RouteSource::Kind::LandXml
+                                  ? QStringList{s.file}
+                                  : QStringList{s.plan, s.profile, s.sections, s.equations};
+    for (const QString& f : files)
+        if (!f.isEmpty()) stamps_.push_back(stampOf(f));
+}
+
+void RouteWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !stamps_.empty())
+        // After the activation is done, outside the event that brings it.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow()) checkChangedOnDisk();
+        });
+}
+
+bool RouteWindow::checkChangedOnDisk() {
+    if (askingAboutDisk_ || !source_ || stamps_.empty()) return false;
+    QStringList changed, gone;
+    for (FileStamp& s : stamps_) {
+        const FileStamp now = stampOf(s.file);
+        if (now == s) continue;
+        (now.exists ? changed : gone) << QDir::toNativeSeparators(s.file);
+    }
+    if (changed.isEmpty() && gone.isEmpty()) return false;
+    askingAboutDisk_ = true;
+    const RouteSource source = *source_;
+    bool reload = false;
+    if (!changed.isEmpty()) {
+        const QString names = changed.size() == 1
+                                  ? QStringLiteral("“%1”").arg(changed.front())
+                                  : QStringLiteral("“%1”等 %2 个").arg(changed.front()).arg(changed.size());
+        MessageBox box(QMessageBox::Question, kAppTitle,
+                       QStringLiteral("线路文件%1已被其他程序修改。").arg(names), QMessageBox::NoButton,
+                       this);
+        box.setObjectName(QStringLiteral("RouteChangedOnDisk"));
+        box.setInformativeText(doc_->isModified()
+                                   ? QStringLiteral("窗口中的线路有尚未保存的修改，重新读入将丢失这些修改。"
+                                                    "要重新读入文件中的线路吗？")
+                                   : QStringLiteral("要重新读入文件中的线路吗？"));
+        QPushButton* again = box.addButton(QStringLiteral("重新读入"), QMessageBox::AcceptRole);
+        again->setObjectName(QStringLiteral("reload"));
+        QPushButton* keep = box.addButton(QStringLiteral("保留窗口中的线路"), QMessageBox::RejectRole);
+        keep->setObjectName(QStringLiteral("keep"));
+        box.setDefaultButton(doc_->isModified() ? keep : again);
+        box.setEscapeButton(keep);
+        box.exec();
+        reload = box.clickedButton() == again;
+    } else {
+        showMessage(this,
+                    QStringLiteral("线路文件“%1”已被删除或移走。窗口中的线路保持不变。").arg(gone.front()),
+                    QMessageBox::Warning);
+    }
+    // Asked once for this change: the files as they are now are the ones known.
+    rememberStamps();
+    bool done = false;
+    if (reload) done = openSource(source);
+    askingAboutDisk_ = false;
+    return done;
 }
 
 } // namespace cheheng

@@ -1,8 +1,11 @@
 #pragma once
 // The route window: the route's tables to edit, what they compute, the plan, the
 // profile and the two queries, whose answers go into the main window's result log.
+#include <QDateTime>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/dialogue.h"
 #include "environment.h"
@@ -19,8 +22,10 @@ class QTableView;
 
 namespace cheheng {
 
+class BatchCheckDialog;
 class ComputedTableModel;
 class PlanView;
+class StakeListDialog;
 class ProfileView;
 class RouteTableView;
 
@@ -68,11 +73,25 @@ class RouteWindow : public QMainWindow {
     // The recent routes as stored, newest first.
     static QList<RouteSource> recentRoutes(const Environment& env);
 
+    // The 逐桩坐标表 dialog and the batch check, made the first time and shown.
+    StakeListDialog* showStakeList();
+    BatchCheckDialog* showBatchCheck();
+    StakeListDialog* stakeListDialog() const { return stakeList_; }
+
+    // The files the route was read from: where one has changed on disk since (its
+    // time or size), asks whether to read the route again; the window's route stays
+    // unless the user says so. Done each time the window becomes active. True when
+    // the route was read again.
+    bool checkChangedOnDisk();
+    // Where the route came from, while it is the one read from there.
+    const std::optional<RouteSource>& source() const { return source_; }
+
   signals:
     void recentChanged();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildMenus(const QList<QAction*>& routeActions);
@@ -88,6 +107,16 @@ class RouteWindow : public QMainWindow {
     bool queryRoute(QLabel* answer);
     void showCursorAt(route::Point p);
     void forgetAnswers(); // the last answers and their marks, which belong to the route before
+    void rememberStamps();
+
+    struct FileStamp {
+        QString file;
+        bool exists = false;
+        QDateTime modified;
+        qint64 size = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& file);
 
     Environment env_;
     Dialogue& log_;
@@ -114,6 +143,12 @@ class RouteWindow : public QMainWindow {
     QLineEdit *station_ = nullptr, *offset_ = nullptr, *skew_ = nullptr;
     QLineEdit *x_ = nullptr, *y_ = nullptr, *h_ = nullptr;
     QLabel *stationAnswer_ = nullptr, *pointAnswer_ = nullptr;
+
+    StakeListDialog* stakeList_ = nullptr;
+    BatchCheckDialog* batchCheck_ = nullptr;
+    std::optional<RouteSource> source_;
+    std::vector<FileStamp> stamps_;
+    bool askingAboutDisk_ = false;
 };
 
 } // namespace cheheng
