@@ -1,5 +1,6 @@
 #include "batch_check.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
@@ -52,8 +52,9 @@ bool routeHasSlopes(const route::Route& route) {
     return false;
 }
 
-std::vector<BatchCheckRow> batchCheck(const route::Route& route, const std::vector<exchange::PointRecord>& points,
-                                      bool slopes, double slopeTolerance) {
+std::vector<BatchCheckRow> batchCheck(const route::Route& route,
+                                      const std::vector<exchange::PointRecord>& points, bool slopes,
+                                      double slopeTolerance) {
     std::vector<BatchCheckRow> out;
     out.reserve(points.size());
     for (const exchange::PointRecord& p : points) {
@@ -70,8 +71,9 @@ std::vector<BatchCheckRow> batchCheck(const route::Route& route, const std::vect
                 row.outside = QStringLiteral("不在线路上：") +
                               (o.beforeStart ? QStringLiteral("起点") : QStringLiteral("终点")) +
                               qs(route.format(o.distance)) +
-                              (o.beforeStart ? QStringLiteral("之前") : QStringLiteral("之后")) + f3(o.beyond) +
-                              QStringLiteral(" 米") + (side.isEmpty() ? QString() : QStringLiteral("，") + side);
+                              (o.beforeStart ? QStringLiteral("之前") : QStringLiteral("之后")) +
+                              f3(o.beyond) + QStringLiteral(" 米") +
+                              (side.isEmpty() ? QString() : QStringLiteral("，") + side);
             } else {
                 row.outside = QStringLiteral("在线路上找不到此点的垂足");
             }
@@ -125,8 +127,8 @@ int BatchCheckModel::columnCount(const QModelIndex& parent) const {
 }
 
 QStringList BatchCheckModel::headers() const {
-    QStringList h{QStringLiteral("点名"),     QStringLiteral("X"),        QStringLiteral("Y"),
-                  QStringLiteral("实测高程"), QStringLiteral("桩号"),     QStringLiteral("偏距"),
+    QStringList h{QStringLiteral("点名"),     QStringLiteral("X"),    QStringLiteral("Y"),
+                  QStringLiteral("实测高程"), QStringLiteral("桩号"), QStringLiteral("偏距"),
                   QStringLiteral("设计高程"), QStringLiteral("高差")};
     if (slopes_)
         h << QStringLiteral("边") << QStringLiteral("填挖") << QStringLiteral("坡脚坡口偏距")
@@ -152,7 +154,8 @@ QString BatchCheckModel::text(int r, int column) const {
     case Station:
         return at ? qs(formatStation(at->station, 3)) : QStringLiteral("不在线路上");
     case Offset:
-        return at ? (std::abs(at->foot.offset) < 0.0005 ? QStringLiteral("0.000") : offsetText(at->foot.offset))
+        return at ? (std::abs(at->foot.offset) < 0.0005 ? QStringLiteral("0.000")
+                                                        : offsetText(at->foot.offset))
                   : QString();
     case Design:
         return at && at->designElevation ? f3(*at->designElevation) : QString();
@@ -171,7 +174,8 @@ QString BatchCheckModel::text(int r, int column) const {
     case Note: {
         QStringList notes;
         if (!row.outside.isEmpty()) notes << row.outside;
-        if (row.solutions > 1) notes << QStringLiteral("线路经过此处 %1 次，列出最近的一处").arg(row.solutions);
+        if (row.solutions > 1)
+            notes << QStringLiteral("线路经过此处 %1 次，列出最近的一处").arg(row.solutions);
         if (at && !at->designElevation) notes << QStringLiteral("纵断面或横断面未覆盖，无设计高程");
         if (s) notes << qs(s->message);
         if (!row.slopeWhy.isEmpty()) notes << row.slopeWhy;
@@ -243,10 +247,10 @@ BatchCheckDialog::BatchCheckDialog(Environment env, RouteDocument* document, QWi
     open->setObjectName(QStringLiteral("batchOpen"));
     format_ = new QComboBox(this);
     format_->setObjectName(QStringLiteral("batchFormat"));
-    format_->addItems({QStringLiteral("按扩展名（.dat 为 CASS，.csv 为表格）"), QStringLiteral("CASS .dat（点名,编码,Y,X,H）"),
-                       QStringLiteral("表格 CSV（按表头）"), QStringLiteral("仪器文本 PNEZD"),
-                       QStringLiteral("仪器文本 PENZD"), QStringLiteral("仪器文本 PNE"),
-                       QStringLiteral("仪器文本 PEN")});
+    format_->addItems({QStringLiteral("按扩展名（.dat 为 CASS，.csv 为表格）"),
+                       QStringLiteral("CASS .dat（点名,编码,Y,X,H）"), QStringLiteral("表格 CSV（按表头）"),
+                       QStringLiteral("仪器文本 PNEZD"), QStringLiteral("仪器文本 PENZD"),
+                       QStringLiteral("仪器文本 PNE"), QStringLiteral("仪器文本 PEN")});
     tolerance_ = new QLineEdit(this);
     tolerance_->setObjectName(QStringLiteral("batchTolerance"));
     tolerance_->setMaximumWidth(90);
@@ -346,10 +350,11 @@ bool BatchCheckDialog::openFile(const QString& file) {
         else if (ext == QLatin1String("csv"))
             choice = 2;
         else {
-            showMessage(this,
-                        QStringLiteral("看不出文件“%1”的格式：请在“格式”中选择（CASS、表格 CSV 或仪器文本的列序）。")
-                            .arg(QFileInfo(file).fileName()),
-                        QMessageBox::Warning);
+            showMessage(
+                this,
+                QStringLiteral("看不出文件“%1”的格式：请在“格式”中选择（CASS、表格 CSV 或仪器文本的列序）。")
+                    .arg(QFileInfo(file).fileName()),
+                QMessageBox::Warning);
             return false;
         }
     }
@@ -429,8 +434,9 @@ void BatchCheckDialog::chooseExport() {
     s->beginGroup(kSettingsSection);
     const QString folder = s->value(kBatchFolderKey, QDir::homePath()).toString();
     s->endGroup();
-    QFileDialog dialog(this, QStringLiteral("导出检核结果"),
-                       QDir(folder).filePath(QFileInfo(file_).completeBaseName() + QStringLiteral("-检核.csv")));
+    QFileDialog dialog(
+        this, QStringLiteral("导出检核结果"),
+        QDir(folder).filePath(QFileInfo(file_).completeBaseName() + QStringLiteral("-检核.csv")));
     dialog.setObjectName(QStringLiteral("ExportCheckDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("CSV 文件 (*.csv)")});
@@ -449,7 +455,8 @@ bool BatchCheckDialog::exportTo(const QString& file) {
         showMessage(this, QStringLiteral("导出失败，文件未写入：") + qs(e.what()), QMessageBox::Warning);
         return false;
     }
-    status_->setText(QStringLiteral("已导出 %1 行：%2").arg(model_->rowCount()).arg(QDir::toNativeSeparators(file)));
+    status_->setText(
+        QStringLiteral("已导出 %1 行：%2").arg(model_->rowCount()).arg(QDir::toNativeSeparators(file)));
     return true;
 }
 

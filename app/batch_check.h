@@ -40,8 +40,9 @@ struct BatchCheckRow {
 
 // Every point against the route; slope stakes where `slopes` (points with an
 // elevation).
-std::vector<BatchCheckRow> batchCheck(const route::Route& route, const std::vector<exchange::PointRecord>& points,
-                                      bool slopes, double slopeTolerance);
+std::vector<BatchCheckRow> batchCheck(const route::Route& route,
+                                      const std::vector<exchange::PointRecord>& points, bool slopes,
+                                      double slopeTolerance);
 
 // Whether the route's cross-section gives side slopes anywhere.
 bool routeHasSlopes(const route::Route& route);

@@ -247,7 +247,8 @@ void BackgroundJob::ended() {
 
 // ---- The preview ----------------------------------------------------------------------------
 
-StakePreviewModel::StakePreviewModel(QObject* parent) : QAbstractTableModel(parent), slice_(new QTimer(this)) {
+StakePreviewModel::StakePreviewModel(QObject* parent)
+    : QAbstractTableModel(parent), slice_(new QTimer(this)) {
     slice_->setInterval(0);
     connect(slice_, &QTimer::timeout, this, &StakePreviewModel::walkSlice);
 }

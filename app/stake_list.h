@@ -42,13 +42,13 @@ enum class SideStakes { None, Offsets, Edges };
 
 // The dialog's fields as typed.
 struct StakeListFields {
-    QString from, to;          // K-notation or metres; empty: the route's start, its end
+    QString from, to; // K-notation or metres; empty: the route's start, its end
     QString interval = QStringLiteral("20");
-    bool fromStart = false;    // 整桩距 instead of 整桩号
+    bool fromStart = false; // 整桩距 instead of 整桩号
     bool keyPoints = true;
-    QString extra;             // 加桩: stations separated by commas, 、 or blanks
+    QString extra; // 加桩: stations separated by commas, 、 or blanks
     SideStakes sides = SideStakes::None;
-    QString offsets;           // "-7.5, 7.5", "左3.75 右3.75"
+    QString offsets; // "-7.5, 7.5", "左3.75 右3.75"
     QString skew = QStringLiteral("90");
 };
 

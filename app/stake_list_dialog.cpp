@@ -83,9 +83,8 @@ StakeListDialog::StakeListDialog(Environment env, RouteDocument* document, QWidg
     connect(doc_, &RouteDocument::checked, this, &StakeListDialog::routeChecked);
     connect(job_, &BackgroundJob::finished, this, &StakeListDialog::jobFinished);
     poll_->setInterval(50);
-    connect(poll_, &QTimer::timeout, this, [this] {
-        progress_->setValue(static_cast<int>(job_->progress() * 1000));
-    });
+    connect(poll_, &QTimer::timeout, this,
+            [this] { progress_->setValue(static_cast<int>(job_->progress() * 1000)); });
 
     // The defaults as last used.
     std::unique_ptr<QSettings> s = env_.settings();
@@ -101,12 +100,12 @@ StakeListDialog::StakeListDialog(Environment env, RouteDocument* document, QWidg
     setFields(f);
     s->beginGroup(kStakeExportKey);
     StakeFileSettings e;
-    e.format = static_cast<StakeFileFormat>(std::clamp(s->value(QStringLiteral("Format"), 1).toInt(), 0,
-                                                       static_cast<int>(StakeFileFormat::Pen)));
+    e.format = static_cast<StakeFileFormat>(
+        std::clamp(s->value(QStringLiteral("Format"), 1).toInt(), 0, static_cast<int>(StakeFileFormat::Pen)));
     e.separator = s->value(QStringLiteral("Separator"), 0).toInt() == 1 ? exchange::Separator::Blanks
-                                                                          : exchange::Separator::Comma;
+                                                                        : exchange::Separator::Comma;
     e.encoding = s->value(QStringLiteral("Encoding"), 0).toInt() == 1 ? exchange::Encoding::Utf8
-                                                                        : exchange::Encoding::Gbk;
+                                                                      : exchange::Encoding::Gbk;
     e.decimals = std::clamp(s->value(QStringLiteral("Decimals"), 3).toInt(), 0, 9);
     s->endGroup();
     setFileSettings(e);
@@ -161,7 +160,8 @@ QWidget* StakeListDialog::buildOptions() {
     mode->addButton(fromStart_);
     keyPoints_ = new QCheckBox(QStringLiteral("加列主点(&K)"), stations);
     keyPoints_->setObjectName(QStringLiteral("stakeKeyPoints"));
-    keyPoints_->setToolTip(QStringLiteral("平面主点（ZH、HY、QZ、YH、HZ 等）和纵断面主点（变坡点、竖曲线起终点）"));
+    keyPoints_->setToolTip(
+        QStringLiteral("平面主点（ZH、HY、QZ、YH、HZ 等）和纵断面主点（变坡点、竖曲线起终点）"));
     auto label = [&](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, stations);
         l->setBuddy(buddy);
@@ -212,8 +212,8 @@ QWidget* StakeListDialog::buildOptions() {
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{whole_, fromStart_, keyPoints_, noSides_,
-                                                                      offsetSides_, edgeSides_})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{whole_, fromStart_, keyPoints_,
+                                                                      noSides_, offsetSides_, edgeSides_})
         connect(b, &QAbstractButton::clicked, this, [this] {
             offsets_->setEnabled(offsetSides_->isChecked());
             skew_->setEnabled(!noSides_->isChecked());
@@ -342,7 +342,9 @@ void StakeListDialog::setFields(const StakeListFields& f) {
     (f.fromStart ? fromStart_ : whole_)->setChecked(true);
     keyPoints_->setChecked(f.keyPoints);
     extra_->setText(f.extra);
-    (f.sides == SideStakes::Offsets ? offsetSides_ : f.sides == SideStakes::Edges ? edgeSides_ : noSides_)
+    (f.sides == SideStakes::Offsets ? offsetSides_
+     : f.sides == SideStakes::Edges ? edgeSides_
+                                    : noSides_)
         ->setChecked(true);
     offsets_->setText(f.offsets);
     skew_->setText(f.skew);
@@ -355,9 +357,10 @@ bool StakeListDialog::applyOptions() {
     listError_.clear();
     if (!route) {
         model_->clear();
-        listError_ = doc_->errorCount() > 0
-                         ? QStringLiteral("线路表中有 %1 处错误，改正后才能列出逐桩坐标。").arg(doc_->errorCount())
-                         : QStringLiteral("还没有线路：请先在线路窗口中输入或打开线路。");
+        listError_ =
+            doc_->errorCount() > 0
+                ? QStringLiteral("线路表中有 %1 处错误，改正后才能列出逐桩坐标。").arg(doc_->errorCount())
+                : QStringLiteral("还没有线路：请先在线路窗口中输入或打开线路。");
         showCount();
         return false;
     }
@@ -378,7 +381,8 @@ bool StakeListDialog::applyOptions() {
 void StakeListDialog::routeChecked() {
     const std::shared_ptr<const route::Route> route = doc_->route();
     if (route) {
-        from_->setPlaceholderText(QStringLiteral("线路起点 ") + qs(route->format(route->plan().startDistance())));
+        from_->setPlaceholderText(QStringLiteral("线路起点 ") +
+                                  qs(route->format(route->plan().startDistance())));
         to_->setPlaceholderText(QStringLiteral("线路终点 ") + qs(route->format(route->plan().endDistance())));
         edgeSides_->setEnabled(route->sections() != nullptr);
         edgeSides_->setToolTip(route->sections() ? QString() : QStringLiteral("线路没有横断面"));
@@ -398,9 +402,8 @@ void StakeListDialog::showCount() {
         count_->clear();
         return;
     }
-    QString text = QStringLiteral("共 %1 个桩号、%2 行（中桩和边桩各一行）")
-                       .arg(model_->stations())
-                       .arg(model_->rows());
+    QString text =
+        QStringLiteral("共 %1 个桩号、%2 行（中桩和边桩各一行）").arg(model_->stations()).arg(model_->rows());
     if (!model_->walked())
         text += QStringLiteral("；正在计算 %1%").arg(static_cast<int>(model_->walkProgress() * 100));
     count_->setText(text);
@@ -468,10 +471,10 @@ StakePrintRequest StakeListDialog::printRequest() const {
         const double from = o.from ? route->toDistance(*o.from) : route->plan().startDistance();
         const double to = o.to ? route->toDistance(*o.to) : route->plan().endDistance();
         r.rangeText = qs(route->format(from)) + QStringLiteral("～") + qs(route->format(to));
-        r.intervalText = QStringLiteral("桩距 ") + qs(plainNumber(o.interval)) + QStringLiteral(" m（") +
-                         (o.mode == route::IntervalMode::FromStart ? QStringLiteral("整桩距")
-                                                                   : QStringLiteral("整桩号")) +
-                         QStringLiteral("）");
+        r.intervalText =
+            QStringLiteral("桩距 ") + qs(plainNumber(o.interval)) + QStringLiteral(" m（") +
+            (o.mode == route::IntervalMode::FromStart ? QStringLiteral("整桩距") : QStringLiteral("整桩号")) +
+            QStringLiteral("）");
     }
     return r;
 }
@@ -538,9 +541,8 @@ bool StakeListDialog::exportTo(const QString& file) {
     jobFile_ = file;
     jobDone_ = QStringLiteral("已导出 %1 个点：%2").arg(rows).arg(QDir::toNativeSeparators(file));
     jobStarted(QStringLiteral("正在导出……"));
-    return job_->start([file, settings, list, keep](JobControl& control) {
-        writeStakeFile(file, settings, list, control);
-    });
+    return job_->start(
+        [file, settings, list, keep](JobControl& control) { writeStakeFile(file, settings, list, control); });
 }
 
 void StakeListDialog::exportPdf() {
@@ -566,7 +568,9 @@ bool StakeListDialog::printPdfTo(const QString& file) {
     auto document = std::make_shared<StakeDocument>(request, model_->route(), model_->list(), model_->rows(),
                                                     planDrawing(*model_->route()), model_->marks());
     jobFile_ = file;
-    jobDone_ = QStringLiteral("已导出 PDF，共 %1 页：%2").arg(document->pageCount()).arg(QDir::toNativeSeparators(file));
+    jobDone_ = QStringLiteral("已导出 PDF，共 %1 页：%2")
+                   .arg(document->pageCount())
+                   .arg(QDir::toNativeSeparators(file));
     jobStarted(QStringLiteral("正在生成 PDF……"));
     return job_->start([file, document](JobControl& control) { writeStakePdf(file, *document, control); });
 }
@@ -626,14 +630,17 @@ void StakeListDialog::jobFinished(bool cancelled, const QString& error) {
         b->setEnabled(true);
     if (cancelled) {
         status_->setStyleSheet(QString());
-        status_->setText(jobFile_.isEmpty() ? QStringLiteral("已取消打印")
-                                            : QStringLiteral("已取消，没有写入文件 ") +
-                                                  QDir::toNativeSeparators(jobFile_));
+        status_->setText(jobFile_.isEmpty()
+                             ? QStringLiteral("已取消打印")
+                             : QStringLiteral("已取消，没有写入文件 ") + QDir::toNativeSeparators(jobFile_));
     } else if (!error.isEmpty()) {
         status_->setStyleSheet(kRed);
         status_->setText(QStringLiteral("失败：") + error);
-        showMessage(this, (jobFile_.isEmpty() ? QStringLiteral("打印失败：") : QStringLiteral("导出失败，文件未写入：")) + error,
-                    QMessageBox::Warning);
+        showMessage(
+            this,
+            (jobFile_.isEmpty() ? QStringLiteral("打印失败：") : QStringLiteral("导出失败，文件未写入：")) +
+                error,
+            QMessageBox::Warning);
     } else {
         status_->setStyleSheet(QString());
         status_->setText(jobDone_);

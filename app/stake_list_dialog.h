@@ -23,9 +23,9 @@ namespace cheheng {
 
 class RouteDocument;
 
-inline const QString kStakeOptionsKey = QStringLiteral("StakeList");     // the options, as a group of keys
-inline const QString kStakeExportKey = QStringLiteral("StakeExport");    // the export defaults
-inline const QString kStakePrintKey = QStringLiteral("StakePrint");      // the print defaults
+inline const QString kStakeOptionsKey = QStringLiteral("StakeList");  // the options, as a group of keys
+inline const QString kStakeExportKey = QStringLiteral("StakeExport"); // the export defaults
+inline const QString kStakePrintKey = QStringLiteral("StakePrint");   // the print defaults
 
 class StakeListDialog : public QDialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "stake_print.h"
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -37,8 +37,8 @@ struct Column {
     double width;
     bool number;
 };
-constexpr Column kColumns[] = {{"点名", 34, false}, {"桩号", 26, true}, {"偏距", 18, true},
-                               {"X", 26, true},     {"Y", 26, true},    {"设计高程", 18, true},
+constexpr Column kColumns[] = {{"点名", 34, false},  {"桩号", 26, true}, {"偏距", 18, true},
+                               {"X", 26, true},      {"Y", 26, true},    {"设计高程", 18, true},
                                {"方位角", 22, true}, {"标签", 16, false}};
 
 QFont fontOf(double points, bool bold = false) {
@@ -84,8 +84,8 @@ void StakeDocument::setPageLayouts(const QPageLayout& table, const QPageLayout& 
     const double body = page.height() - kTitleHeight - kFooterGap - kHeaderHeight;
     rowsPerPage_ = std::max(1, static_cast<int>(std::floor(body / kRowHeight)));
     const QRectF planPage = planLayout_.paintRect(QPageLayout::Millimeter);
-    planArea_ = QRectF(0, kTitleHeight + kFooterGap, planPage.width(),
-                       planPage.height() - kTitleHeight - kFooterGap);
+    planArea_ =
+        QRectF(0, kTitleHeight + kFooterGap, planPage.width(), planPage.height() - kTitleHeight - kFooterGap);
     findTiles();
 }
 
@@ -113,7 +113,8 @@ void StakeDocument::findTiles() {
         const QLineF segment(line[n - 1], line[n]);
         const QRectF box = QRectF(segment.p1(), segment.p2()).normalized();
         const int i0 = std::clamp(static_cast<int>(std::floor((box.left() - corner.x()) / w)), 0, across - 1);
-        const int i1 = std::clamp(static_cast<int>(std::floor((box.right() - corner.x()) / w)), 0, across - 1);
+        const int i1 =
+            std::clamp(static_cast<int>(std::floor((box.right() - corner.x()) / w)), 0, across - 1);
         const int j0 = std::clamp(static_cast<int>(std::floor((box.top() - corner.y()) / h)), 0, down - 1);
         const int j1 = std::clamp(static_cast<int>(std::floor((box.bottom() - corner.y()) / h)), 0, down - 1);
         for (int i = i0; i <= i1; ++i)
@@ -139,11 +140,11 @@ double StakeDocument::titleBlock(QPainter& p, const QRectF& page, const QString&
     p.drawLine(QPointF(box.left(), split), QPointF(box.right(), split));
     const QString name = request_.routeName.isEmpty() ? QStringLiteral("未命名线路") : request_.routeName;
     p.setFont(fontOf(14, true));
-    p.drawText(QRectF(box.left() + 3 * mm, box.top(), box.width() * 0.62, 12 * mm), Qt::AlignVCenter | Qt::AlignLeft,
-               name);
+    p.drawText(QRectF(box.left() + 3 * mm, box.top(), box.width() * 0.62, 12 * mm),
+               Qt::AlignVCenter | Qt::AlignLeft, name);
     p.setFont(fontOf(13, true));
-    p.drawText(QRectF(box.left(), box.top(), box.width() - 3 * mm, 12 * mm), Qt::AlignVCenter | Qt::AlignRight,
-               what);
+    p.drawText(QRectF(box.left(), box.top(), box.width() - 3 * mm, 12 * mm),
+               Qt::AlignVCenter | Qt::AlignRight, what);
     // The second row: range, interval, date, page n of m, in four cells.
     const QStringList cells{QStringLiteral("范围 ") + request_.rangeText, request_.intervalText,
                             QStringLiteral("日期 ") + request_.date.toString(QStringLiteral("yyyy-MM-dd")),
@@ -154,8 +155,8 @@ double StakeDocument::titleBlock(QPainter& p, const QRectF& page, const QString&
     for (int k = 0; k < cells.size(); ++k) {
         const double cw = box.width() * widths[k];
         if (k > 0) p.drawLine(QPointF(x, split), QPointF(x, box.bottom()));
-        p.drawText(QRectF(x + 2 * mm, split, cw - 4 * mm, box.bottom() - split), Qt::AlignVCenter | Qt::AlignLeft,
-                   cells[k]);
+        p.drawText(QRectF(x + 2 * mm, split, cw - 4 * mm, box.bottom() - split),
+                   Qt::AlignVCenter | Qt::AlignLeft, cells[k]);
         x += cw;
     }
     return box.height();
@@ -188,15 +189,14 @@ void StakeDocument::paintTablePage(QPainter& p, const QRectF& page, route::Stake
     for (std::size_t k = 0; k < count && list.next(row); ++k) {
         const QRectF line(page.left(), top + static_cast<double>(k) * kRowHeight * mm, page.width(),
                           kRowHeight * mm);
-        const QString cells[] = {
-            qs(exchange::stakePointName(row.station.station, row.offset)),
-            qs(formatStation(row.station.station, 3)),
-            row.centre() ? QString() : offsetText(row.offset),
-            qs(formatFixed(row.point.x, 3)),
-            qs(formatFixed(row.point.y, 3)),
-            row.elevation ? qs(formatFixed(*row.elevation, 3)) : QString(),
-            angleText(row.azimuth, request_.dms),
-            qs(row.station.tag)};
+        const QString cells[] = {qs(exchange::stakePointName(row.station.station, row.offset)),
+                                 qs(formatStation(row.station.station, 3)),
+                                 row.centre() ? QString() : offsetText(row.offset),
+                                 qs(formatFixed(row.point.x, 3)),
+                                 qs(formatFixed(row.point.y, 3)),
+                                 row.elevation ? qs(formatFixed(*row.elevation, 3)) : QString(),
+                                 angleText(row.azimuth, request_.dms),
+                                 qs(row.station.tag)};
         // A light rule under every row, a darker one under each station's last stake.
         p.setPen(row.centre() ? QPen(Qt::black, 0.1 * mm) : rule);
         if (row.centre() && k > 0) p.drawLine(line.topLeft(), line.topRight());
@@ -246,8 +246,8 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
         p.drawPath(drawing_.lines[kind]);
     }
     p.resetTransform();
-    const QRectF room = tile.adjusted(-tile.width() * 0.05, -tile.height() * 0.05, tile.width() * 0.05,
-                                      tile.height() * 0.05);
+    const QRectF room =
+        tile.adjusted(-tile.width() * 0.05, -tile.height() * 0.05, tile.width() * 0.05, tile.height() * 0.05);
     // The stakes.
     if (marks_) {
         auto dots = [&](const std::vector<route::Point>& points, const QColor& colour, double sizeMm) {
@@ -311,12 +311,14 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
     p.drawRect(area);
     const QPointF tip(area.right() - 10 * mm, area.top() + 4 * mm);
     QPolygonF arrow;
-    arrow << tip << tip + QPointF(3 * mm, 10 * mm) << tip + QPointF(0, 7.5 * mm) << tip + QPointF(-3 * mm, 10 * mm);
+    arrow << tip << tip + QPointF(3 * mm, 10 * mm) << tip + QPointF(0, 7.5 * mm)
+          << tip + QPointF(-3 * mm, 10 * mm);
     p.setBrush(Qt::black);
     p.setPen(QPen(Qt::black, 0.2 * mm));
     p.drawPolygon(arrow);
     p.setFont(fontOf(9, true));
-    p.drawText(QRectF(tip.x() - 5 * mm, tip.y() + 10.5 * mm, 10 * mm, 5 * mm), Qt::AlignCenter, QStringLiteral("北"));
+    p.drawText(QRectF(tip.x() - 5 * mm, tip.y() + 10.5 * mm, 10 * mm, 5 * mm), Qt::AlignCenter,
+               QStringLiteral("北"));
 
     const double metres = niceStep(40.0 * request_.scale / 1000.0); // about 4 cm of paper
     const double length = metres * k;
@@ -333,13 +335,15 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
     const QFontMetricsF metrics(p.font(), p.device());
     for (double part : {0.0, 0.5, 1.0}) {
         const QString t = qs(plainNumber(metres * part)) + (part == 1.0 ? QStringLiteral(" m") : QString());
-        p.drawText(QPointF(left.x() + length * part - metrics.horizontalAdvance(t) / 2, left.y() + 4 * mm), t);
+        p.drawText(QPointF(left.x() + length * part - metrics.horizontalAdvance(t) / 2, left.y() + 4 * mm),
+                   t);
     }
     p.setFont(fontOf(8.5, true));
     p.drawText(QPointF(left.x() + length + 4 * mm, left.y()), QStringLiteral("1:%1").arg(request_.scale));
 }
 
-void StakeDocument::paint(QPagedPaintDevice& device, JobControl& control, const std::function<void()>& onCancel) {
+void StakeDocument::paint(QPagedPaintDevice& device, JobControl& control,
+                          const std::function<void()>& onCancel) {
     const int pages = pageCount();
     int done = 0;
     QPainter painter;

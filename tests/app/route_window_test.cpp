@@ -24,6 +24,7 @@
 #include "plan_view.h"
 #include "platform.h"
 #include "route_menu.h"
+#include "route_test_data.h"
 #include "route_window.h"
 #include "test_environment.h"
 
@@ -37,19 +38,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The published element table (four elements, azimuths in decimal degrees), as a
-// spreadsheet puts it on the clipboard: its header row, tabs, CR LF, a last CR LF.
-const QString kPublishedElements =
-    QStringLiteral("起点桩号\tX\tY\t方位角\t长度\t起点半径\t终点半径\t转向\r\n"
-                   "K7+000\t39351.594\t72418.7097\t257.8746719\t1552.052\t∞\t∞\t\r\n"
-                   "K8+552.052\t39025.584\t70901.283\t257.8746719\t200\t∞\t1800\t右\r\n"
-                   "K8+752.052\t38987.2071\t70705.0275\t261.0577708\t1148.361\t1800\t1800\t右\r\n"
-                   "K9+900.413\t39170.3263\t69590.9925\t297.6112367\t200\t1800\t∞\t右\r\n");
-
-// A profile and a cross-section over it: grade +1% to K8+500, a crest of R 20000,
-// then down to the end; 12 m each side falling 2% from the centre.
-const QString kProfile = QStringLiteral("K7+000\t100\t0\nK8+500\t115\t20000\nK10+100.413\t105\t0\n");
-const QString kSections = QStringLiteral("K7+000\t12\t2\t12\t2\n");
+using cheheng::test::kProfile;
+using cheheng::test::kPublishedElements;
+using cheheng::test::kSections;
 
 // The circular curve of the published example: deflection 43°36′ right, R 300,
 // JD at K5+119.99; BP 319.99 m before it heading north, EP 500 m after it.
