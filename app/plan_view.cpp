@@ -42,6 +42,63 @@ QPointF rightNormal(double azimuthDeg) {
     return {std::cos(a), std::sin(a)};
 }
 
+// The centre line, each element in the colour of its kind. Drawn from the points
+// within the exposed part only, and of those only the ones that lie at least a
+// pixel from the last one drawn, so that a frame of the whole route strokes about
+// as many segments as it has pixels of line, not every point of every element.
+class CentreLineItem : public QGraphicsItem {
+  public:
+    explicit CentreLineItem(const PlanDrawing& drawing) : line_(drawing.polyline), runs_(drawing.runs) {
+        bounds_ = line_.boundingRect();
+    }
+    QRectF boundingRect() const override {
+        const double room = std::max({bounds_.width(), bounds_.height(), 100.0});
+        return bounds_.adjusted(-room, -room, room, room);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QTransform t = painter->worldTransform();
+        const double ppm = std::hypot(t.m11(), t.m12());
+        if (!(ppm > 0)) return;
+        const QRectF exposed = option->exposedRect.adjusted(-4 / ppm, -4 / ppm, 4 / ppm, 4 / ppm);
+        painter->save();
+        painter->resetTransform();
+        for (int kind = 0; kind < 3; ++kind) {
+            QPen pen(planColour(static_cast<route::ElementKind>(kind)), 2.2);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            for (const PlanDrawing::Run& run : runs_) {
+                if (static_cast<int>(run.kind) != kind) continue;
+                shown_.clear();
+                for (int k = run.first; k < run.last; ++k) {
+                    const QPointF a = line_[k], b = line_[k + 1];
+                    const QRectF box = QRectF(a, b).normalized();
+                    if (!exposed.intersects(box.adjusted(-1e-9, -1e-9, 1e-9, 1e-9))) {
+                        flush(painter); // the line leaves the exposed part
+                        continue;
+                    }
+                    if (shown_.empty()) shown_.push_back(t.map(a));
+                    const QPointF q = t.map(b);
+                    const QPointF step = q - shown_.back();
+                    if (std::abs(step.x()) + std::abs(step.y()) >= 1.0 || k + 1 == run.last)
+                        shown_.push_back(q);
+                }
+                flush(painter);
+            }
+        }
+        painter->restore();
+    }
+
+  private:
+    void flush(QPainter* painter) {
+        if (shown_.size() >= 2) painter->drawPolyline(shown_.data(), static_cast<int>(shown_.size()));
+        shown_.clear();
+    }
+    QPolygonF line_;
+    std::vector<PlanDrawing::Run> runs_;
+    QRectF bounds_;
+    std::vector<QPointF> shown_; // the device points of one stretch under way
+};
+
 // The stakes of a stake list: a single item that draws every stake within the
 // exposed part as a dot of a few pixels, whatever the zoom.
 class StakesItem : public QGraphicsItem {
@@ -74,8 +131,15 @@ class StakesItem : public QGraphicsItem {
         painter->setRenderHint(QPainter::Antialiasing, true);
         auto draw = [&](const std::vector<QPointF>& points, const QColor& colour, double size) {
             shown_.clear();
-            for (const QPointF& p : points)
-                if (exposed.contains(p)) shown_.push_back(t.map(p));
+            for (const QPointF& p : points) {
+                if (!exposed.contains(p)) continue;
+                const QPointF q = t.map(p);
+                // One dot a pixel: a stake on the pixel of the one before adds nothing.
+                if (!shown_.empty() && std::abs(q.x() - shown_.back().x()) < 1 &&
+                    std::abs(q.y() - shown_.back().y()) < 1)
+                    continue;
+                shown_.push_back(q);
+            }
             if (shown_.empty()) return;
             QPen pen(colour, size, Qt::SolidLine, Qt::RoundCap);
             painter->setPen(pen);
@@ -122,12 +186,14 @@ PlanDrawing planDrawing(const route::Route& route) {
         QPainterPath& path = d.lines[static_cast<int>(e.kind())];
         path.moveTo(d.toScene(e.origin));
         if (d.polyline.isEmpty()) d.polyline << d.toScene(e.origin);
+        d.runs.push_back({e.kind(), static_cast<int>(d.polyline.size()) - 1, 0});
         for (int k = 1; k <= n; ++k) {
             const double at = k == n ? e.end() : e.start + e.length * k / n;
             const QPointF p = d.toScene(plan.at(std::min(at, plan.endDistance())).centre);
             path.lineTo(p);
             d.polyline << p;
         }
+        d.runs.back().last = static_cast<int>(d.polyline.size()) - 1;
     }
     d.bounds = d.lines[0].boundingRect() | d.lines[1].boundingRect() | d.lines[2].boundingRect();
 
@@ -248,11 +314,10 @@ void PlanView::rebuild() {
     }
     drawing_ = planDrawing(*route_);
     const PlanDrawing& d = drawing_;
-    for (int k = 0; k < 3; ++k) {
-        auto* item =
-            scene_->addPath(d.lines[k], cosmeticPen(planColour(static_cast<route::ElementKind>(k)), 2.2));
-        item->setZValue(2);
-    }
+    auto* line = new CentreLineItem(d);
+    line->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    line->setZValue(2);
+    scene_->addItem(line);
     bounds_ = d.bounds;
 
     // Tangents dashed, with the JDs marked.

@@ -39,8 +39,13 @@ struct PlanDrawing {
         int priority = 0; // 0 key points and JDs, 1 kilometres, 2 hundreds
     };
     route::Point origin;
-    QPainterPath lines[3];   // the centre line, by route::ElementKind
-    QPolygonF polyline;      // the same points, the whole centre line in its order
+    QPainterPath lines[3]; // the centre line, by route::ElementKind
+    QPolygonF polyline;    // the same points, the whole centre line in its order
+    struct Run {
+        route::ElementKind kind;
+        int first = 0, last = 0; // of polyline, both included: one element
+    };
+    std::vector<Run> runs;
     QPainterPath tangents;   // through the JDs (a JD table only)
     std::vector<Mark> jds;   // the JDs of the curves
     std::vector<Mark> ticks; // every 100 m of shown station (priority 1 at each kilometre)

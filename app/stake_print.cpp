@@ -203,10 +203,12 @@ void StakeDocument::paintTablePage(QPainter& p, const QRectF& page, route::Stake
         p.setPen(Qt::black);
         x = page.left();
         int c = 0;
+        const QFontMetricsF metrics(p.font(), p.device());
         for (const Column& col : kColumns) {
             const double w = col.width * mm * scale;
-            p.drawText(QRectF(x + 1.2 * mm, line.top(), w - 2.4 * mm, line.height()),
-                       (col.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, cells[c++]);
+            const QRectF cell(x + 1.2 * mm, line.top(), w - 2.4 * mm, line.height());
+            p.drawText(cell, (col.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       metrics.elidedText(cells[c++], Qt::ElideRight, cell.width()));
             x += w;
         }
     }
@@ -262,8 +264,10 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
         dots(marks_->side, kSideStakeColour, 0.9);
         dots(marks_->centre, kCentreStakeColour, 1.1);
     }
-    // Ticks, JDs and key points, their labels where they do not cover one another.
-    std::vector<QRectF> taken;
+    // Ticks, JDs and key points, their labels where they do not cover one another
+    // nor the north arrow and the scale bar.
+    std::vector<QRectF> taken{QRectF(area.right() - 16 * mm, area.top(), 16 * mm, 22 * mm),
+                              QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm)};
     auto label = [&](const PlanDrawing::Mark& m, const QColor& colour, double points) {
         const QPointF at = toPage.map(m.at);
         p.setFont(fontOf(points));

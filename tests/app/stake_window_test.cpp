@@ -182,25 +182,26 @@ class StakeWindowTest : public QObject {
         } cases[] = {
             {StakeFileFormat::StakeTable, PointFormat::SpreadsheetCsv, PointOrder::PNEZD,
              cheheng::exchange::Separator::Comma, cheheng::exchange::Encoding::Utf8Bom, true},
-            {StakeFileFormat::CassDat, PointFormat::CassDat, PointOrder::PNEZD, cheheng::exchange::Separator::Comma,
-             cheheng::exchange::Encoding::Gbk, true},
+            {StakeFileFormat::CassDat, PointFormat::CassDat, PointOrder::PNEZD,
+             cheheng::exchange::Separator::Comma, cheheng::exchange::Encoding::Gbk, true},
             {StakeFileFormat::PointCsv, PointFormat::SpreadsheetCsv, PointOrder::PNEZD,
              cheheng::exchange::Separator::Comma, cheheng::exchange::Encoding::Utf8Bom, true},
-            {StakeFileFormat::Pnezd, PointFormat::Controller, PointOrder::PNEZD, cheheng::exchange::Separator::Blanks,
-             cheheng::exchange::Encoding::Utf8, true},
-            {StakeFileFormat::Penzd, PointFormat::Controller, PointOrder::PENZD, cheheng::exchange::Separator::Comma,
-             cheheng::exchange::Encoding::Gbk, true},
-            {StakeFileFormat::Pne, PointFormat::Controller, PointOrder::PNE, cheheng::exchange::Separator::Comma,
-             cheheng::exchange::Encoding::Gbk, false},
-            {StakeFileFormat::Pen, PointFormat::Controller, PointOrder::PEN, cheheng::exchange::Separator::Blanks,
-             cheheng::exchange::Encoding::Gbk, false},
+            {StakeFileFormat::Pnezd, PointFormat::Controller, PointOrder::PNEZD,
+             cheheng::exchange::Separator::Blanks, cheheng::exchange::Encoding::Utf8, true},
+            {StakeFileFormat::Penzd, PointFormat::Controller, PointOrder::PENZD,
+             cheheng::exchange::Separator::Comma, cheheng::exchange::Encoding::Gbk, true},
+            {StakeFileFormat::Pne, PointFormat::Controller, PointOrder::PNE,
+             cheheng::exchange::Separator::Comma, cheheng::exchange::Encoding::Gbk, false},
+            {StakeFileFormat::Pen, PointFormat::Controller, PointOrder::PEN,
+             cheheng::exchange::Separator::Blanks, cheheng::exchange::Encoding::Gbk, false},
         };
         const QPointF k8 = onFirstStraight(1000, -7.5);
         for (const Case& c : cases) {
             cheheng::StakeFileSettings s;
             s.format = c.format;
             s.separator = c.separator;
-            s.encoding = c.encoding == cheheng::exchange::Encoding::Utf8 ? c.encoding : cheheng::exchange::Encoding::Gbk;
+            s.encoding = c.encoding == cheheng::exchange::Encoding::Utf8 ? c.encoding
+                                                                         : cheheng::exchange::Encoding::Gbk;
             s.decimals = 4;
             d->setFileSettings(s);
             const QString file =
@@ -216,13 +217,15 @@ class StakeWindowTest : public QObject {
             QVERIFY2(read.skipped.empty(), qPrintable(QString::number(static_cast<int>(c.format))));
             QCOMPARE(read.points.size(), rows);
             // The stakes' names are ASCII: GBK and UTF-8 read alike; the BOM is what tells.
-            QCOMPARE(fileBytes(file).startsWith("\xEF\xBB\xBF"), c.encoding == cheheng::exchange::Encoding::Utf8Bom);
+            QCOMPARE(fileBytes(file).startsWith("\xEF\xBB\xBF"),
+                     c.encoding == cheheng::exchange::Encoding::Utf8Bom);
             const double tolerance = 5e-5; // four decimals
             for (std::size_t k = 0; k < rows; ++k) {
                 const auto& p = read.points[k];
                 const auto& e = expected[k];
-                QCOMPARE(QString::fromStdString(p.name),
-                         QString::fromStdString(cheheng::exchange::stakePointName(e.station.station, e.offset)));
+                QCOMPARE(
+                    QString::fromStdString(p.name),
+                    QString::fromStdString(cheheng::exchange::stakePointName(e.station.station, e.offset)));
                 QVERIFY(std::abs(p.x - e.point.x) <= tolerance && std::abs(p.y - e.point.y) <= tolerance);
                 if (c.heights) {
                     QCOMPARE(p.h.has_value(), e.elevation.has_value());
@@ -247,7 +250,8 @@ class StakeWindowTest : public QObject {
                  static_cast<int>(StakeFileFormat::Pen));
         QCOMPARE(settings->value(QStringLiteral("StakeExport/Separator")).toInt(), 1);
         QCOMPARE(settings->value(QStringLiteral("StakeExport/Decimals")).toInt(), 4);
-        QCOMPARE(settings->value(QStringLiteral("StakeList/Offsets")).toString(), QStringLiteral("左7.5, 7.5"));
+        QCOMPARE(settings->value(QStringLiteral("StakeList/Offsets")).toString(),
+                 QStringLiteral("左7.5, 7.5"));
         QCOMPARE(QDir(settings->value(QStringLiteral("StakeExport/Folder")).toString()), QDir(folder()));
     }
 
@@ -321,7 +325,8 @@ class StakeWindowTest : public QObject {
         QCOMPARE(static_cast<std::size_t>(m->rowCount()), library.countRows());
         // 100,013 multiples of 0.031 between K7+000 and K10+100.413, the two ends, and
         // no more than ten key points of the plan and the profile.
-        QVERIFY2(m->stations() >= 100'015 && m->stations() <= 100'026, qPrintable(QString::number(m->stations())));
+        QVERIFY2(m->stations() >= 100'015 && m->stations() <= 100'026,
+                 qPrintable(QString::number(m->stations())));
         QCOMPARE(static_cast<std::size_t>(m->rowCount()), 3 * m->stations());
 
         // The last row asked for at once: shown as being computed, then there.
@@ -359,8 +364,9 @@ class StakeWindowTest : public QObject {
             QVERIFY2(sameRow(*shown, r), qPrintable(QString::number(pick)));
             QCOMPARE(m->data(m->index(static_cast<int>(pick), cheheng::StakePreviewModel::X)).toString(),
                      f3(r.point.x));
-            QCOMPARE(m->data(m->index(static_cast<int>(pick), cheheng::StakePreviewModel::Station)).toString(),
-                     QString::fromStdString(cheheng::formatStation(r.station.station, 3)));
+            QCOMPARE(
+                m->data(m->index(static_cast<int>(pick), cheheng::StakePreviewModel::Station)).toString(),
+                QString::fromStdString(cheheng::formatStation(r.station.station, 3)));
         }
 
         // The stakes are in the plan and their elevations in the profile.
@@ -371,8 +377,9 @@ class StakeWindowTest : public QObject {
         QVERIFY(routes->profileView()->stakes() == plan);
         QCOMPARE(plan->elevations.size(), m->stations());
         // A new route takes them away.
-        routes->document()->table(RouteTableKind::Profile)->setData(
-            routes->document()->table(RouteTableKind::Profile)->index(0, 1), QStringLiteral("101"));
+        routes->document()
+            ->table(RouteTableKind::Profile)
+            ->setData(routes->document()->table(RouteTableKind::Profile)->index(0, 1), QStringLiteral("101"));
         QVERIFY(routes->planView()->stakes() != plan);
     }
 
@@ -428,11 +435,23 @@ class StakeWindowTest : public QObject {
             QString says;
         } cases[] = {
             {QStringLiteral("2O"), {}, {}, {}, cheheng::SideStakes::None, QStringLiteral("桩距“2O”不是数字")},
-            {QStringLiteral("20"), QStringLiteral("K1+34.5"), {}, {}, cheheng::SideStakes::None,
+            {QStringLiteral("20"),
+             QStringLiteral("K1+34.5"),
+             {},
+             {},
+             cheheng::SideStakes::None,
              QStringLiteral("起点桩号“K1+34.5”：")},
-            {QStringLiteral("20"), {}, QStringLiteral("左-3"), {}, cheheng::SideStakes::Offsets,
+            {QStringLiteral("20"),
+             {},
+             QStringLiteral("左-3"),
+             {},
+             cheheng::SideStakes::Offsets,
              QStringLiteral("边桩偏距“左-3”：写了左右就不要再写正负号")},
-            {QStringLiteral("20"), {}, QStringLiteral("3"), QStringLiteral("91°75′"), cheheng::SideStakes::Offsets,
+            {QStringLiteral("20"),
+             {},
+             QStringLiteral("3"),
+             QStringLiteral("91°75′"),
+             cheheng::SideStakes::Offsets,
              QStringLiteral("斜交角“91°75′”：")},
         };
         for (const Case& c : cases) {
@@ -480,8 +499,8 @@ class StakeWindowTest : public QObject {
         // Four points and a line that does not read, after a CASS count line: on the
         // centre line at K7+500, 0.150 above; left 20 m at K8+000, 2.5 m below the
         // hinge (a fill); right 15 m at K7+200 above it (a cut); one before the start.
-        const QPointF a = onFirstStraight(500, 0), b = onFirstStraight(1000, -20), c = onFirstStraight(200, 15),
-                      e = onFirstStraight(-30, 2);
+        const QPointF a = onFirstStraight(500, 0), b = onFirstStraight(1000, -20),
+                      c = onFirstStraight(200, 15), e = onFirstStraight(-30, 2);
         const double za = designOnFirstGrade(500, 0) + 0.15;
         const double hingeB = designOnFirstGrade(1000, -12), zb = hingeB - 2.5;
         const double hingeC = designOnFirstGrade(200, 12), zc = hingeC + 1.2;
@@ -491,8 +510,8 @@ class StakeWindowTest : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
             QString text = QStringLiteral("5\r\n");
             auto line = [&](const QString& name, QPointF p, double z) {
-                text += QStringLiteral("%1,,%2,%3,%4\r\n").arg(name, QString::number(p.y(), 'f', 4),
-                                                             QString::number(p.x(), 'f', 4), f3(z));
+                text += QStringLiteral("%1,,%2,%3,%4\r\n")
+                            .arg(name, QString::number(p.y(), 'f', 4), QString::number(p.x(), 'f', 4), f3(z));
             };
             line(QStringLiteral("中1"), a, za);
             line(QStringLiteral("坡2"), b, zb);
@@ -505,7 +524,8 @@ class StakeWindowTest : public QObject {
         batch->setFormat(0); // by the extension
         QVERIFY(batch->openFile(file));
         const QStringList skipped = batch->skipped();
-        QVERIFY2(skipped.size() == 2 && skipped.front().contains(QStringLiteral("第4行")), qPrintable(skipped.join('\n')));
+        QVERIFY2(skipped.size() == 2 && skipped.front().contains(QStringLiteral("第4行")),
+                 qPrintable(skipped.join('\n')));
         cheheng::BatchCheckModel* m = batch->model();
         QCOMPARE(m->rowCount(), 4);
         QVERIFY(m->slopes());
@@ -516,7 +536,8 @@ class StakeWindowTest : public QObject {
         QCOMPARE(m->text(0, col("设计高程")), f3(designOnFirstGrade(500, 0)));
         QCOMPARE(m->text(0, col("高差")), QStringLiteral("0.150"));
         // Beyond the tolerance of 0.05: coloured.
-        QCOMPARE(m->data(m->index(0, col("高差")), Qt::BackgroundRole).value<QColor>(), cheheng::kBeyondTolerance);
+        QCOMPARE(m->data(m->index(0, col("高差")), Qt::BackgroundRole).value<QColor>(),
+                 cheheng::kBeyondTolerance);
 
         // The fill: 2.5 m below the hinge at 12 m left, the toe 1.5 · 2.5 beyond it.
         QCOMPARE(m->text(1, col("桩号")), QStringLiteral("K8+000.000"));
@@ -531,14 +552,16 @@ class StakeWindowTest : public QObject {
         QCOMPARE(m->text(2, col("应移")), f3(13.2 - 15));
         // Before the start: said so, coloured.
         QCOMPARE(m->text(3, col("桩号")), QStringLiteral("不在线路上"));
-        QVERIFY2(m->text(3, col("说明")).startsWith(QStringLiteral("不在线路上：起点K7+000.000之前30.000 米")),
-                 qPrintable(m->text(3, col("说明"))));
+        QVERIFY2(
+            m->text(3, col("说明")).startsWith(QStringLiteral("不在线路上：起点K7+000.000之前30.000 米")),
+            qPrintable(m->text(3, col("说明"))));
 
         // A wider tolerance takes the colour away.
         auto* tolerance = batch->findChild<QLineEdit*>(QStringLiteral("batchTolerance"));
         tolerance->setText(QStringLiteral("0.2"));
         emit tolerance->editingFinished();
-        QCOMPARE(m->data(m->index(0, col("高差")), Qt::BackgroundRole).value<QColor>(), cheheng::kWithinTolerance);
+        QCOMPARE(m->data(m->index(0, col("高差")), Qt::BackgroundRole).value<QColor>(),
+                 cheheng::kWithinTolerance);
         QCOMPARE(m->beyondTolerance(), 0);
 
         // Out as CSV, read back.
@@ -546,8 +569,8 @@ class StakeWindowTest : public QObject {
         QVERIFY(batch->exportTo(out));
         const QByteArray bytes = fileBytes(out);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const std::vector<cheheng::exchange::CsvRecord> records =
-            cheheng::exchange::readCsv(std::string_view(bytes.constData() + 3, static_cast<std::size_t>(bytes.size() - 3)));
+        const std::vector<cheheng::exchange::CsvRecord> records = cheheng::exchange::readCsv(
+            std::string_view(bytes.constData() + 3, static_cast<std::size_t>(bytes.size() - 3)));
         QCOMPARE(records.size(), std::size_t{5});
         QCOMPARE(QString::fromStdString(records[0].fields[static_cast<std::size_t>(col("坡脚坡口偏距"))]),
                  QStringLiteral("坡脚坡口偏距"));
@@ -567,7 +590,8 @@ class StakeWindowTest : public QObject {
             f.close();
             // A time of its own, as another program's save gives it.
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds),
+                                  QFileDevice::FileModificationTime));
         };
         write("300", -100);
         cheheng::RouteSource source;
@@ -577,7 +601,8 @@ class StakeWindowTest : public QObject {
         const int r = table->columnOf(QStringLiteral("R"));
         QVERIFY(!routes->checkChangedOnDisk()); // nothing changed: nothing asked
 
-        const QString question = QStringLiteral("线路文件“%1”已被其他程序修改。").arg(QDir::toNativeSeparators(jd));
+        const QString question =
+            QStringLiteral("线路文件“%1”已被其他程序修改。").arg(QDir::toNativeSeparators(jd));
         auto answer = [&](const char* button, bool unsaved) -> DialogDriver::Step {
             return [=](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
