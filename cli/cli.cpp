@@ -15,7 +15,10 @@
 #include "exchange/landxml.h"
 #include "exchange/point_files.h"
 #include "exchange/route_csv.h"
+#include "exchange/route_files.h"
+#include "exchange/route_workbook.h"
 #include "exchange/stake_files.h"
+#include "exchange/stake_workbook.h"
 #include "exchange/text_file.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
@@ -35,14 +38,18 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   at        由桩号求坐标：从标准输入逐行读“桩号 [偏距 [斜交角]]”，
             或用 --station、--offset、--skew 只求一点；
             输出 CSV：station,offset,x,y,azimuth,z
-  locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”；
-            输出 CSV：name,x,y,station,offset,z_design,dz
+  locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”，或用
+            --points 读点文件；输出 CSV：name,x,y,station,offset,z_design,dz
   stakes    逐桩坐标：按桩距、主点、断链、加桩列出桩号，每桩一行中桩、
             每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
-            或用 --format 写成点文件
+            或用 --format 写成点文件或逐桩坐标表工作簿
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
+  convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
+            线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
+            为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
+            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）
 
 线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
   --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
@@ -52,11 +59,17 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --equations 文件  断链表：断前桩号,断后桩号（可不给）
   --jd 与 --elements 给且只给一个。
 
-线路也可是一个 LandXML 文件（.xml），平面、纵断面和断链都由文件给出：
-  文件.xml          写在子命令之后，如 cheheng-route info 线路.xml
-  --alignment 名称  文件中有几条线路时指明其中一条；不给时只有一条的文件
-                    直接读入，有几条的列出各条的名称并以状态 2 退出
-  --sections 文件   可另给横断面表
+线路也可写在子命令之后，为以下之一：
+  路线.xlsx         路线工作簿：工作表“交点”或“线元”（给且只给一个），可有
+                    “竖曲线”、“横断面”、“断链”，各表的列与上面的 CSV 表相同，
+                    表头在第 1 行；数可存为数或文本，桩号可写 K 表示法，角度可写
+                    度分秒；其他工作表不读
+  文件夹            CSV 表的文件夹：交点.csv 或 线元.csv（给且只给一个），可有
+                    竖曲线.csv、横断面.csv、断链.csv；只有表头的表视为没有
+  文件.xml          LandXML 文件，平面、纵断面和断链都由文件给出
+  --alignment 名称  LandXML 文件中有几条线路时指明其中一条；不给时只有一条的
+                    文件直接读入，有几条的列出各条的名称并以状态 2 退出
+  --sections 文件   LandXML 文件可另给横断面表
 
 选项：
   --station 桩号    at：只求这一个桩号
@@ -79,7 +92,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
   --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
-                    xlsx（逐桩坐标表工作簿，尚未提供）
+                    xlsx（逐桩坐标表工作簿：每桩一行，桩号,X,Y,高程,方位角，
+                    各边桩的 X,Y,高程，备注；须用 -o 给出文件）
   -o 文件           写入文件（写完整才替换原文件），默认写到标准输出；
                     csv 写入文件时为 UTF-8 带 BOM、CR LF，便于表格软件打开
   起点、终点、断链两侧的桩号总会列出；断链处前后两个桩号各列一次（同一点）；
@@ -87,11 +101,12 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   “断链”或“加桩”，几项重合时以“/”相连；点名如 K0+600、K0+600-L7.5、
   K1+040#2-R3.75，点文件的编码栏为平面主点名。
 
-  slope 的选项：
+  locate、slope 的选项：
   --points 文件     读点文件（点名、x、y、高程）
   --points-format 格式
                     cass、csv（点名,编码,X,Y,H 带表头）、pnezd、penzd、pne、pen；
                     默认按扩展名：.dat 为 cass，.csv 为 csv
+  slope 的选项：
   --tolerance 限差  米，测点离坡脚或坡口在此之内即可钉桩，默认 0.05
   side 为 左 或 右；fill_cut 为路基边缘（坡脚、坡口起坡处）高程减实测高程，
   正为填、负为挖；catch_offset 为坡脚或坡口的偏距（左负右正），按测点高程、
@@ -116,14 +131,28 @@ locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y�
   0  全部算出
   1  有输入行不能回答（超出线路、有歧义、不是数）：在标准错误中注明行号，
      其余各行照常输出
-  2  线路被拒绝（注明文件、行、列和原因），或命令行有误，或 stakes 的结果
-     文件写不出（原文件保持不变）
+  2  线路被拒绝（注明文件、工作表、行、列和原因），或命令行有误，或 stakes、
+     convert 的结果文件写不出（原文件保持不变）
 )";
+
+// The forms a route is given in.
+enum class RouteForm {
+    Tables,   // --jd or --elements, and the other tables, one CSV file each
+    Workbook, // the route workbook (.xlsx)
+    LandXml,  // a LandXML file (.xml)
+    Folder    // a folder of CSV tables
+};
 
 struct Options {
     std::string command;
     std::optional<std::string> jd, elements, profile, sections, equations;
-    std::optional<std::string> landXml, alignment; // a LandXML file as the route
+    std::vector<std::string> positionals; // after the command
+    // ROUTE given as one path (a workbook, a LandXML file, a folder), and its form.
+    std::optional<std::string> route;
+    RouteForm form = RouteForm::Tables;
+    std::optional<std::string> target; // convert: OUT
+    RouteForm targetForm = RouteForm::Workbook;
+    std::optional<std::string> alignment; // of a LandXML file
     std::optional<std::string> station, offset, skew;
     // stakes
     std::optional<std::string> from, to, interval, mode, extra, offsets, format, output;
@@ -136,13 +165,40 @@ struct UsageError {
     std::string text;
 };
 
-// A route file named as LandXML: ending in .xml, in either case.
-bool isLandXmlName(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string end(name.substr(name.size() - 4));
-    for (char& c : end)
+// The extension of a path, in lower case (".xlsx"); "" where it has none.
+std::string extensionOf(std::string_view name) {
+    std::string ext = exchange::pathText(std::filesystem::path(name).extension());
+    for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return end == ".xml";
+    return ext;
+}
+
+bool isFolder(std::string_view name) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(name), error);
+}
+
+// The form of a route given as one path: by its extension, or a folder.
+std::optional<RouteForm> routeForm(std::string_view name) {
+    const std::string ext = extensionOf(name);
+    if (ext == ".xlsx") return RouteForm::Workbook;
+    if (ext == ".xml") return RouteForm::LandXml;
+    if (isFolder(name)) return RouteForm::Folder;
+    return std::nullopt;
+}
+
+std::string formName(RouteForm form) {
+    switch (form) {
+    case RouteForm::Workbook:
+        return "路线工作簿（.xlsx）";
+    case RouteForm::LandXml:
+        return "LandXML 文件";
+    case RouteForm::Folder:
+        return "CSV 表的文件夹";
+    case RouteForm::Tables:
+        break;
+    }
+    return "CSV 表文件";
 }
 
 // Reads the command line. Throws UsageError.
@@ -188,13 +244,10 @@ Options parseArgs(const std::vector<std::string>& args) {
             continue;
         }
         if (a.rfind("--", 0) != 0) {
-            if (o.command.empty()) {
+            if (o.command.empty())
                 o.command = a;
-            } else if (!o.landXml && isLandXmlName(a)) {
-                o.landXml = a;
-            } else {
-                throw UsageError{"多余的参数“" + a + "”"};
-            }
+            else
+                o.positionals.push_back(a);
             continue;
         }
         std::string name = a.substr(2);
@@ -223,18 +276,49 @@ Options parseArgs(const std::vector<std::string>& args) {
         if (!known) throw UsageError{"未知的选项“" + a + "”"};
     }
     if (o.help) return o;
-    if (o.command.empty()) throw UsageError{"缺少子命令（info、at、locate、stakes 或 slope）"};
+    if (o.command.empty()) throw UsageError{"缺少子命令（info、at、locate、stakes、slope 或 convert）"};
     if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
-        o.command != "slope")
-        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate、stakes、slope）"};
+        o.command != "slope" && o.command != "convert")
+        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate、stakes、slope、convert）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
-    if (o.landXml && (o.jd || o.elements))
-        throw UsageError{"线路只能给一种：LandXML 文件与 --jd、--elements 不能同时给"};
-    if (o.landXml && (o.profile || o.equations))
+    const bool tables = o.jd || o.elements;
+    std::vector<std::string> paths = o.positionals;
+    if (o.command == "convert") {
+        // OUT last; IN before it unless the tables give the route.
+        if (paths.empty()) throw UsageError{"convert 缺少输出：cheheng-route convert 输入 输出"};
+        o.target = paths.back();
+        paths.pop_back();
+        const std::string ext = extensionOf(*o.target);
+        if (ext == ".xlsx")
+            o.targetForm = RouteForm::Workbook;
+        else if (ext == ".xml")
+            o.targetForm = RouteForm::LandXml;
+        else if (ext.empty() || isFolder(*o.target))
+            o.targetForm = RouteForm::Folder;
+        else
+            throw UsageError{"看不出输出“" + *o.target +
+                             "”的形式：应为 .xlsx（路线工作簿）、.xml（LandXML）或文件夹（CSV 表）"};
+    }
+    if (!paths.empty()) {
+        const std::optional<RouteForm> form = routeForm(paths.front());
+        if (form && tables)
+            throw UsageError{"线路只能给一种：" + formName(*form) + "与 --jd、--elements 不能同时给"};
+        if (!form || paths.size() > 1)
+            throw UsageError{"多余的参数“" + paths[form ? 1 : 0] + "”（线路文件应为 .xlsx、.xml 或文件夹）"};
+        o.route = paths.front();
+        o.form = *form;
+    }
+    if (o.form == RouteForm::LandXml && (o.profile || o.equations))
         throw UsageError{"LandXML 文件的纵断面和断链由文件给出，不能再用 --profile、--equations"};
-    if (o.alignment && !o.landXml) throw UsageError{"--alignment 只用于 LandXML 文件（.xml）"};
-    if (!o.jd && !o.elements && !o.landXml)
-        throw UsageError{"缺少线路：请给出 LandXML 文件（.xml），或用 --jd 文件 或 --elements 文件 给出平面"};
+    if ((o.form == RouteForm::Workbook || o.form == RouteForm::Folder) &&
+        (o.profile || o.sections || o.equations))
+        throw UsageError{formName(o.form) +
+                         "的各表由它自己给出，不能再用 --profile、--sections、--equations"};
+    if (o.alignment && o.form != RouteForm::LandXml)
+        throw UsageError{"--alignment 只用于 LandXML 文件（.xml）"};
+    if (!tables && !o.route)
+        throw UsageError{"缺少线路：请给出路线工作簿（.xlsx）、LandXML 文件（.xml）或 CSV 表的文件夹，"
+                         "或用 --jd 文件 或 --elements 文件 给出平面"};
     if (o.all && o.command != "locate") throw UsageError{"选项 --all 只用于 locate"};
     if ((o.station || o.offset) && o.command != "at") throw UsageError{"选项 --station、--offset 只用于 at"};
     if (o.skew && o.command != "at" && o.command != "stakes")
@@ -251,13 +335,13 @@ Options parseArgs(const std::vector<std::string>& args) {
         for (const auto& [name, given] : only)
             if (given) throw UsageError{std::string("选项 ") + name + " 只用于 stakes"};
     }
-    if (o.command != "slope") {
+    if (o.command != "slope" && o.command != "locate") {
         const std::pair<const char*, bool> only[] = {{"--points", o.points.has_value()},
-                                                     {"--points-format", o.pointsFormat.has_value()},
-                                                     {"--tolerance", o.tolerance.has_value()}};
+                                                     {"--points-format", o.pointsFormat.has_value()}};
         for (const auto& [name, given] : only)
-            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 slope"};
+            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 locate 和 slope"};
     }
+    if (o.command != "slope" && o.tolerance) throw UsageError{"选项 --tolerance 只用于 slope"};
     if (o.offsets && o.edges) throw UsageError{"--offsets 与 --edges 只能给一个"};
     if (o.pointsFormat && !o.points) throw UsageError{"--points-format 须与 --points 一起给出"};
     return o;
@@ -265,83 +349,61 @@ Options parseArgs(const std::vector<std::string>& args) {
 
 // ---- Reading the route -----------------------------------------------------------
 
-const std::string& fileOf(const Options& o, route::Table table) {
-    if (o.landXml && table != route::Table::Sections) return *o.landXml;
-    switch (table) {
-    case route::Table::Jd:
-        return *o.jd;
-    case route::Table::Elements:
-        return *o.elements;
-    case route::Table::Profile:
-        return *o.profile;
-    case route::Table::Sections:
-        return *o.sections;
-    case route::Table::Equations:
-        return *o.equations;
-    }
-    return o.command;
-}
-
-// The route of the command line, or nullopt when a file or the route is refused
-// (every reason told on `err`). Warnings are told and do not stop it.
-std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
-    std::vector<exchange::FileDiagnostic> errors, warnings;
-    route::RouteTables tables;
-    // Each table's headers as its file writes them, so that the route's diagnostics
-    // name a column as the file does.
-    std::vector<std::pair<route::Table, exchange::ColumnHeaders>> headers;
-    auto take = [&](route::Table table, auto read, auto& into) {
-        errors.insert(errors.end(), read.errors.begin(), read.errors.end());
-        warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
-        headers.emplace_back(table, std::move(read.headers));
-        if (read.value) into = std::move(*read.value);
-    };
-    if (o.landXml) {
+// The route's tables as the command line gives them, read (every fault told on
+// `err`): nullopt when a file is refused or, for a LandXML file of several
+// alignments and none named, with their names.
+std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err) {
+    const auto path = [](const std::string& name) { return std::filesystem::path(name); };
+    exchange::RouteRead read;
+    switch (o.form) {
+    case RouteForm::Workbook:
+        read = exchange::readRouteWorkbook(path(*o.route));
+        break;
+    case RouteForm::Folder:
+        read = exchange::readRouteFolder(path(*o.route));
+        break;
+    case RouteForm::LandXml:
         // Several alignments and none named: their names, and the status of a
         // route that cannot be taken.
         if (!o.alignment) {
-            const exchange::Read<std::vector<std::string>> names = exchange::listAlignments(*o.landXml);
+            const exchange::Read<std::vector<std::string>> names = exchange::listAlignments(path(*o.route));
             if (names.ok() && names.value->size() > 1) {
-                err << *o.landXml << "：文件中有 " << names.value->size()
+                err << *o.route << "：文件中有 " << names.value->size()
                     << " 条线路，请用 --alignment 名称 指明一条：\n";
                 for (const std::string& n : *names.value)
                     err << "  " << n << '\n';
                 return std::nullopt;
             }
         }
-        take(route::Table::Elements, exchange::readLandXmlAlignment(*o.landXml, o.alignment.value_or("")),
-             tables);
-    } else if (o.jd) {
-        route::JdTable jd;
-        take(route::Table::Jd, exchange::readJdCsv(*o.jd), jd);
-        tables.plan = std::move(jd);
-    } else {
-        route::ElementTable elements;
-        take(route::Table::Elements, exchange::readElementCsv(*o.elements), elements);
-        tables.plan = std::move(elements);
+        read = exchange::readRouteLandXml(path(*o.route), o.alignment.value_or(""));
+        if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
+        break;
+    case RouteForm::Tables:
+        exchange::readCsvTable(read, o.jd ? route::Table::Jd : route::Table::Elements,
+                               path(o.jd ? *o.jd : *o.elements));
+        if (o.profile) exchange::readCsvTable(read, route::Table::Profile, path(*o.profile));
+        if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
+        if (o.equations) exchange::readCsvTable(read, route::Table::Equations, path(*o.equations));
+        read.tables.name = exchange::routeName(path(o.jd ? *o.jd : *o.elements));
+        break;
     }
-    if (o.profile) take(route::Table::Profile, exchange::readProfileCsv(*o.profile), tables.profile);
-    if (o.sections) take(route::Table::Sections, exchange::readSectionCsv(*o.sections), tables.sections);
-    if (o.equations) take(route::Table::Equations, exchange::readEquationCsv(*o.equations), tables.equations);
-    auto place = [&](const route::Diagnostic& d) {
-        for (const auto& [table, h] : headers)
-            if (table == d.table) return exchange::inFile(d, fileOf(o, d.table), h);
-        return exchange::inFile(d, fileOf(o, d.table));
-    };
+    return read;
+}
 
+// The route of the command line, or nullopt when a file or the route is refused
+// (every reason told on `err`). Warnings are told and do not stop it.
+std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
+    std::optional<exchange::RouteRead> read = readRoute(o, err);
+    if (!read) return std::nullopt;
+    std::vector<exchange::FileDiagnostic> errors = std::move(read->errors),
+                                          warnings = std::move(read->warnings);
     std::optional<Route> out;
     if (errors.empty()) {
-        route::Built<Route> built = Route::build(tables);
-        // A LandXML file has lines, not the columns of a table.
-        auto placed = [&](const route::Diagnostic& d) {
-            exchange::FileDiagnostic f = place(d);
-            if (o.landXml && d.table != route::Table::Sections) f.column.clear();
-            return f;
-        };
+        route::Built<Route> built = Route::build(read->tables);
         for (const route::Diagnostic& d : built.errors)
-            errors.push_back(placed(d));
+            errors.push_back(read->place(d));
         for (const route::Diagnostic& d : built.warnings)
-            warnings.push_back(placed(d));
+            warnings.push_back(read->place(d));
         out = std::move(built.value);
     }
     for (const auto& e : errors)
@@ -544,47 +606,44 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
     return status;
 }
 
+// The surveyed points to answer: those of the --points file, or the rows of `in`,
+// each "[点名,]x,y[,z]" (`format` names that form in the message of a row that is no
+// such row; with `needZ`, a row without z is none). `each(name, point, z)` answers a
+// point, throwing RowError where it cannot; every point not answered is told on
+// `err` at its place and makes the status 1. Returns the status, 2 when the file as
+// a whole is refused.
+template <class Each>
+int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ, const char* format,
+              Each each);
+
 int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
-    int status = 0;
     out << "name,x,y,station,offset,z_design,dz\n";
-    eachRow(in, [&](int line, std::string_view text) {
-        const std::string where = "第 " + std::to_string(line) + " 行";
-        try {
-            std::vector<std::string> f = items(text);
-            std::string name;
-            if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {
-                name = f[0];
-                f.erase(f.begin());
-            }
-            if (f.size() < 2 || f.size() > 3) throw RowError{"应为“[点名,]x,y[,z]”"};
-            const route::Point p{number(f[0], "x"), number(f[1], "y")};
-            std::optional<double> z;
-            if (f.size() == 3 && !f[2].empty()) z = number(f[2], "z");
-            const route::Location loc = w.r.locate(p, z);
-            if (loc.feet.empty()) {
-                const std::string who = name.empty() ? "点 " + length(p.x) + "," + length(p.y) : "点 " + name;
-                if (!loc.outside) throw RowError{who + " 不在线路附近"};
-                const route::OutsideRoute& a = *loc.outside;
-                throw RowError{who + " 的垂足在线路" + (a.beforeStart ? "起点 " : "终点 ") +
-                               w.r.format(a.distance) + (a.beforeStart ? " 之前 " : " 之后 ") +
-                               formatFixed(a.beyond, 3) + " m（偏距 " + formatFixed(a.offset, 3) +
-                               " m），不在线路上"};
-            }
-            for (const route::Located& l : loc.feet) {
-                out << Writer::field(name) << ',' << length(p.x) << ',' << length(p.y) << ','
-                    << w.station(l.station) << ',' << length(l.foot.offset) << ','
-                    << optionalLength(l.designElevation) << ',' << optionalLength(l.difference) << '\n';
-                if (!o.all) break;
-            }
-        } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
-            status = 1;
-        } catch (const route::OutOfRoute& e) {
-            err << where << "：" << e.what() << '\n';
-            status = 1;
-        }
-    });
-    return status;
+    return eachPoint(o, in, err, false, "应为“[点名,]x,y[,z]”",
+                     [&](const std::string& name, route::Point p, std::optional<double> z) {
+                         route::Location loc;
+                         try {
+                             loc = w.r.locate(p, z);
+                         } catch (const route::OutOfRoute& e) {
+                             throw RowError{e.what()};
+                         }
+                         if (loc.feet.empty()) {
+                             const std::string who =
+                                 name.empty() ? "点 " + length(p.x) + "," + length(p.y) : "点 " + name;
+                             if (!loc.outside) throw RowError{who + " 不在线路附近"};
+                             const route::OutsideRoute& a = *loc.outside;
+                             throw RowError{who + " 的垂足在线路" + (a.beforeStart ? "起点 " : "终点 ") +
+                                            w.r.format(a.distance) + (a.beforeStart ? " 之前 " : " 之后 ") +
+                                            formatFixed(a.beyond, 3) + " m（偏距 " +
+                                            formatFixed(a.offset, 3) + " m），不在线路上"};
+                         }
+                         for (const route::Located& l : loc.feet) {
+                             out << Writer::field(name) << ',' << length(p.x) << ',' << length(p.y) << ','
+                                 << w.station(l.station) << ',' << length(l.foot.offset) << ','
+                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference)
+                                 << '\n';
+                             if (!o.all) break;
+                         }
+                     });
 }
 
 // ---- Stake lists -------------------------------------------------------------------
@@ -615,7 +674,7 @@ double numberOption(const std::string& text, const char* option) {
 }
 
 // Where stake rows go: the stake table, or a point file in one of exchange's
-// formats, or the route workbook's sheet (not written by this tool yet).
+// formats, or the stake list's workbook (its 逐桩坐标表 sheet).
 enum class StakeFormat { Table, Points, Workbook };
 
 struct StakeRequest {
@@ -671,6 +730,7 @@ StakeRequest stakeRequest(const Options& o) {
     if (format == "csv") {
         r.format = StakeFormat::Table;
     } else if (format == "xlsx") {
+        if (!o.output) throw UsageError{"--format xlsx 须用 -o 指明工作簿文件（工作簿不写到标准输出）"};
         r.format = StakeFormat::Workbook;
     } else if (const std::optional<exchange::PointFileOptions> points = pointFormat(format)) {
         r.format = StakeFormat::Points;
@@ -684,12 +744,6 @@ StakeRequest stakeRequest(const Options& o) {
 
 int runStakes(const Options& o, const StakeRequest& request, const Route& r, std::ostream& out,
               std::ostream& err) {
-    if (request.format == StakeFormat::Workbook) {
-        // The route workbook's 逐桩坐标表 sheet takes the same rows from the same
-        // stream (route::StakeList::next) once its writer exists.
-        err << "cheheng-route：--format xlsx（逐桩坐标表工作簿）尚未提供，请用 csv 或点文件格式\n";
-        return 2;
-    }
     std::optional<route::StakeList> list;
     try {
         list.emplace(r, request.list);
@@ -699,7 +753,9 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     }
     route::StakeRow row;
     try {
-        if (request.format == StakeFormat::Table) {
+        if (request.format == StakeFormat::Workbook) {
+            exchange::writeStakeWorkbook(*o.output, *list);
+        } else if (request.format == StakeFormat::Table) {
             const auto table = [&](std::ostream& to, exchange::StakeTableOptions options) {
                 exchange::StakeTableWriter writer(to, options);
                 while (list->next(row))
@@ -765,24 +821,21 @@ std::pair<exchange::PointFormat, exchange::PointOrder> pointsFileFormat(const Op
     throw UsageError{"选项 --points-format 应为 cass、csv、pnezd、penzd、pne 或 pen，不能识别“" + name + "”"};
 }
 
-int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& in, std::ostream& out,
-             std::ostream& err) {
+template <class Each>
+int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ, const char* format,
+              Each each) {
     int status = 0;
-    out << "name,station,offset,side,fill_cut,catch_offset,move,message\n";
-    auto answer = [&](const std::string& where, const std::string& name, route::Point p, double z) {
+    const auto answer = [&](const std::string& where, auto&& read) {
         try {
-            const route::SlopeStake s = route::slopeStake(w.r, p, z, tolerance);
-            out << Writer::field(name) << ',' << w.station(s.station) << ',' << length(s.offset) << ','
-                << (s.side == route::Side::Left ? "左" : "右") << ',' << length(s.fillCut) << ','
-                << length(s.catchOffset) << ',' << length(s.move) << ',' << Writer::field(s.message) << '\n';
-        } catch (const route::OutOfRoute& e) {
-            err << where << "：" << (name.empty() ? "" : "点 " + name + "：") << e.what() << '\n';
+            read();
+        } catch (const RowError& e) {
+            err << where << "：" << e.text << '\n';
             status = 1;
         }
     };
     if (o.points) {
-        const auto [format, order] = pointsFileFormat(o);
-        const exchange::PointFileReading read = exchange::readPointFile(*o.points, format, order);
+        const auto [fileFormat, order] = pointsFileFormat(o);
+        const exchange::PointFileReading read = exchange::readPointFile(*o.points, fileFormat, order);
         if (read.failure) {
             err << exchange::describe(*read.failure) << '\n';
             return 2;
@@ -791,34 +844,74 @@ int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& 
             err << exchange::describe(d) << '\n';
             status = 1;
         }
-        for (const exchange::PointRecord& p : read.points) {
-            const std::string where = exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行";
-            if (!p.h) {
-                err << where << "：点 " << p.name << " 没有高程，不能放边坡\n";
-                status = 1;
-                continue;
-            }
-            answer(where, p.name, {p.x, p.y}, *p.h);
-        }
+        for (const exchange::PointRecord& p : read.points)
+            answer(exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行", [&] {
+                each(p.name, route::Point{p.x, p.y}, p.h);
+            });
         return status;
     }
     eachRow(in, [&](int line, std::string_view text) {
-        const std::string where = "第 " + std::to_string(line) + " 行";
-        try {
+        answer("第 " + std::to_string(line) + " 行", [&] {
             std::vector<std::string> f = items(text);
             std::string name;
             if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {
                 name = f[0];
                 f.erase(f.begin());
             }
-            if (f.size() != 3 || f[2].empty()) throw RowError{"应为“[点名,]x,y,z”（边坡放样须有实测高程）"};
-            answer(where, name, {number(f[0], "x"), number(f[1], "y")}, number(f[2], "z"));
-        } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
-            status = 1;
-        }
+            if (f.size() < 2 || f.size() > 3 || (needZ && (f.size() != 3 || f[2].empty())))
+                throw RowError{format};
+            const route::Point p{number(f[0], "x"), number(f[1], "y")};
+            std::optional<double> z;
+            if (f.size() == 3 && !f[2].empty()) z = number(f[2], "z");
+            each(name, p, z);
+        });
     });
     return status;
+}
+
+int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+    out << "name,station,offset,side,fill_cut,catch_offset,move,message\n";
+    return eachPoint(o, in, err, true, "应为“[点名,]x,y,z”（边坡放样须有实测高程）",
+                     [&](const std::string& name, route::Point p, std::optional<double> z) {
+                         if (!z) throw RowError{"点 " + name + " 没有高程，不能放边坡"};
+                         try {
+                             const route::SlopeStake s = route::slopeStake(w.r, p, *z, tolerance);
+                             out << Writer::field(name) << ',' << w.station(s.station) << ','
+                                 << length(s.offset) << ',' << (s.side == route::Side::Left ? "左" : "右")
+                                 << ',' << length(s.fillCut) << ',' << length(s.catchOffset) << ','
+                                 << length(s.move) << ',' << Writer::field(s.message) << '\n';
+                         } catch (const route::OutOfRoute& e) {
+                             throw RowError{(name.empty() ? "" : "点 " + name + "：") + e.what()};
+                         }
+                     });
+}
+
+// ---- convert ------------------------------------------------------------------------
+
+int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path target(*o.target);
+    try {
+        switch (o.targetForm) {
+        case RouteForm::Workbook:
+            exchange::writeRouteWorkbook(target, r.tables());
+            break;
+        case RouteForm::LandXml:
+            if (!r.tables().sections.rows.empty())
+                err << "警告：横断面没有写入 LandXML 文件（LandXML 的横断面不是本程序所用的形式）\n";
+            exchange::writeLandXml(target, r);
+            break;
+        case RouteForm::Folder:
+        case RouteForm::Tables:
+            exchange::writeRouteFolder(target, r.tables());
+            break;
+        }
+    } catch (const std::exception& e) {
+        err << "cheheng-route：" << e.what() << '\n';
+        return 2;
+    }
+    out << "已写入 " << *o.target << '\n';
+    return 0;
 }
 
 } // namespace
@@ -845,10 +938,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     double tolerance = route::kSlopeTolerance;
     try {
         if (o.command == "stakes") stakes = stakeRequest(o);
-        if (o.command == "slope") {
-            tolerance = toleranceOption(o);
-            if (o.points) pointsFileFormat(o);
-        }
+        if (o.command == "slope") tolerance = toleranceOption(o);
+        if (o.points) pointsFileFormat(o);
     } catch (const UsageError& e) {
         err << "cheheng-route：" << e.text << "（用 --help 查看用法）\n";
         return 2;
@@ -863,6 +954,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (o.command == "at") return runAt(o, w, in, out, err);
     if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
     if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
+    if (o.command == "convert") return runConvert(o, *r, out, err);
     return runLocate(o, w, in, out, err);
 }
 

@@ -9,14 +9,22 @@
 //                 [--keypoints] [--extra S,S...] [--offsets O,O... | --edges] [--skew A]
 //                 [--format csv|cass|pnezd|penzd|pne|pen|xlsx] [-o FILE] [--k] [--dms]
 //   cheheng-route slope  ROUTE [--points FILE [--points-format F]] [--tolerance T] [--k]
+//   cheheng-route convert ROUTE OUT
 //   ROUTE: --jd FILE | --elements FILE, [--profile FILE] [--sections FILE] [--equations FILE]
+//        | ROUTE.xlsx                   (the route workbook, exchange/route_workbook.h)
+//        | FOLDER                       (a folder of CSV tables, exchange/route_files.h)
 //        | FILE.xml [--alignment NAME] [--sections FILE]   (LandXML: plan, profile and
 //          station equations from the file; a file of several alignments needs the
 //          name, and without it its names are listed and the status is 2)
+//   locate [--points FILE [--points-format F]]: the points of a point file in any of
+//   exchange/point_files.h's formats instead of standard input.
 //
 // stakes writes the stake list (route/stakes.h) as it is produced, never held whole;
-// xlsx (the route workbook's 逐桩坐标表 sheet) is refused with status 2 until its
-// writer exists. slope answers surveyed points (route/slope_staking.h).
+// xlsx is the stake list's workbook (exchange/stake_workbook.h), to a file only.
+// slope answers surveyed points (route/slope_staking.h). convert writes the route
+// in the form OUT's extension names: .xlsx the route workbook, .xml LandXML, a
+// path without extension or a folder the CSV tables; only a route that builds is
+// written.
 //
 // Exit status: 0 every row answered; 1 some input row could not be answered (each
 // told on the error stream with its line number, the others written); 2 the route

@@ -5,11 +5,8 @@
 #include "text_file.h"
 
 namespace cheheng::exchange {
-namespace {
 
-// The CSV text as a sheet of cells, or nullopt with errors for lines that cannot be
-// read at all.
-std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& file,
+std::optional<CellSheet> csvCells(std::string_view bytes, const std::string& file,
                                   std::vector<FileDiagnostic>& errors) {
     DecodedText decoded = decodeText(bytes);
     for (int line : decoded.badLines)
@@ -23,16 +20,18 @@ std::optional<CellSheet> csvSheet(std::string_view bytes, const std::string& fil
     while (reader.next(record)) {
         if (record.unterminatedQuote)
             errors.push_back({file, "", record.line, "", "引号没有闭合：此行起的引号到文件末尾都没有配对"});
-        sheet.rows.push_back({record.line, std::move(record.fields)});
+        sheet.rows.push_back({record.line, std::move(record.fields), {}});
     }
     if (!errors.empty()) return std::nullopt;
     return sheet;
 }
 
+namespace {
+
 template <class T>
 Read<T> readBytes(std::string_view bytes, const std::string& file, Read<T> (*fromCells)(const CellSheet&)) {
     Read<T> read;
-    const std::optional<CellSheet> sheet = csvSheet(bytes, file, read.errors);
+    const std::optional<CellSheet> sheet = csvCells(bytes, file, read.errors);
     if (!sheet) return read;
     return fromCells(*sheet);
 }
@@ -50,10 +49,15 @@ Read<T> readFile(const std::filesystem::path& path, Read<T> (*fromCells)(const C
     return readBytes(*bytes, file, fromCells);
 }
 
-std::string csvText(const std::vector<std::vector<std::string>>& rows) {
+std::string csvText(const std::vector<TableRow>& rows) {
     std::string out(byteOrderMark(Encoding::Utf8Bom));
-    for (const std::vector<std::string>& row : rows)
-        out += csvLine(row, Separator::Comma, "\r\n");
+    std::vector<std::string> fields;
+    for (const TableRow& row : rows) {
+        fields.clear();
+        for (const TableCell& cell : row)
+            fields.push_back(cellText(cell));
+        out += csvLine(fields, Separator::Comma, "\r\n");
+    }
     return out;
 }
 
@@ -92,19 +96,19 @@ Read<route::EquationTable> readEquationCsvBytes(std::string_view bytes, const st
 }
 
 std::string jdCsv(const route::JdTable& table) {
-    return csvText(jdTableCells(table));
+    return csvText(jdTableRows(table));
 }
 std::string elementCsv(const route::ElementTable& table) {
-    return csvText(elementTableCells(table));
+    return csvText(elementTableRows(table));
 }
 std::string profileCsv(const route::ProfileTable& table) {
-    return csvText(profileTableCells(table));
+    return csvText(profileTableRows(table));
 }
 std::string sectionCsv(const route::SectionTable& table) {
-    return csvText(sectionTableCells(table));
+    return csvText(sectionTableRows(table));
 }
 std::string equationCsv(const route::EquationTable& table) {
-    return csvText(equationTableCells(table));
+    return csvText(equationTableRows(table));
 }
 
 } // namespace cheheng::exchange

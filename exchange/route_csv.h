@@ -6,8 +6,10 @@
 // headers and cells each table takes are those of table_cells.h. A table is taken
 // whole or refused; the diagnostics name the file, the line and the column.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_diagnostic.h"
 #include "route/tables.h"
@@ -31,6 +33,12 @@ Read<route::ElementTable> readElementCsvBytes(std::string_view bytes, const std:
 Read<route::ProfileTable> readProfileCsvBytes(std::string_view bytes, const std::string& file);
 Read<route::SectionTable> readSectionCsvBytes(std::string_view bytes, const std::string& file);
 Read<route::EquationTable> readEquationCsvBytes(std::string_view bytes, const std::string& file);
+
+// A CSV file's bytes as a sheet of cells for the table readers of table_cells.h, or
+// nullopt with `errors` for lines that cannot be read at all (bytes its encoding
+// cannot read, a quote not closed).
+std::optional<CellSheet> csvCells(std::string_view bytes, const std::string& file,
+                                  std::vector<FileDiagnostic>& errors);
 
 // The tables as CSV bytes that spreadsheets open and the readers above read back to
 // the same values: UTF-8 with a byte order mark, CR LF, the first name of each

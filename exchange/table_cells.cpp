@@ -1,5 +1,6 @@
 #include "table_cells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -105,15 +106,17 @@ class SheetReader {
         while (r < sheet_.rows.size() && isBlankRow(sheet_.rows[r]))
             ++r;
         if (r == sheet_.rows.size()) {
-            fileError("文件是空的，没有表头");
+            if (sheet_.optional) return true; // a table left empty
+            fileError(sheet_.sheet.empty() ? "文件是空的，没有表头" : "工作表是空的，没有表头");
             return false;
         }
         const CellRow& header = sheet_.rows[r];
         headerFound_ = true;
         headerLine_ = header.line;
         const std::size_t before = errors_.size();
-        for (std::size_t c = 0; c < header.cells.size(); ++c) {
-            const std::string_view text = trimCell(header.cells[c]);
+        for (std::size_t i = 0; i < header.cells.size(); ++i) {
+            const int c = header.columns.empty() ? static_cast<int>(i) : header.columns[i];
+            const std::string_view text = trimCell(header.cells[i]);
             if (text.empty()) continue;
             const HeaderName h = splitHeader(text);
             for (std::size_t s = 0; s < specs_.size(); ++s) {
@@ -126,11 +129,11 @@ class SheetReader {
                 }
                 if (column_[s] >= 0) {
                     errors_.push_back({sheet_.file, sheet_.sheet, headerLine_, "",
-                                       inQuotes(trimCell(header.cells[column_[s]])) + "与" + inQuotes(text) +
-                                           "两列都是" + inQuotes(specs_[s].what) + "，不能确定用哪一列"});
+                                       inQuotes(headerText_[s]) + "与" + inQuotes(text) + "两列都是" +
+                                           inQuotes(specs_[s].what) + "，不能确定用哪一列"});
                     break;
                 }
-                column_[s] = static_cast<int>(c);
+                column_[s] = c;
                 headerText_.resize(specs_.size());
                 headerText_[s] = std::string(text);
                 packed_[s] = packed;
@@ -145,9 +148,9 @@ class SheetReader {
         return errors_.size() == before;
     }
 
-    // False (with an error) for a table of a header alone.
+    // False (with an error) for a table of a header alone, unless it may be empty.
     bool hasRows() {
-        if (!rows_.empty()) return true;
+        if (!rows_.empty() || sheet_.optional) return true;
         errors_.push_back({sheet_.file, sheet_.sheet, 0, "", "表中只有表头，没有数据行"});
         return false;
     }
@@ -167,8 +170,13 @@ class SheetReader {
 
     std::string_view cell(const CellRow& row, int s) const {
         const int c = column_[s];
-        if (c < 0 || static_cast<std::size_t>(c) >= row.cells.size()) return {};
-        return trimCell(row.cells[c]);
+        if (c < 0) return {};
+        if (row.columns.empty())
+            return static_cast<std::size_t>(c) < row.cells.size() ? trimCell(row.cells[c])
+                                                                  : std::string_view();
+        const auto at = std::lower_bound(row.columns.begin(), row.columns.end(), c);
+        if (at == row.columns.end() || *at != c) return {};
+        return trimCell(row.cells[static_cast<std::size_t>(at - row.columns.begin())]);
     }
 
     void error(const CellRow& row, int s, std::string text) {
@@ -337,31 +345,30 @@ std::optional<route::VerticalCurveKind> curveKindCell(SheetReader& r, const Cell
 
 // ---- Writing cells -----------------------------------------------------------------
 
-std::string shortest(double v) {
-    if (v == 0) return "0";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
+// A number, never -0 (which would read back as 0 from a text that has no sign).
+TableCell number(double v) {
+    return TableCell{v == 0 ? 0.0 : v};
 }
 
-std::string stationCell(StationValue s) {
-    std::string text = shortest(s.value);
-    if (s.zone > 0) text += "#" + std::to_string(s.zone);
-    return text;
+// A station as a number of metres; with its zone, the text of metres, "#" and the
+// zone (a number cannot hold the zone).
+TableCell stationCell(StationValue s) {
+    if (s.zone <= 0) return number(s.value);
+    return TableCell{cellText(number(s.value)) + "#" + std::to_string(s.zone)};
 }
 
-std::string optionalCell(const std::optional<double>& v) {
-    return v ? shortest(*v) : std::string();
+TableCell optionalCell(const std::optional<double>& v) {
+    return v ? number(*v) : TableCell{};
 }
 
-std::string radiusText(double radius) {
-    return std::isfinite(radius) ? shortest(radius) : "∞";
+TableCell radiusCell(double radius) {
+    return std::isfinite(radius) ? number(radius) : TableCell{std::string("∞")};
 }
 
-template <class Specs> std::vector<std::string> headerOf(const Specs& specs, std::size_t count) {
-    std::vector<std::string> header;
+template <class Specs> TableRow headerOf(const Specs& specs, std::size_t count) {
+    TableRow header;
     for (std::size_t i = 0; i < count; ++i)
-        header.emplace_back(specs[i].name);
+        header.emplace_back(std::string(specs[i].name));
     return header;
 }
 
@@ -620,48 +627,60 @@ Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet) {
 
 // ---- Writing the tables -----------------------------------------------------------------
 
-std::vector<std::vector<std::string>> jdTableCells(const route::JdTable& table) {
-    std::vector<std::vector<std::string>> rows{headerOf(jd::specs, jd::Ls)};
+std::string cellText(const TableCell& cell) {
+    if (const double* v = std::get_if<double>(&cell)) {
+        if (*v == 0) return "0";
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, *v);
+        return std::string(buffer, result.ptr);
+    }
+    if (const std::string* text = std::get_if<std::string>(&cell)) return *text;
+    return {};
+}
+
+std::vector<TableRow> jdTableRows(const route::JdTable& table) {
+    std::vector<TableRow> rows{headerOf(jd::specs, jd::Ls)};
     for (const route::JdRow& row : table.rows)
-        rows.push_back({row.name, shortest(row.point.x), shortest(row.point.y),
-                        row.station ? stationCell(*row.station) : "", shortest(row.radius), shortest(row.ls1),
-                        shortest(row.ls2)});
+        rows.push_back({row.name, number(row.point.x), number(row.point.y),
+                        row.station ? stationCell(*row.station) : TableCell{}, number(row.radius),
+                        number(row.ls1), number(row.ls2)});
     return rows;
 }
 
-std::vector<std::vector<std::string>> elementTableCells(const route::ElementTable& table) {
-    std::vector<std::vector<std::string>> rows{headerOf(el::specs, el::Count)};
+std::vector<TableRow> elementTableRows(const route::ElementTable& table) {
+    std::vector<TableRow> rows{headerOf(el::specs, el::Count)};
     for (const route::ElementRow& row : table.rows)
-        rows.push_back({row.station ? stationCell(*row.station) : "", row.start ? shortest(row.start->x) : "",
-                        row.start ? shortest(row.start->y) : "", optionalCell(row.azimuth),
-                        shortest(row.length), radiusText(row.startRadius), radiusText(row.endRadius),
-                        row.turn < 0   ? "左"
-                        : row.turn > 0 ? "右"
-                                       : ""});
+        rows.push_back({row.station ? stationCell(*row.station) : TableCell{},
+                        row.start ? number(row.start->x) : TableCell{},
+                        row.start ? number(row.start->y) : TableCell{}, optionalCell(row.azimuth),
+                        number(row.length), radiusCell(row.startRadius), radiusCell(row.endRadius),
+                        row.turn < 0   ? TableCell{std::string("左")}
+                        : row.turn > 0 ? TableCell{std::string("右")}
+                                       : TableCell{}});
     return rows;
 }
 
-std::vector<std::vector<std::string>> profileTableCells(const route::ProfileTable& table) {
-    std::vector<std::vector<std::string>> rows{headerOf(pf::specs, pf::Count)};
+std::vector<TableRow> profileTableRows(const route::ProfileTable& table) {
+    std::vector<TableRow> rows{headerOf(pf::specs, pf::Count)};
     for (const route::PviRow& row : table.rows)
-        rows.push_back({stationCell(row.station), shortest(row.elevation), shortest(row.radius),
-                        row.kind == route::VerticalCurveKind::Circle ? "圆" : "抛物线"});
+        rows.push_back({stationCell(row.station), number(row.elevation), number(row.radius),
+                        std::string(row.kind == route::VerticalCurveKind::Circle ? "圆" : "抛物线")});
     return rows;
 }
 
-std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTable& table) {
-    std::vector<std::vector<std::string>> rows{headerOf(xs::specs, xs::Count)};
+std::vector<TableRow> sectionTableRows(const route::SectionTable& table) {
+    std::vector<TableRow> rows{headerOf(xs::specs, xs::Count)};
     for (const route::SectionRow& row : table.rows)
-        rows.push_back({stationCell(row.station), shortest(row.leftWidth), shortest(row.leftCrossfall),
-                        shortest(row.rightWidth), shortest(row.rightCrossfall), optionalCell(row.leftFill),
+        rows.push_back({stationCell(row.station), number(row.leftWidth), number(row.leftCrossfall),
+                        number(row.rightWidth), number(row.rightCrossfall), optionalCell(row.leftFill),
                         optionalCell(row.leftCut), optionalCell(row.rightFill), optionalCell(row.rightCut)});
     return rows;
 }
 
-std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table) {
-    std::vector<std::vector<std::string>> rows{headerOf(eq::specs, eq::Count)};
+std::vector<TableRow> equationTableRows(const route::EquationTable& table) {
+    std::vector<TableRow> rows{headerOf(eq::specs, eq::Count)};
     for (const route::EquationRow& row : table.rows)
-        rows.push_back({shortest(row.back), shortest(row.ahead)});
+        rows.push_back({number(row.back), number(row.ahead)});
     return rows;
 }
 

@@ -56,6 +56,7 @@
 // row and column, and a refused table has no value. A table without rows is refused.
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "file_diagnostic.h"
@@ -74,10 +75,13 @@ template <class T> struct Read {
     bool ok() const { return value.has_value(); }
 };
 
-// One row of cell texts (UTF-8) and its line or row number in its file.
+// One row of cell texts (UTF-8) and its line or row number in its file: dense
+// (cells[c] is column c, from 0) or, where `columns` is given (one for each cell,
+// rising), sparse: cells[i] is column columns[i], and the columns between are blank.
 struct CellRow {
     int line = 0;
     std::vector<std::string> cells;
+    std::vector<int> columns;
 };
 
 // A sheet of cells: the rows of a CSV file or of a workbook's sheet, blank rows
@@ -86,6 +90,10 @@ struct CellSheet {
     std::string file;  // for the diagnostics
     std::string sheet; // empty for a CSV file
     std::vector<CellRow> rows;
+    // A table that may be left empty: a sheet that is blank or holds its header
+    // alone reads as a table without rows instead of being refused. (The header,
+    // where there is one, is read and checked as always.)
+    bool optional = false;
 };
 
 Read<route::JdTable> jdTableFromCells(const CellSheet& sheet);
@@ -94,14 +102,23 @@ Read<route::ProfileTable> profileTableFromCells(const CellSheet& sheet);
 Read<route::SectionTable> sectionTableFromCells(const CellSheet& sheet);
 Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet);
 
-// The tables as rows of cell texts, headed by the first name of each column, that
-// the functions above read back to the same values: numbers in the shortest form
-// that reads back exactly, stations in metres (with "#" and the zone where given),
-// angles in decimal degrees, a straight end as ∞, turns as 左/右.
-std::vector<std::vector<std::string>> jdTableCells(const route::JdTable& table);
-std::vector<std::vector<std::string>> elementTableCells(const route::ElementTable& table);
-std::vector<std::vector<std::string>> profileTableCells(const route::ProfileTable& table);
-std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTable& table);
-std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table);
+// A cell as the writers put it: nothing, a number, or a text.
+using TableCell = std::variant<std::monostate, double, std::string>;
+using TableRow = std::vector<TableCell>;
+
+// A cell's text, as a file of texts holds it: a number in the shortest form that
+// reads back as the same double ("0" for -0), a text as it is, nothing as "".
+std::string cellText(const TableCell& cell);
+
+// The tables as rows of cells, headed by the first name of each column, that the
+// functions above read back to the same values (through cellText, or with numbers
+// as numbers): stations as numbers of metres (a station with its zone as the text
+// "1040#2"), angles as numbers of decimal degrees, a straight end as the text ∞,
+// turns as 左/右, curve kinds as 抛物线/圆, a value not given as nothing.
+std::vector<TableRow> jdTableRows(const route::JdTable& table);
+std::vector<TableRow> elementTableRows(const route::ElementTable& table);
+std::vector<TableRow> profileTableRows(const route::ProfileTable& table);
+std::vector<TableRow> sectionTableRows(const route::SectionTable& table);
+std::vector<TableRow> equationTableRows(const route::EquationTable& table);
 
 } // namespace cheheng::exchange

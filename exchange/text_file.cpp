@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "record/record_files.h"
+#include "record/synced_files.h"
+
 namespace cheheng::exchange {
 
 namespace fs = std::filesystem;
@@ -64,6 +67,16 @@ void writeFileReplacing(const fs::path& path, const std::function<void(std::ostr
         std::error_code ignored;
         fs::remove(temporary, ignored);
         throw;
+    }
+}
+
+void writeFileSynced(const fs::path& path, std::string_view bytes) {
+    SyncedFiles disk;
+    try {
+        writeReplacing(disk, path, bytes);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("无法写入文件“" + pathText(path) + "”（" + describeFailure(e.code()) +
+                                 "），原文件保持不变");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace cheheng::exchange {
 
@@ -21,5 +22,12 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path, std:
 // Chinese, naming the file), and lets what `write` throws through; either way the
 // new file is removed again and `path` is as it was.
 void writeFileReplacing(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
+
+// Writes `bytes` into `path` as the record workbook is saved (record/record_files.h):
+// through a new file beside it, forced onto the disk and put in its place; where
+// `path` is a symbolic link, into the file it leads to. Throws std::runtime_error
+// with a Chinese message naming the file when the disk fails; `path` is then as it
+// was.
+void writeFileSynced(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace cheheng::exchange

@@ -2,10 +2,15 @@
 
 #include <cmath>
 #include <sstream>
+#include <variant>
 
 #include "exchange/point_files.h"
 #include "exchange/route_csv.h"
+#include "exchange/route_workbook.h"
 #include "exchange/text_encoding.h"
+#include "record/xlsx_package.h"
+#include "record/xlsx_workbook.h"
+#include "route/route.h"
 
 namespace cheheng::exchange {
 namespace {
@@ -79,26 +84,36 @@ bool finiteRow(const route::EquationRow& r) {
     return finite(r.back) && finite(r.ahead);
 }
 
+// The rows of a table: finite, with rising lines.
+template <class Row> std::string rowsFault(const std::vector<Row>& rows) {
+    std::string fault = linesFault(rows);
+    for (const auto& row : rows)
+        if (fault.empty() && !finiteRow(row)) fault = "a value that is not finite";
+    return fault;
+}
+
+template <class Row>
+std::string rowsDifference(const char* name, const std::vector<Row>& a, const std::vector<Row>& b) {
+    if (a.size() != b.size()) return std::string(name) + " with another number of rows";
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i])) return std::string(name) + " row " + std::to_string(i + 1) + " differs";
+    return "";
+}
+
 template <class T, class Write>
 std::string tableFault(const char* name, const Read<T>& read,
                        Read<T> (*reread)(std::string_view, const std::string&), Write write) {
     std::string fault = diagnosticsFault(read);
     if (fault.empty() && read.ok()) {
         const auto& rows = read.value->rows;
-        fault = linesFault(rows);
-        for (const auto& row : rows)
-            if (fault.empty() && !finiteRow(row)) fault = "a value that is not finite";
+        fault = rowsFault(rows);
         if (fault.empty()) {
             const Read<T> again = reread(write(*read.value), kFile);
             if (!again.ok()) {
                 fault = "the table written does not read back: " +
                         (again.errors.empty() ? std::string() : describe(again.errors.front()));
-            } else if (again.value->rows.size() != rows.size()) {
-                fault = "the table written reads back with another number of rows";
             } else {
-                for (std::size_t i = 0; i < rows.size() && fault.empty(); ++i)
-                    if (!same(rows[i], again.value->rows[i]))
-                        fault = "row " + std::to_string(i + 1) + " reads back with other values";
+                fault = rowsDifference("the table read back", rows, again.value->rows);
             }
         }
     }
@@ -171,7 +186,88 @@ std::string rewriteFault(const PointFileReading& first, PointFileOptions options
     return "";
 }
 
+// Every table of a route: finite, rising lines.
+std::string routeTablesFault(const route::RouteTables& t) {
+    std::string fault = std::visit([](const auto& plan) { return rowsFault(plan.rows); }, t.plan);
+    for (const std::string& f :
+         {rowsFault(t.profile.rows), rowsFault(t.sections.rows), rowsFault(t.equations.rows)})
+        if (fault.empty()) fault = f;
+    return fault;
+}
+
 } // namespace
+
+std::string tablesDifference(const route::RouteTables& a, const route::RouteTables& b) {
+    if (a.plan.index() != b.plan.index()) return "plans of other kinds";
+    std::string fault = std::holds_alternative<route::JdTable>(a.plan)
+                            ? rowsDifference("JD table", std::get<route::JdTable>(a.plan).rows,
+                                             std::get<route::JdTable>(b.plan).rows)
+                            : rowsDifference("element table", std::get<route::ElementTable>(a.plan).rows,
+                                             std::get<route::ElementTable>(b.plan).rows);
+    for (const std::string& f : {rowsDifference("profile", a.profile.rows, b.profile.rows),
+                                 rowsDifference("cross-section", a.sections.rows, b.sections.rows),
+                                 rowsDifference("station equations", a.equations.rows, b.equations.rows)})
+        if (fault.empty()) fault = f;
+    return fault;
+}
+
+std::string routeWorkbookOf(std::string_view bytes) {
+    if (bytes.empty() || bytes.starts_with("PK")) return std::string(bytes);
+    static constexpr const char* sheets[] = {"交点", "线元", "竖曲线", "横断面", "断链"};
+    const std::size_t chosen = static_cast<unsigned char>(bytes[0]) % std::size(sheets);
+    XlsxWriter writer;
+    const auto text = [](const char* t) { return XlsxCell::ofText(t); };
+    const auto number = [](double v) { return XlsxCell::ofNumber(v); };
+    if (chosen >= 2) {
+        // A JD table that builds: the circle of R 300 through 43°36′.
+        writer.startSheet("交点");
+        const std::vector<std::vector<XlsxCell>> jd = {
+            {text("交点号"), text("X"), text("Y"), text("桩号"), text("R"), text("Ls1"), text("Ls2")},
+            {text("BP"), number(0), number(0), number(4119.99)},
+            {text("JD1"), number(1000), number(0), {}, number(300), number(0), number(0)},
+            {text("EP"), number(1724.171861), number(689.619544)}};
+        for (const auto& row : jd)
+            writer.addRow(row);
+    }
+    writer.startSheet(sheets[chosen]);
+    writer.startSheet("词");
+    // The words of the tables' cells, for the sheet's shared strings to refer to.
+    for (const char* word : {"交点号",     "X",          "Y",          "桩号",        "R",
+                             "Ls1",        "Ls2",        "Ls",         "起点桩号",    "方位角",
+                             "长度",       "起点半径",   "终点半径",   "转向",        "高程",
+                             "竖曲线类型", "左宽",       "左横坡",     "右宽",        "右横坡",
+                             "左填方坡率", "左挖方坡率", "右填方坡率", "右挖方坡率",  "断前桩号",
+                             "断后桩号",   "BP",         "JD1",        "EP",          "∞",
+                             "左",         "右",         "圆",         "抛物线",      "K0+000",
+                             "K1+040#2",   "1:1.5",      "2%",         "30°15′23.5″", "方位角(度.分秒)"}) {
+        const XlsxCell row[] = {text(word)};
+        writer.addRow(row);
+    }
+    const ZipPackage package(writer.finish());
+    const std::string part = "xl/worksheets/sheet" + std::to_string(chosen >= 2 ? 2 : 1) + ".xml";
+    return package.rewrite({{part, std::string(bytes.substr(1))}});
+}
+
+std::string routeWorkbookFault(std::string_view bytes) {
+    constexpr const char* file = "fuzz.xlsx";
+    const RouteRead r = readRouteWorkbookBytes(routeWorkbookOf(bytes), file);
+    for (const auto* list : {&r.errors, &r.warnings})
+        for (const FileDiagnostic& d : *list) {
+            if (d.file != file) return "a diagnostic without its file";
+            if (d.text.empty()) return "a diagnostic that says nothing";
+            if (!isStrictUtf8(describe(d))) return "a diagnostic that is not UTF-8";
+        }
+    if (!r.ok()) return "";
+    if (std::string fault = routeTablesFault(r.tables); !fault.empty()) return fault;
+    const RouteRead again = readRouteWorkbookBytes(routeWorkbook(r.tables), file);
+    if (!again.ok()) return "the workbook written does not read back: " + describe(again.errors.front());
+    if (std::string fault = tablesDifference(r.tables, again.tables); !fault.empty())
+        return "the workbook written reads back otherwise: " + fault;
+    const route::Built<route::Route> built = route::Route::build(r.tables);
+    for (const route::Diagnostic& d : built.errors)
+        if (!isStrictUtf8(describe(r.place(d)))) return "a diagnostic of the road model that is not UTF-8";
+    return "";
+}
 
 std::string routeCsvFault(std::string_view bytes) {
     const DecodedText decoded = decodeText(bytes);

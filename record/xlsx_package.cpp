@@ -1,8 +1,12 @@
 #include "xlsx_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <ctime>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -58,6 +62,18 @@ class ZipWriter {
             zipFault("zip compression", zip_strerror(archive_));
     }
 
+    // An entry whose data is deflated already: libzip copies it as it is, told its
+    // sizes and checksum.
+    void addDeflated(const std::string& name, const std::string& compressed, std::uint64_t size,
+                     std::uint32_t crc) {
+        DeflatedSource& source = deflated_.emplace_back();
+        source.data = &compressed;
+        source.size = size;
+        source.crc = crc;
+        source.mtime = std::time(nullptr);
+        addSource(name, zip_source_function(archive_, &DeflatedSource::callback, &source));
+    }
+
     // The entry as `from` stores it, compressed data and all.
     void copy(const std::string& name, zip_t* from, zip_uint64_t index) {
         if (!name.empty() && name.back() == '/') return add(name, {});
@@ -79,6 +95,52 @@ class ZipWriter {
     }
 
   private:
+    struct DeflatedSource {
+        const std::string* data = nullptr;
+        std::size_t at = 0;
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        std::time_t mtime = 0;
+
+        static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+            DeflatedSource& s = *static_cast<DeflatedSource*>(self);
+            switch (command) {
+            case ZIP_SOURCE_OPEN:
+                s.at = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const std::size_t n = std::min<std::size_t>(length, s.data->size() - s.at);
+                std::copy_n(s.data->data() + s.at, n, static_cast<char*>(data));
+                s.at += n;
+                return static_cast<zip_int64_t>(n);
+            }
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                zip_stat_t* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = s.size;
+                st->comp_size = s.data->size();
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = s.crc;
+                st->encryption_method = ZIP_EM_NONE;
+                st->mtime = s.mtime;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                             ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return 2 * sizeof(int); // never fails: no error to give
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                return -1;
+            }
+        }
+    };
+
     zip_int64_t addSource(const std::string& name, zip_source_t* source) {
         if (!source) zipFault("zip source", zip_strerror(archive_));
         const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -92,6 +154,7 @@ class ZipWriter {
     zip_error_t error_;
     zip_source_t* buffer_ = nullptr;
     zip_t* archive_ = nullptr;
+    std::deque<DeflatedSource> deflated_; // read by libzip when the archive is closed
 };
 
 } // namespace
@@ -275,6 +338,82 @@ std::string ZipPackage::build(const std::vector<std::pair<std::string, std::stri
     ZipWriter writer;
     for (const auto& [name, bytes] : parts)
         writer.add(name, bytes);
+    return writer.finish();
+}
+
+// ---- DeflatedPart -------------------------------------------------------------------
+
+struct DeflatedPart::Impl {
+    z_stream stream{};
+    std::string pending;    // bytes given, not yet deflated
+    std::string compressed; // raw deflate data, as a zip entry stores it
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool finished = false;
+
+    Impl() {
+        // The fastest level, as the other parts; raw deflate (negative window bits).
+        if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("zlib: deflateInit2");
+        crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    }
+    ~Impl() { deflateEnd(&stream); }
+
+    void deflatePending(int flush) {
+        crc = static_cast<std::uint32_t>(
+            crc32(crc, reinterpret_cast<const Bytef*>(pending.data()), static_cast<uInt>(pending.size())));
+        stream.next_in = reinterpret_cast<Bytef*>(pending.data());
+        stream.avail_in = static_cast<uInt>(pending.size());
+        std::array<char, 1 << 16> chunk;
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            stream.avail_out = static_cast<uInt>(chunk.size());
+            result = deflate(&stream, flush);
+            if (result == Z_STREAM_ERROR) throw std::runtime_error("zlib: deflate");
+            compressed.append(chunk.data(), chunk.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        pending.clear();
+    }
+};
+
+namespace {
+constexpr std::size_t kDeflateChunk = std::size_t{1} << 16;
+}
+
+DeflatedPart::DeflatedPart() : impl_(std::make_unique<Impl>()) {}
+DeflatedPart::DeflatedPart(DeflatedPart&&) noexcept = default;
+DeflatedPart& DeflatedPart::operator=(DeflatedPart&&) noexcept = default;
+DeflatedPart::~DeflatedPart() = default;
+
+void DeflatedPart::append(std::string_view bytes) {
+    if (impl_->finished) throw std::logic_error("zip: bytes appended to a finished part");
+    impl_->pending.append(bytes);
+    impl_->size += bytes.size();
+    if (impl_->pending.size() >= kDeflateChunk) impl_->deflatePending(Z_NO_FLUSH);
+}
+
+void DeflatedPart::finish() {
+    if (impl_->finished) return;
+    impl_->deflatePending(Z_FINISH);
+    impl_->finished = true;
+}
+
+std::uint64_t DeflatedPart::size() const {
+    return impl_->size;
+}
+
+std::string ZipPackage::build(std::span<const NewPart> parts) {
+    ZipWriter writer;
+    for (const NewPart& part : parts) {
+        if (!part.deflated) {
+            writer.add(part.name, part.bytes);
+            continue;
+        }
+        const DeflatedPart::Impl& d = *part.deflated->impl_;
+        if (!d.finished) throw std::logic_error("zip: a deflated part not finished");
+        writer.addDeflated(part.name, d.compressed, d.size, d.crc);
+    }
     return writer.finish();
 }
 

@@ -3,11 +3,13 @@
 // inflated when it is first read, bounded, so that a damaged or hostile file is
 // refused without exhausting memory; parts that are never read (a large sheet the
 // record does not use) are never inflated. Writing copies every entry that is not
-// replaced as it is stored, without inflating or deflating it again.
+// replaced as it is stored, without inflating or deflating it again. A new part too
+// large to hold whole is deflated as its bytes come (DeflatedPart).
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +33,35 @@ struct PackageLimits {
     std::uint64_t entrySize = std::uint64_t{64} << 20;  // inflated bytes of one part read
     std::uint64_t totalSize = std::uint64_t{512} << 20; // inflated bytes of all the parts read
     std::uint64_t entries = 10000;
+};
+
+// A part's bytes deflated as they are given, for a part too large to hold whole (a
+// sheet of 10⁵ rows): only its compressed form is kept.
+class DeflatedPart {
+  public:
+    DeflatedPart();
+    DeflatedPart(DeflatedPart&&) noexcept;
+    DeflatedPart& operator=(DeflatedPart&&) noexcept;
+    ~DeflatedPart();
+
+    void append(std::string_view bytes);
+    // Ends the part's bytes; nothing may be appended afterwards.
+    void finish();
+    // The bytes given so far.
+    std::uint64_t size() const;
+
+  private:
+    friend class ZipPackage;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A part of a new zip file: its bytes, deflated when the file is built, or a part
+// deflated beforehand (finished, and alive until the file is built).
+struct NewPart {
+    std::string name;
+    std::string bytes;
+    const DeflatedPart* deflated = nullptr;
 };
 
 class ZipPackage {
@@ -64,6 +95,7 @@ class ZipPackage {
 
     // A zip file of these parts, in this order.
     static std::string build(const std::vector<std::pair<std::string, std::string>>& parts);
+    static std::string build(std::span<const NewPart> parts);
 
   private:
     struct Impl;

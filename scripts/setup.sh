@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
-  libzip-dev libpugixml-dev
+  libzip-dev zlib1g-dev libpugixml-dev
   fonts-noto-cjk qt6-translations-l10n
   python3 python3-openpyxl
 )

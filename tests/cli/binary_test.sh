@@ -31,10 +31,15 @@ grep -q 'overlapping_jd.csv' "$work/err" || fail "refused route: the file is not
 grep -q '^K4+999.999-L7.5,4999.9986,-7.5000,880.0086,-7.5000,,0.000000,ZY$' "$work/out" || fail "stakes: no ZY side stake"
 [ "$(wc -l <"$work/out")" -eq 7 ] || fail "stakes: not one line a stake"
 
-"$bin" stakes --jd "$fixtures/circle_jd.csv" --format xlsx -o "$work/stakes.xlsx" >"$work/out" 2>"$work/err"
-status=$?
-[ "$status" -eq 2 ] || fail "stakes --format xlsx: exit status $status, not 2"
-[ -e "$work/stakes.xlsx" ] && fail "stakes --format xlsx: a file was written"
+"$bin" stakes --jd "$fixtures/circle_jd.csv" --format xlsx -o "$work/stakes.xlsx" >"$work/out" 2>"$work/err" ||
+    fail "stakes --format xlsx: exit status $?"
+[ "$(head -c 2 "$work/stakes.xlsx")" = "PK" ] || fail "stakes --format xlsx: no workbook written"
+[ -s "$work/out" ] && fail "stakes --format xlsx: output besides the file"
+
+"$bin" convert --jd "$fixtures/circle_jd.csv" "$work/route.xlsx" >"$work/out" 2>"$work/err" ||
+    fail "convert: exit status $?"
+"$bin" info "$work/route.xlsx" >"$work/out" 2>"$work/err" || fail "info of the converted workbook: exit status $?"
+grep -q '^ZY,JD1,4999.9986,880.0086,0.0000,0.000000$' "$work/out" || fail "info of the converted workbook: no ZY row"
 
 "$bin" --help >"$work/out" || fail "--help: exit status $?"
 grep -q '^用法：cheheng-route' "$work/out" || fail "--help: no usage line"

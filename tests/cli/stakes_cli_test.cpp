@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli_test_support.h"
 #include "core/number_text.h"
 #include "exchange/point_files.h"
 #include "exchange_test_support.h"
@@ -16,32 +17,10 @@
 namespace cheheng::cli {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = runCli(args, in, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-std::string fixture(const char* name) {
-    return std::string(CHEHENG_CLI_FIXTURES_DIR) + "/" + name;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream s(text);
-    for (std::string line; std::getline(s, line);)
-        out.push_back(line);
-    return out;
-}
+using test::fixture;
+using test::lines;
+using test::Outcome;
+using test::run;
 
 std::vector<std::string> column(const std::string& text, std::size_t index) {
     std::vector<std::string> out;
@@ -177,14 +156,14 @@ TEST(CliStakes, EveryFormatToAFileReadBack) {
     EXPECT_EQ(head, expected);
 }
 
-TEST(CliStakes, TheWorkbookIsNotYetAndBadOptionsSayWhy) {
+TEST(CliStakes, TheWorkbookNeedsAFileAndBadOptionsSayWhy) {
     const std::string jd = fixture("circle_jd.csv");
     struct Case {
         std::vector<std::string> args;
         const char* says;
     };
     const Case cases[] = {
-        {{"stakes", "--jd", jd, "--format", "xlsx"}, "--format xlsx（逐桩坐标表工作簿）尚未提供"},
+        {{"stakes", "--jd", jd, "--format", "xlsx"}, "--format xlsx 须用 -o 指明工作簿文件"},
         {{"stakes", "--jd", jd, "--format", "dxf"},
          "选项 --format 应为 csv、cass、pnezd、penzd、pne、pen 或 xlsx"},
         {{"stakes", "--jd", jd, "--interval", "abc"}, "选项 --interval 的值“abc”不是数"},

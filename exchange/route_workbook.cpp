@@ -1,0 +1,175 @@
+#include "route_workbook.h"
+
+#include <stdexcept>
+
+#include "record/cell_text.h"
+#include "record/xlsx_workbook.h"
+#include "text_file.h"
+#include "text_fold.h"
+
+namespace cheheng::exchange {
+namespace {
+
+using detail::trimCell;
+
+// A cell as the table readers take it: its text.
+std::string cellTextOf(const XlsxCell& cell) {
+    switch (cell.kind) {
+    case XlsxCell::Kind::Number:
+        return cellText(TableCell{cell.number});
+    case XlsxCell::Kind::Text:
+    case XlsxCell::Kind::Error:
+        return validUtf8(cell.text);
+    case XlsxCell::Kind::Boolean:
+        return cell.number != 0 ? "TRUE" : "FALSE";
+    case XlsxCell::Kind::Empty:
+        break;
+    }
+    return cell.formula ? "=" + validUtf8(cell.text) : std::string();
+}
+
+CellSheet sheetCells(const std::vector<XlsxRow>& rows, const std::string& file, const std::string& sheet) {
+    CellSheet out;
+    out.file = file;
+    out.sheet = sheet;
+    out.rows.reserve(rows.size());
+    for (const XlsxRow& row : rows) {
+        CellRow r;
+        r.line = row.row;
+        r.cells.reserve(row.cells.size());
+        r.columns.reserve(row.cells.size());
+        for (const auto& [column, cell] : row.cells) {
+            r.columns.push_back(column - 1);
+            r.cells.push_back(cellTextOf(cell));
+        }
+        out.rows.push_back(std::move(r));
+    }
+    return out;
+}
+
+struct SheetSpec {
+    route::Table table;
+    bool optional;
+};
+constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},
+                                 {route::Table::Elements, false},
+                                 {route::Table::Profile, true},
+                                 {route::Table::Sections, true},
+                                 {route::Table::Equations, true}};
+
+std::string inQuotes(std::string_view text) {
+    return "“" + std::string(text) + "”";
+}
+
+} // namespace
+
+RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
+    RouteRead read;
+    const auto refuse = [&](std::string sheet, std::string why) {
+        read.errors.push_back({file, std::move(sheet), 0, "", std::move(why)});
+        return read;
+    };
+    std::optional<XlsxWorkbook> book;
+    try {
+        book.emplace(XlsxWorkbook::read(std::move(bytes)));
+    } catch (const UnreadableWorkbook& e) {
+        return refuse("", "不能作为路线工作簿读取：" + validUtf8(e.what()));
+    }
+
+    // The sheet of each table, by its name.
+    std::vector<std::optional<std::size_t>> found(std::size(kSheets));
+    std::string names;
+    for (std::size_t i = 0; i < book->sheets().size(); ++i) {
+        const std::string& name = book->sheets()[i].name;
+        names += (names.empty() ? "" : "、") + inQuotes(name);
+        for (std::size_t s = 0; s < std::size(kSheets); ++s) {
+            if (trimCell(name) != tableName(kSheets[s].table)) continue;
+            if (found[s]) return refuse(name, "工作簿中有两张名为" + inQuotes(name) + "的工作表");
+            found[s] = i;
+        }
+    }
+    if (found[0] && found[1]) return refuse("", "工作簿中既有“交点”又有“线元”工作表：平面只能由其中之一给出");
+    if (!found[0] && !found[1])
+        return refuse("", "工作簿中没有“交点”或“线元”工作表：平面须由其中之一给出（工作簿中的工作表：" +
+                              (names.empty() ? std::string("无") : names) + "）");
+
+    for (std::size_t s = 0; s < std::size(kSheets); ++s) {
+        if (!found[s]) continue;
+        const std::string& name = book->sheets()[*found[s]].name;
+        std::vector<XlsxRow> rows;
+        try {
+            rows = book->rows(*found[s]);
+        } catch (const UnreadableWorkbook& e) {
+            read.errors.push_back({file, name, 0, "", "工作表不能读取：" + validUtf8(e.what())});
+            continue;
+        }
+        CellSheet sheet = sheetCells(rows, file, name);
+        sheet.optional = kSheets[s].optional;
+        readTable(read, sheet, {kSheets[s].table, file, name, {}, true});
+    }
+    return read;
+}
+
+RouteRead readRouteWorkbook(const std::filesystem::path& file) {
+    const std::string name = pathText(file);
+    std::string why;
+    std::optional<std::string> bytes = readFileBytes(file, why);
+    if (!bytes) {
+        RouteRead read;
+        read.errors.push_back({name, "", 0, "", why});
+        return read;
+    }
+    RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
+    read.tables.name = routeName(file);
+    return read;
+}
+
+namespace {
+
+// The widths of a table's columns, in characters: stations and short numbers,
+// coordinates, the rest.
+constexpr double kStation = 14, kCoordinate = 17, kShort = 11;
+
+void addTable(XlsxWriter& writer, route::Table table, const std::vector<TableRow>& rows,
+              std::vector<double> widths) {
+    writer.startSheet(tableName(table), {std::move(widths), 1});
+    std::vector<XlsxCell> cells;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        cells.clear();
+        const int style = r == 0 ? 1 : 0; // the header bold
+        for (const TableCell& cell : rows[r]) {
+            if (const double* v = std::get_if<double>(&cell))
+                cells.push_back(XlsxCell::ofNumber(*v, style));
+            else if (const std::string* text = std::get_if<std::string>(&cell))
+                cells.push_back(XlsxCell::ofText(*text, style));
+            else
+                cells.emplace_back();
+        }
+        writer.addRow(cells);
+    }
+}
+
+} // namespace
+
+std::string routeWorkbook(const route::RouteTables& tables) {
+    XlsxWriter writer(XlsxText::Shared, {XlsxStyle{"", true}});
+    if (const auto* jd = std::get_if<route::JdTable>(&tables.plan))
+        addTable(writer, route::Table::Jd, jdTableRows(*jd),
+                 {kShort, kCoordinate, kCoordinate, kStation, kShort, kShort, kShort});
+    else
+        addTable(writer, route::Table::Elements, elementTableRows(std::get<route::ElementTable>(tables.plan)),
+                 {kStation, kCoordinate, kCoordinate, kCoordinate, kStation, kShort, kShort, 8});
+    addTable(writer, route::Table::Profile, profileTableRows(tables.profile),
+             {kStation, kShort, kShort, kShort});
+    addTable(writer, route::Table::Sections, sectionTableRows(tables.sections),
+             {kStation, kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort});
+    addTable(writer, route::Table::Equations, equationTableRows(tables.equations), {kStation, kStation});
+    return writer.finish();
+}
+
+void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables) {
+    const std::string bytes = routeWorkbook(tables);
+    writeFileSynced(file, bytes);
+}
+
+} // namespace cheheng::exchange
