@@ -34,9 +34,15 @@ std::shared_ptr<const route::Route> windingRoute() {
         int turn;
     };
     const Piece pattern[] = {
-        {180, kStraightRadius, kStraightRadius, 0}, {90, kStraightRadius, 400, 1}, {140, 400, 400, 1},
-        {90, 400, kStraightRadius, 1},              {60, kStraightRadius, 600, 1}, {160, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, -1},             {140, 400, 400, -1},           {90, 400, kStraightRadius, -1},
+        {180, kStraightRadius, kStraightRadius, 0},
+        {90, kStraightRadius, 400, 1},
+        {140, 400, 400, 1},
+        {90, 400, kStraightRadius, 1},
+        {60, kStraightRadius, 600, 1},
+        {160, kStraightRadius, kStraightRadius, 0},
+        {90, kStraightRadius, 400, -1},
+        {140, 400, 400, -1},
+        {90, 400, kStraightRadius, -1},
         {60, 600, kStraightRadius, -1},
     };
     route::ElementTable t;
