@@ -221,6 +221,8 @@ void RouteDocument::recheck() {
     read(RouteTableKind::Equations, exchange::equationTableFromCells, tables.equations);
 
     route_.reset();
+    readTables_.reset();
+    if (hasPlan && readable) readTables_ = tables;
     if (hasPlan && readable) {
         route::Built<route::Route> built = route::Route::build(tables);
         for (bool error : {true, false})

@@ -54,12 +54,18 @@ class RouteWindow : public QMainWindow {
     // Opens a route from its source; false (the route as it was, the reason told)
     // when the source cannot be read.
     bool openSource(const RouteSource& source);
+    // 保存线路: to the route workbook it was read from or last saved to, otherwise as
+    // 另存为 (a LandXML file or CSV tables are not written over). 另存为: to a route
+    // workbook chosen. Both false when nothing was saved (told why).
+    bool saveRoute();
+    bool saveRouteAs();
+    bool saveRouteTo(const QString& file);
     void exportLandXml();
     // Writes the route to a LandXML file; false (told why) when it cannot.
     bool exportLandXmlTo(const QString& file);
 
-    // Asks, where the route has changed since it was opened, whether to drop the
-    // changes; true when the route may go.
+    // Asks, where the route has changed since it was opened or saved, whether to
+    // save it first, drop the changes or stay; true when the route may go.
     bool confirmDiscard();
 
     // The angles of the computed tables and the panel: DMS or decimal degrees.

@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/station_text.h"
 #include "exchange/stake_files.h"
+#include "exchange/stake_workbook.h"
 #include "exchange/text_file.h"
 #include "plan_view.h"
 #include "platform.h"
@@ -128,7 +129,8 @@ QStringList stakeFileFormatNames() {
             QStringLiteral("仪器文本 PNEZD"),
             QStringLiteral("仪器文本 PENZD"),
             QStringLiteral("仪器文本 PNE"),
-            QStringLiteral("仪器文本 PEN")};
+            QStringLiteral("仪器文本 PEN"),
+            QStringLiteral("逐桩坐标表工作簿 .xlsx（每桩一行）")};
 }
 
 QString stakeFileSuffix(StakeFileFormat format) {
@@ -138,6 +140,8 @@ QString stakeFileSuffix(StakeFileFormat format) {
         return QStringLiteral("csv");
     case StakeFileFormat::CassDat:
         return QStringLiteral("dat");
+    case StakeFileFormat::Workbook:
+        return QStringLiteral("xlsx");
     default:
         return QStringLiteral("txt");
     }
@@ -147,6 +151,7 @@ exchange::PointFileOptions pointFileOptions(const StakeFileSettings& s) {
     exchange::PointFileOptions o;
     switch (s.format) {
     case StakeFileFormat::StakeTable:
+    case StakeFileFormat::Workbook:
     case StakeFileFormat::CassDat:
         o = exchange::cassDatFile();
         break;
@@ -181,7 +186,14 @@ std::size_t writeStakeFile(const QString& file, const StakeFileSettings& setting
         if ((++n & 255) == 0) control.progress(list.progress());
         return true;
     };
-    if (settings.format == StakeFileFormat::StakeTable) {
+    if (settings.format == StakeFileFormat::Workbook) {
+        exchange::StakeSheetWriter writer(list.options());
+        while (next())
+            writer.write(row);
+        const std::string bytes = writer.finish();
+        if (control.cancel.load()) throw JobCancelled{};
+        exchange::writeFileSynced(platform::toPath(file), bytes);
+    } else if (settings.format == StakeFileFormat::StakeTable) {
         exchange::writeFileReplacing(platform::toPath(file), [&](std::ostream& out) {
             out << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);
             exchange::StakeTableWriter writer(out, {settings.kNotation, settings.dms, "\r\n"});

@@ -66,7 +66,8 @@ enum class StakeFileFormat {
     Pnezd,
     Penzd,
     Pne,
-    Pen
+    Pen,
+    Workbook // the 逐桩坐标表 workbook (.xlsx): one row a station
 };
 
 struct StakeFileSettings {

@@ -452,10 +452,10 @@ void StakeListDialog::setFileSettings(const StakeFileSettings& s) {
 void StakeListDialog::showFormat() {
     const auto format = static_cast<StakeFileFormat>(format_->currentIndex());
     const bool controller = format != StakeFileFormat::StakeTable && format != StakeFileFormat::CassDat &&
-                            format != StakeFileFormat::PointCsv;
+                            format != StakeFileFormat::PointCsv && format != StakeFileFormat::Workbook;
     separator_->setEnabled(controller);
     encoding_->setEnabled(controller);
-    decimals_->setEnabled(format != StakeFileFormat::StakeTable);
+    decimals_->setEnabled(format != StakeFileFormat::StakeTable && format != StakeFileFormat::Workbook);
 }
 
 StakePrintRequest StakeListDialog::printRequest() const {
@@ -539,7 +539,11 @@ bool StakeListDialog::exportTo(const QString& file) {
     std::shared_ptr<const route::Route> keep = model_->route(); // the list's route lives while it is written
     const std::size_t rows = model_->rows();
     jobFile_ = file;
-    jobDone_ = QStringLiteral("已导出 %1 个点：%2").arg(rows).arg(QDir::toNativeSeparators(file));
+    jobDone_ = settings.format == StakeFileFormat::Workbook
+                   ? QStringLiteral("已导出 %1 个桩号：%2")
+                         .arg(model_->stations())
+                         .arg(QDir::toNativeSeparators(file))
+                   : QStringLiteral("已导出 %1 个点：%2").arg(rows).arg(QDir::toNativeSeparators(file));
     jobStarted(QStringLiteral("正在导出……"));
     return job_->start(
         [file, settings, list, keep](JobControl& control) { writeStakeFile(file, settings, list, control); });

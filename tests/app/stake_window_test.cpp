@@ -29,6 +29,7 @@
 #include "plan_view.h"
 #include "platform.h"
 #include "profile_view.h"
+#include "record/xlsx_workbook.h"
 #include "route_document.h"
 #include "route_menu.h"
 #include "route_models.h"
@@ -253,6 +254,50 @@ class StakeWindowTest : public QObject {
         QCOMPARE(settings->value(QStringLiteral("StakeList/Offsets")).toString(),
                  QStringLiteral("左7.5, 7.5"));
         QCOMPARE(QDir(settings->value(QStringLiteral("StakeExport/Folder")).toString()), QDir(folder()));
+    }
+
+    void theStakeWorkbookHasAStationARow() {
+        typeRoute();
+        cheheng::StakeListFields fields;
+        fields.interval = QStringLiteral("100");
+        fields.sides = cheheng::SideStakes::Offsets;
+        fields.offsets = QStringLiteral("-7.5 7.5");
+        StakeListDialog* d = stakes(fields);
+        cheheng::StakeFileSettings s;
+        s.format = cheheng::StakeFileFormat::Workbook;
+        d->setFileSettings(s);
+        const QString file = QDir(folder()).filePath(QStringLiteral("逐桩坐标表.xlsx"));
+        QVERIFY(d->exportTo(file));
+        QVERIFY(waitJob(d));
+        QCOMPARE(d->statusText(), QStringLiteral("已导出 %1 个桩号：%2")
+                                      .arg(d->model()->stations())
+                                      .arg(QDir::toNativeSeparators(file)));
+        const cheheng::XlsxWorkbook book = cheheng::XlsxWorkbook::read(fileBytes(file).toStdString());
+        std::size_t sheet = book.sheets().size();
+        for (std::size_t k = 0; k < book.sheets().size(); ++k)
+            if (book.sheets()[k].name == "逐桩坐标表") sheet = k;
+        QVERIFY(sheet < book.sheets().size());
+        const std::vector<cheheng::XlsxRow> rows = book.rows(sheet);
+        QCOMPARE(rows.size(), d->model()->stations() + 1);
+        std::map<std::string, int> column;
+        for (const auto& [c, cell] : rows.front().cells)
+            column[cell.text] = c;
+        for (const char* h : {"桩号", "X", "Y", "高程", "左7.5 X", "右7.5 高程"})
+            QVERIFY2(column.count(h), h);
+        auto cellOf = [](const cheheng::XlsxRow& row, int c) {
+            for (const auto& [k, cell] : row.cells)
+                if (k == c) return cell;
+            return cheheng::XlsxCell{};
+        };
+        const auto k8 = std::find_if(rows.begin(), rows.end(), [&](const cheheng::XlsxRow& r) {
+            return cellOf(r, column["桩号"]).text == "K8+000.000";
+        });
+        QVERIFY(k8 != rows.end());
+        const QPointF centre = onFirstStraight(1000, 0), left = onFirstStraight(1000, -7.5);
+        QVERIFY(std::abs(cellOf(*k8, column["X"]).number - centre.x()) < 1e-4);
+        QVERIFY(std::abs(cellOf(*k8, column["Y"]).number - centre.y()) < 1e-4);
+        QVERIFY(std::abs(cellOf(*k8, column["左7.5 X"]).number - left.x()) < 1e-4);
+        QVERIFY(std::abs(cellOf(*k8, column["右7.5 高程"]).number - designOnFirstGrade(1000, 7.5)) < 1e-4);
     }
 
     void aCancelLeavesNoFile() {
