@@ -82,4 +82,8 @@ bool RouteMenu::closeForExit() {
     return true;
 }
 
+void RouteMenu::programEnding() {
+    if (routeWindow_) routeWindow_->setProgramEnding();
+}
+
 } // namespace cheheng

@@ -28,6 +28,8 @@ class RouteMenu : public QObject {
     // Before the program closes: asks about a changed route; false when the user
     // keeps it (the program stays open). Otherwise the route window is hidden.
     bool closeForExit();
+    // The program ends (its record saved): the route window goes without asking.
+    void programEnding();
 
   private:
     void fillRecent();

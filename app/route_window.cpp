@@ -875,7 +875,7 @@ void RouteWindow::storePlace() {
 }
 
 void RouteWindow::closeEvent(QCloseEvent* event) {
-    if (!confirmDiscard()) {
+    if (!programEnding_ && !confirmDiscard()) {
         event->ignore();
         return;
     }

@@ -68,6 +68,10 @@ class RouteWindow : public QMainWindow {
     // save it first, drop the changes or stay; true when the route may go.
     bool confirmDiscard();
 
+    // The program is ending without a user to answer (a signal, the session's end
+    // after the record was saved): the window then closes without asking.
+    void setProgramEnding() { programEnding_ = true; }
+
     // The angles of the computed tables and the panel: DMS or decimal degrees.
     bool anglesDms() const { return dms_; }
     void setAnglesDms(bool dms);
@@ -155,6 +159,7 @@ class RouteWindow : public QMainWindow {
     std::optional<RouteSource> source_;
     std::vector<FileStamp> stamps_;
     bool askingAboutDisk_ = false;
+    bool programEnding_ = false;
 };
 
 } // namespace cheheng

@@ -299,7 +299,7 @@ QWidget* StakeListDialog::buildOutput() {
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
     progress_->setVisible(false);
-    cancel_ = new QPushButton(QStringLiteral("取消"), box);
+    cancel_ = new QPushButton(QStringLiteral("取消(&C)"), box);
     cancel_->setObjectName(QStringLiteral("stakeCancel"));
     cancel_->setVisible(false);
     connect(cancel_, &QPushButton::clicked, this, &StakeListDialog::cancelJob);

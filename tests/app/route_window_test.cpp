@@ -550,6 +550,19 @@ class RouteWindowTest : public QObject {
         routes->show();
         routes->close();
         QVERIFY(!routes->isVisible());
+
+        // Ended by a signal (the record saved, no one to answer): the program's
+        // windows close without the question, which would keep it from ending.
+        routes->show();
+        typeCircleRoute();
+        QVERIFY(routes->document()->isModified());
+        window->endSession(true);
+        {
+            DialogDriver driver({});
+            QVERIFY(routes->close());
+            QVERIFY(driver.done());
+        }
+        QVERIFY(!routes->isVisible());
     }
 
     void filesThatCannotBeReadLeaveTheRouteAsItWas() {
