@@ -105,15 +105,21 @@ class StakesItem : public QGraphicsItem {
   public:
     StakesItem(const StakeMarks& marks, const PlanDrawing& drawing) {
         setFlag(ItemUsesExtendedStyleOption);
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         auto place = [&](const std::vector<route::Point>& from, std::vector<QPointF>& to) {
             to.reserve(from.size());
             for (const route::Point& p : from) {
-                to.push_back(drawing.toScene(p));
-                bounds_ |= QRectF(to.back(), QSizeF(0, 0));
+                const QPointF s = drawing.toScene(p);
+                to.push_back(s);
+                x0 = std::min(x0, s.x());
+                y0 = std::min(y0, s.y());
+                x1 = std::max(x1, s.x());
+                y1 = std::max(y1, s.y());
             }
         };
         place(marks.side, side_);
         place(marks.centre, centre_);
+        if (x0 <= x1) bounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
     }
     QRectF boundingRect() const override {
         // The dots keep their size in pixels: room for them at any zoom is taken

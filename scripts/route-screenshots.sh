@@ -78,24 +78,28 @@ main=$(windows_of "$pid" | head -1)
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 sleep 0.5
 
-# 线路 > 打开线路: the three CSV tables chosen together, placed by their names.
-xdotool key alt+r; sleep 0.3; xdotool key o
-sleep 1.2
-xdotool type --delay 20 "$work/routes/"; xdotool key Return; sleep 0.6
-xdotool type --delay 20 '"elements.csv" "profile.csv" "sections.csv"'
-shot 00-open-dialog 0.5
-xdotool key Return
-sleep 1
-shot 01-csv-tables-dialog 0.3
-xdotool key Return
-route=
-for _ in $(seq 100); do # the route window: its title begins "线路 - "
-  route=$(xdotool search --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
-  [[ -n "$route" ]] && break
-  sleep 0.1
-done
-[[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
-sleep 0.5
+# 线路 > 打开线路: the three CSV tables chosen together, placed by their names; the
+# route window that shows them in $route. Screenshots of the dialogs where a prefix is given.
+open_published() {
+  xdotool key alt+r; sleep 0.3; xdotool key o
+  sleep 1.2
+  xdotool type --delay 20 "$work/routes/"; xdotool key Return; sleep 0.6
+  xdotool type --delay 20 '"elements.csv" "profile.csv" "sections.csv"'
+  [[ -n "${1:-}" ]] && shot "$1-open-dialog" 0.5
+  xdotool key Return
+  sleep 1
+  [[ -n "${1:-}" ]] && shot "$2-csv-tables-dialog" 0.3
+  xdotool key Return
+  route=
+  for _ in $(seq 100); do # the route window: its title begins "线路 - "
+    route=$(xdotool search --all --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
+    [[ -n "$route" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
+  sleep 0.5
+}
+open_published 00 01
 wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
 sleep 1
 read -r rx ry rw rh < <(geometry_of "$route")
@@ -179,8 +183,7 @@ sleep 0.3
 
 # ---- The stake list, print, batch check, files changed on disk ----------------------------
 
-# The program again (its record saved as it ends), the published route from the
-# recent routes: 线路 > 最近打开的线路 > 1.
+# The program again (its record saved as it ends), the published route opened again.
 kill "$pid"; wait "$pid" 2>/dev/null || true
 "$work/program/cheheng" >/dev/null 2>&1 &
 pid=$!
@@ -189,15 +192,7 @@ wait_windows "$pid" 1
 main=$(windows_of "$pid" | head -1)
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 sleep 0.5
-xdotool key alt+r; sleep 0.3; xdotool key Down Down Right; sleep 0.3; xdotool key Return
-route=
-for _ in $(seq 100); do
-  route=$(xdotool search --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
-  [[ -n "$route" ]] && break
-  sleep 0.1
-done
-[[ -n "$route" ]] || { echo "the route window did not appear again" >&2; exit 1; }
-sleep 0.5
+open_published
 wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
 sleep 0.8
 xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
@@ -205,7 +200,7 @@ xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
 find_window() { # title pattern
   local w=
   for _ in $(seq 100); do
-    w=$(xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
+    w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
     [[ -n "$w" ]] && { echo "$w"; return 0; }
     sleep 0.1
   done
@@ -213,7 +208,7 @@ find_window() { # title pattern
   return 1
 }
 field() { # Alt key of a field's label, then its new text (Tab to leave it)
-  xdotool key "alt+$1"; xdotool key ctrl+a; xdotool type --delay 15 "$2"; xdotool key Tab
+  xdotool key "alt+$1"; xdotool key ctrl+a; xdotool type --delay 15 -- "$2"; xdotool key Tab
 }
 
 # 工具 > 逐桩坐标表 (Ctrl+T): every 20 m with the key points, side stakes at 7.5 m.
@@ -221,13 +216,13 @@ xdotool key ctrl+t
 stakes=$(find_window '^逐桩坐标表 - ')
 wmctrl -i -r "$stakes" -e 0,300,40,1120,900 || true
 sleep 0.5
-xdotool key alt+o; xdotool key Tab; xdotool key ctrl+a; xdotool type --delay 15 '-7.5, 7.5'; xdotool key Tab
+xdotool key alt+o; xdotool key Tab; xdotool key ctrl+a; xdotool type --delay 15 -- '-7.5, 7.5'; xdotool key Tab
 shot 16-stake-list 1
 # Closed, the stakes stay on the plan and the profile.
 xdotool key Escape
 sleep 0.3
 shot 17-plan-with-stakes 0.8
-px=$((rx + rw * 62 / 100)); py=$((ry + rh * 20 / 100))
+px=$((rx + rw * 80 / 100)); py=$((ry + rh * 17 / 100))
 xdotool mousemove "$px" "$py"
 for _ in $(seq 10); do xdotool click 4; sleep 0.05; done
 shot 18-plan-stakes-zoomed-in 1
@@ -262,10 +257,10 @@ xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/stakes.dat"; xdotool k
 shot 23-exported 1.5
 xdotool key alt+d
 sleep 1
-xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/逐桩坐标表.pdf"; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/stakes.pdf"; xdotool key Return
 shot 24-pdf-written 3
-if [[ -f "$work/routes/逐桩坐标表.pdf" ]]; then
-  pdftoppm -r 70 -png "$work/routes/逐桩坐标表.pdf" "${out}25-pdf-page"
+if [[ -f "$work/routes/stakes.pdf" ]]; then
+  pdftoppm -r 70 -png "$work/routes/stakes.pdf" "${out}25-pdf-page"
   ls "${out}"25-pdf-page*.png
 else
   echo "the PDF was not written" >&2
@@ -275,7 +270,7 @@ sleep 0.3
 
 # The batch check: surveyed points in CASS form, one line that does not read.
 printf '%s\r\n' '4' '1,,71442.5950,39134.2110,110.000' '2,,71637.0000,39176.0000,99.800' \
-  '坏,,七万,39000,100' '3,,72430.0000,39360.0000,100.000' | iconv -f UTF-8 -t GBK >"$work/routes/实测.dat"
+  '坏,,七万,39000,100' '3,,72430.0000,39360.0000,100.000' | iconv -f UTF-8 -t GBK >"$work/routes/points.dat"
 xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
 xdotool key ctrl+b
 batch=$(find_window '^批量检核 - ')
@@ -283,7 +278,7 @@ wmctrl -i -r "$batch" -e 0,200,80,1200,620 || true
 sleep 0.5
 xdotool key alt+o
 sleep 1
-xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/实测.dat"; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/points.dat"; xdotool key Return
 shot 26-batch-check 1.2
 xdotool key Escape
 sleep 0.3
@@ -302,6 +297,6 @@ sleep 0.8
 # 线路 > 另存为: the route as a workbook.
 xdotool key alt+r; sleep 0.3; xdotool key a
 sleep 1
-xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/线路.xlsx"; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/route.xlsx"; xdotool key Return
 shot 28-saved-as-workbook 1.2
-[[ -f "$work/routes/线路.xlsx" ]] || echo "the workbook was not written" >&2
+[[ -f "$work/routes/route.xlsx" ]] || echo "the workbook was not written" >&2

@@ -421,6 +421,22 @@ class StakeWindowTest : public QObject {
         QCOMPARE(plan->side.size(), 2 * m->stations());
         QVERIFY(routes->profileView()->stakes() == plan);
         QCOMPARE(plan->elevations.size(), m->stations());
+        // And drawn where they stand: along the whole route, the middle as the ends.
+        cheheng::PlanView* view = routes->planView();
+        view->fit();
+        const QImage shown = view->viewport()->grab().toImage();
+        // (Not at the very ends, where the key points' marks lie over the stakes.)
+        const std::size_t n = plan->centre.size();
+        for (std::size_t k : {n / 100, n / 3, 2 * n / 3, n - n / 100}) {
+            const QPoint p = view->mapFromScene(view->toScene(plan->centre[k]));
+            bool dot = false;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy) {
+                    const QColor c = shown.pixelColor(p + QPoint(dx, dy));
+                    dot = dot || c == cheheng::kCentreStakeColour || c == cheheng::kSideStakeColour;
+                }
+            QVERIFY2(dot, qPrintable(QString::number(k)));
+        }
         // A new route takes them away.
         routes->document()
             ->table(RouteTableKind::Profile)
