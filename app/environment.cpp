@@ -1,6 +1,8 @@
 #include "environment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "message_box.h"
@@ -17,6 +19,10 @@ Environment Environment::desktop() {
                                            kAppTitle);
     };
     return env;
+}
+
+bool isInstalledCopy(const QString& programDir) {
+    return QFileInfo(QDir(programDir).filePath(kInstalledMarkerName)).isFile();
 }
 
 } // namespace cheheng

@@ -80,7 +80,8 @@ void CreditLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
 }
 
-MainWindow::MainWindow(Environment env, QWidget* parent) : QMainWindow(parent), env_(std::move(env)) {
+MainWindow::MainWindow(Environment env, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(env)), installed_(isInstalledCopy(env_.programDir)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kAppTitle);
     setWindowIcon(QIcon(iconPicture()));
@@ -257,8 +258,10 @@ void MainWindow::run(CommandFn command) {
 bool MainWindow::loadRecord() {
     // One copy of the program at a time on a record: a second one would overwrite
     // the first one's values at exit. The lock lies beside the record, or in the
-    // user's data directory when the program's directory cannot be written.
-    const QString lockDir = QFileInfo(env_.programDir).isWritable() ? env_.programDir : env_.dataDir;
+    // user's data directory when the program's directory cannot be written; an
+    // installed copy's record and lock are in the user's data directory.
+    const QString lockDir =
+        !installed_ && QFileInfo(env_.programDir).isWritable() ? env_.programDir : env_.dataDir;
     QDir().mkpath(lockDir);
     recordLock_ = std::make_unique<QLockFile>(QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock")));
     recordLock_->setStaleLockTime(0); // stale only when its process has gone
@@ -295,9 +298,13 @@ bool MainWindow::loadRecord() {
     }
 
     OpenedRecord opened;
+    std::shared_ptr<RecordFiles> files =
+        env_.recordFiles ? env_.recordFiles : std::make_shared<SyncedFiles>();
     record_.emplace(
-        RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
-                             env_.recordFiles ? env_.recordFiles : std::make_shared<SyncedFiles>()));
+        installed_
+            ? RecordWorkbook::openInUserDataDir(platform::toPath(env_.dataDir), opened, std::move(files))
+            : RecordWorkbook::open(platform::toPath(env_.programDir), platform::toPath(env_.dataDir), opened,
+                                   std::move(files)));
     params_ = std::move(opened.params);
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
@@ -322,13 +329,19 @@ void MainWindow::newRecord() {
     SyncedFiles files;
     // A new workbook in the place of the record in use is no outside edit: the exit
     // save writes the record opened at start over it.
-    showMessage(this, QString::fromStdString(
-                          record_ ? record_->createOnRequest(platform::toPath(env_.programDir))
-                                  : createRecordOnRequest(platform::toPath(env_.programDir), files)));
+    const std::filesystem::path home = platform::toPath(recordHome());
+    showMessage(this, QString::fromStdString(record_ ? record_->createOnRequest(home)
+                                                     : createRecordOnRequest(home, files)));
+}
+
+QString MainWindow::recordHome() const {
+    return installed_ ? env_.dataDir : env_.programDir;
 }
 
 void MainWindow::openFileDialog() {
-    QFileDialog dialog(this, QStringLiteral("打开"), env_.programDir);
+    // In the folder of the record's home: the program's, or for an installed copy
+    // the user's data directory.
+    QFileDialog dialog(this, QStringLiteral("打开"), recordHome());
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("xlsx文件 (*.xlsx)"), QStringLiteral("所有文件 (*)")});

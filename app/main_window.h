@@ -108,8 +108,12 @@ class MainWindow : public QMainWindow {
     void finish(bool pause, bool mayAsk);
     RecordQuestions& questions();
     void layOutClient();
+    // Where the record is made at start and by 新建: the program's directory, or
+    // the user's data directory for an installed copy.
+    QString recordHome() const;
 
     Environment env_;
+    bool installed_ = false; // an installed copy (isInstalledCopy)
     std::optional<RecordWorkbook> record_;
     std::unique_ptr<QLockFile> recordLock_;
     InstanceBeacon* beacon_ = nullptr;

@@ -709,8 +709,11 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional
     if (e.pi && e.end) {
         const double deflection =
             std::remainder(azimuthOf(*e.pi, *e.end) - azimuthOf(*e.start, *e.pi), 360.0);
-        // A PI behind the start (a turn beyond 180°) says nothing of the turn.
-        if (directionsDiffer(std::abs(deflection) * kDegree, s.length) && turned < kPi)
+        // A PI behind the start (a turn beyond 180°) says nothing of the turn, nor
+        // one whose deflection is not the turn that the radii and length give (the
+        // PI of a spiral of a millimetre, rounded with coordinates of millions).
+        const double apart = std::abs(deflection) * kDegree;
+        if (directionsDiffer(apart, s.length) && turned < kPi && apart > turned / 2 && apart < turned * 1.5)
             fromPoints = deflection > 0 ? 1 : -1;
     }
     int turn = e.rot;
@@ -1462,6 +1465,24 @@ std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, d
     return along(start, startAzimuth, t);
 }
 
+// The PI of a spiral: its tangents' intersection, found from the spiral laid out
+// again from the origin, so that coordinates of millions do not swamp a short
+// spiral's few millimetres.
+std::optional<Point> spiralPi(const route::Element& e) {
+    const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
+    const auto radius = [](double k) { return k == 0 ? route::kStraightRadius : 1 / std::abs(k); };
+    route::ElementTable own;
+    own.rows.push_back({route::StationValue{0, 0}, route::Point{0, 0}, e.azimuth, e.length,
+                        radius(e.startCurvature), radius(e.endCurvature), turn, 0});
+    const route::Built<route::Alignment> local = route::Alignment::fromElements(own, route::Stationing());
+    if (!local.ok()) return std::nullopt;
+    const route::PlanPoint end = local.value->at(e.length);
+    const std::optional<Point> pi = tangentsMeet({0, 0}, e.azimuth, end.centre, end.azimuth,
+                                                 e.length * (e.startCurvature + e.endCurvature) / 2);
+    if (!pi) return std::nullopt;
+    return Point{e.origin.x + pi->x, e.origin.y + pi->y};
+}
+
 void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
     const route::Alignment& plan = route.plan();
     const route::Stationing& stationing = route.stationing();
@@ -1500,10 +1521,9 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             addPoint(n, "Start", e.origin);
             addPoint(n, "Center", along(e.origin, startAzimuth + 90.0 * turn, r));
             addPoint(n, "End", end.centre);
-            if (const std::optional<Point> pi =
-                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * k);
-                pi && e.length / r < kPi * 0.97)
-                addPoint(n, "PI", *pi);
+            // The PI on the start tangent at R·tan(θ/2).
+            if (e.length / r < kPi * 0.97)
+                addPoint(n, "PI", along(e.origin, startAzimuth, r * std::tan(e.length / r / 2)));
             break;
         }
         case route::ElementKind::Transition: {
@@ -1523,9 +1543,7 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             // A spiral always has a PI in LandXML; one turning 180° or more has
             // none that lies ahead, and the previous element's end tangent gives
             // its direction.
-            if (const std::optional<Point> pi =
-                    tangentsMeet(e.origin, startAzimuth, end.centre, endAzimuth, e.length * (k0 + k1) / 2))
-                addPoint(n, "PI", *pi);
+            if (const std::optional<Point> pi = spiralPi(e)) addPoint(n, "PI", *pi);
             addPoint(n, "End", end.centre);
             break;
         }

@@ -246,10 +246,23 @@ RecordWorkbook RecordWorkbook::open(const fs::path& programDir, const fs::path& 
 
 RecordWorkbook RecordWorkbook::open(const fs::path& programDir, const fs::path& userDataDir,
                                     OpenedRecord& out, std::shared_ptr<RecordFiles> files) {
+    return opening(programDir, userDataDir, out, std::move(files));
+}
+
+RecordWorkbook RecordWorkbook::openInUserDataDir(const fs::path& userDataDir, OpenedRecord& out,
+                                                 std::shared_ptr<RecordFiles> files) {
+    return opening(std::nullopt, userDataDir, out, std::move(files));
+}
+
+RecordWorkbook RecordWorkbook::opening(const std::optional<fs::path>& programDir, const fs::path& userDataDir,
+                                       OpenedRecord& out, std::shared_ptr<RecordFiles> files) {
     out = OpenedRecord{};
     RecordWorkbook workbook(std::move(files), userDataDir);
     try {
-        workbook.openRecord(programDir, out.notices);
+        if (programDir)
+            workbook.openRecord(*programDir, out.notices);
+        else
+            workbook.openInstalledRecord(out.notices);
     } catch (const std::exception& e) {
         out.notices.push_back("打开记录表时出错" + bracketed(e.what()) + "，程序从新的记录表开始。");
     }
@@ -387,6 +400,19 @@ void RecordWorkbook::openRecord(const fs::path& programDir, std::vector<std::str
     path_ = user;
     notices.push_back(whyNot + "，也无法在--" + utf8Path(user) + " 创建记录表" + bracketed(whyNotUser) +
                       "。本次的数值和日志在退出时再试保存。");
+}
+
+// An installed program's record: in the user's data directory, from the first start.
+void RecordWorkbook::openInstalledRecord(std::vector<std::string>& notices) {
+    std::error_code error;
+    fs::create_directories(userDataDir_, error);
+    const fs::path user = userDataDir_ / kRecordFileName;
+    std::string whyNot;
+    if (openAt(user, notices, whyNot) != Opening::Failed) return;
+    // Nowhere to keep it yet: a new record in memory, and the exit save tries again.
+    doc_ = std::make_unique<RecordDocument>(RecordDocument::create(true));
+    path_ = user;
+    notices.push_back(whyNot + "。本次的数值和日志在退出时再试保存。");
 }
 
 // The earlier of two records is renamed aside, so that one record is left; where

@@ -7,7 +7,10 @@
 // Where the record lives: "date.xlsx" in the program's directory when the program
 // may write there and the file is not read-only; otherwise "date.xlsx" in the
 // user's data directory, from the start (a record in the program's directory is
-// copied there once). Once there, it stays there. Where both places hold a record,
+// copied there once). Once there, it stays there. An installed program, whose
+// directory belongs to the system, keeps "date.xlsx" in the user's data directory
+// alone (openInUserDataDir): nothing is read or written in its directory, and
+// there is nothing to tell. Where both places hold a record,
 // the one written last is the record and the other is renamed
 // "date-较旧-<date>-<time>.xlsx" beside itself (where the program may rename it),
 // and the user is told; an older record is never loaded while a newer one exists.
@@ -77,6 +80,14 @@ class RecordWorkbook {
                                const std::filesystem::path& userDataDir, OpenedRecord& out,
                                std::shared_ptr<RecordFiles> files);
 
+    // Load at start for an installed program: userDataDir/"date.xlsx" (the
+    // directory made when missing), created when missing, as open does in the
+    // program's directory; the program's directory is never looked at. Everything
+    // the record keeps beside itself (the older log, files kept aside, the saves
+    // that cannot reach it) goes to userDataDir or the system's temporary directory.
+    static RecordWorkbook openInUserDataDir(const std::filesystem::path& userDataDir, OpenedRecord& out,
+                                            std::shared_ptr<RecordFiles> files);
+
     // What a save did.
     struct SaveOutcome {
         std::vector<std::string> notices; // texts to show, in order
@@ -124,7 +135,12 @@ class RecordWorkbook {
     };
 
     RecordWorkbook(std::shared_ptr<RecordFiles> files, std::filesystem::path userDataDir);
+    // Without programDir: an installed program, whose directory is no place for the record.
+    static RecordWorkbook opening(const std::optional<std::filesystem::path>& programDir,
+                                  const std::filesystem::path& userDataDir, OpenedRecord& out,
+                                  std::shared_ptr<RecordFiles> files);
     void openRecord(const std::filesystem::path& programDir, std::vector<std::string>& notices);
+    void openInstalledRecord(std::vector<std::string>& notices);
     Loading load(const std::filesystem::path& path, std::vector<std::string>& notices, std::string& whyNot);
     Opening openAt(const std::filesystem::path& path, std::vector<std::string>& notices, std::string& whyNot);
     struct OutsideNote;

@@ -102,7 +102,10 @@ class RecordTest : public QObject {
 
   private slots:
     void init() { env = std::make_unique<cheheng::test::TestEnvironment>(); }
-    void cleanup() { env.reset(); }
+    void cleanup() {
+        QFile::setPermissions(env->programDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.reset();
+    }
 
     void aFirstStartCreatesTheRecordAndAnExitKeepsTheRun() {
         auto window = started();
@@ -151,6 +154,68 @@ class RecordTest : public QObject {
         auto again = started();
         QVERIFY(again);
         QCOMPARE(again->params()[P::p], 1234.5);
+    }
+
+    // An installed copy (the marker beside the program) in a directory of mode 0555:
+    // refused to a user, and left alone by a run as root, which could write there.
+    void anInstalledCopyKeepsItsRecordInTheDataDirectoryFromTheFirstStartWithoutAWord() {
+        QVERIFY(QDir().mkpath(env->programDir()));
+        QFile marker(QDir(env->programDir()).filePath(cheheng::kInstalledMarkerName));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QVERIFY(QFile::setPermissions(env->programDir(), QFile::ReadOwner | QFile::ExeOwner |
+                                                             QFile::ReadGroup | QFile::ExeGroup |
+                                                             QFile::ReadOther | QFile::ExeOther));
+        const QString inData = QDir(env->dataDir()).filePath(QStringLiteral("date.xlsx"));
+        auto window = started();
+        QVERIFY(window);
+        {
+            DialogDriver nothingToTell({});
+            window->showStartNotices();
+            QVERIFY2(nothingToTell.done(), "a message at the first start");
+        }
+        QCOMPARE(window->recordPath(), inData);
+        QVERIFY(QFileInfo(inData).isFile());
+        QVERIFY(QFileInfo(QDir(env->dataDir()).filePath(QStringLiteral("date.xlsx.lock"))).isFile());
+        // 新建 and 打开 go by the record's directory too.
+        trigger(*window, "mnuFileNew",
+                {DialogDriver::message(QStringLiteral("已有记录表--") + QDir::toNativeSeparators(inData))});
+        trigger(*window, "mnuFileOpen", {[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->directory().absolutePath(), QDir(env->dataDir()).absolutePath());
+            dialog->reject();
+        }});
+        window->params()[P::p] = 4321.5;
+        window->close();
+        window.reset();
+        const QDir::Filters everything =
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(env->programDir()).entryList(everything), QStringList{cheheng::kInstalledMarkerName});
+
+        auto again = started();
+        QVERIFY(again);
+        QCOMPARE(again->recordPath(), inData);
+        QCOMPARE(again->params()[P::p], 4321.5);
+        DialogDriver nothingToTell({});
+        again->showStartNotices();
+        QVERIFY(nothingToTell.done());
+    }
+
+    // A copy run from its build (no marker) keeps today's places: its record, and
+    // the open dialog, in its own directory.
+    void aCopyRunFromItsBuildKeepsItsRecordBesideItself() {
+        auto window = started();
+        QVERIFY(window);
+        QCOMPARE(window->recordPath(), recordFile());
+        QVERIFY(QFileInfo(QDir(env->programDir()).filePath(QStringLiteral("date.xlsx.lock"))).isFile());
+        QVERIFY(!QFileInfo::exists(env->dataDir()));
+        trigger(*window, "mnuFileOpen", {[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->directory().absolutePath(), QDir(env->programDir()).absolutePath());
+            dialog->reject();
+        }});
     }
 
     void aSecondCopyOnTheSameRecordIsToldAndEnds() {

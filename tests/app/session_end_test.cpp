@@ -6,15 +6,11 @@
 
 #ifndef _WIN32
 
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
+#include "helper_process.h"
 #include "record/record_workbook.h"
 #include "record/workbook_test_support.h"
 
@@ -22,74 +18,16 @@ namespace cheheng {
 namespace {
 
 namespace fs = std::filesystem;
+using test::describe;
+using test::Ended;
+using test::runHelper;
 using test::TempDir;
-
-struct Ended {
-    int status = 0;
-    std::string output;
-};
-
-// Starts the helper on the directories, waits for "ready", sends `signal` (none
-// for 0) and waits for the end: at most a minute, then it is killed.
-Ended runHelper(const TempDir& program, const TempDir& data, std::vector<std::string> options, int signal,
-                rlim_t fileSizeLimit = RLIM_INFINITY) {
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    std::vector<std::string> args{CHEHENG_SESSION_HELPER, utf8Path(program.path()), utf8Path(data.path())};
-    args.insert(args.end(), options.begin(), options.end());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        std::signal(SIGXFSZ, SIG_DFL); // as a program started from a shell finds it
-        if (fileSizeLimit != RLIM_INFINITY) {
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
-        }
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(98);
-    }
-    ::close(out[1]);
-    Ended ended;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    bool signalled = signal == 0;
-    for (;;) {
-        pollfd fd{out[0], POLLIN, 0};
-        if (::poll(&fd, 1, 100) > 0) {
-            char chunk[4096];
-            const ssize_t n = ::read(out[0], chunk, sizeof chunk);
-            if (n <= 0) break;
-            ended.output.append(chunk, static_cast<std::size_t>(n));
-        }
-        if (!signalled && ended.output.find("ready\n") != std::string::npos) {
-            ::kill(child, signal);
-            signalled = true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the program did not end: " << ended.output;
-            ::kill(child, SIGKILL);
-            break;
-        }
-    }
-    ::close(out[0]);
-    ::waitpid(child, &ended.status, 0);
-    return ended;
-}
-
-std::string describe(int status) {
-    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
 
 TEST(SessionEnd, ASignalToEndRunsTheExitSave) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempDir program, data;
-        const Ended ended = runHelper(program, data, {}, signal);
+        const Ended ended = runHelper(program.path(), data.path(), {}, signal);
         EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0)
             << describe(ended.status) << "\n"
             << ended.output;
@@ -102,7 +40,7 @@ TEST(SessionEnd, ASignalToEndRunsTheExitSave) {
 
 TEST(SessionEnd, QuittingWithTheWindowOpenRunsTheExitSave) {
     TempDir program, data;
-    const Ended ended = runHelper(program, data, {"quit"}, 0);
+    const Ended ended = runHelper(program.path(), data.path(), {"quit"}, 0);
     EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << describe(ended.status);
     EXPECT_EQ(readRecordBytes(test::readBytes(program / "date.xlsx")).params[P::p], 4321.5);
 }
@@ -121,7 +59,7 @@ TEST(SessionEnd, PastTheFileSizeLimitTheSaveFailsWithAMessageInsteadOfEndingTheP
     const char* tmpdir = std::getenv("TMPDIR");
     const std::string keep = tmpdir ? tmpdir : "";
     setenv("TMPDIR", temporary.path().c_str(), 1);
-    const Ended ended = runHelper(program, data, {"long-log", "close"}, 0, 8192);
+    const Ended ended = runHelper(program.path(), data.path(), {"long-log", "close"}, 0, 8192);
     if (tmpdir)
         setenv("TMPDIR", keep.c_str(), 1);
     else

@@ -412,6 +412,17 @@ TEST(LandXmlUnits, FeetAreConvertedToMetresAndSaidSo) {
     EXPECT_TRUE(m.alignments[0].tables.warnings.empty()) << allText(m.alignments[0].tables.warnings);
 }
 
+TEST(LandXmlText, ANameInIso88591ReadsAsUtf8) {
+    // GBK is the second fixture's; ISO-8859-1 where the declaration says so.
+    std::string text = replaced(document(kLineAndArc), "<?xml version=\"1.0\"?>",
+                                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    text = replaced(text, "name=\"A\"", "name=\"Caf\xE9\"");
+    const LandXmlRead r = readText(text);
+    ASSERT_EQ(r.alignments.size(), 1u);
+    EXPECT_EQ(r.alignments[0].name, "Café");
+    EXPECT_TRUE(r.alignments[0].tables.ok());
+}
+
 // ---- refusals ------------------------------------------------------------------------
 
 struct RefusalCase {

@@ -22,6 +22,9 @@ fail() {
 }
 
 help_name=澈衡测量综合程序帮助文件.txt
+# The marker of an installed copy (CHEHENG_INSTALLED_MARKER): the window keeps its
+# record in each user's data directory, not in /usr/lib/cheheng.
+marker_name=installed.txt
 programs=(cheheng)
 [[ -f cli/CMakeLists.txt ]] && programs+=(cheheng-route)
 sizes=(16 22 24 32 48 64 128 256)
@@ -38,6 +41,7 @@ expected=$(
       echo "l ./usr/bin/$p -> ../lib/cheheng/$p"
     done
     echo "f ./usr/lib/cheheng/$help_name"
+    echo "f ./usr/lib/cheheng/$marker_name"
     echo "f ./usr/share/applications/cheheng.desktop"
     echo "f ./usr/share/icons/hicolor/scalable/apps/cheheng.svg"
     for s in "${sizes[@]}"; do
@@ -74,6 +78,8 @@ for p in "${programs[@]}"; do
 done
 cmp -s "$root/usr/lib/cheheng/$help_name" "app/help/$help_name" ||
   fail "the installed help file is not app/help/$help_name"
+cmp -s "$root/usr/lib/cheheng/$marker_name" packaging/installed.txt ||
+  fail "the installed $marker_name is not packaging/installed.txt"
 
 # The control data: the project's version, this machine's architecture, the
 # libraries found by dpkg-shlibdeps and what the programs load at run time; each

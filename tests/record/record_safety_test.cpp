@@ -555,5 +555,75 @@ TEST(RecordFormulas, AFormulaWithoutAResultIsNamedAndKeptAndItsParameterKeepsIts
     EXPECT_EQ(after->cell(0, "B11"), (OpenpyxlCell{'n', "7.5"}));
 }
 
+// ---- An installed program ------------------------------------------------------------
+
+Opened openInstalled(const fs::path& user,
+                     std::shared_ptr<RecordFiles> files = std::make_shared<DiskFiles>()) {
+    OpenedRecord record;
+    RecordWorkbook workbook = RecordWorkbook::openInUserDataDir(user, record, std::move(files));
+    return {std::move(record), std::move(workbook)};
+}
+
+// Its directory belongs to the system: a record there (left by a run as root of a
+// build that kept it there) is neither read nor touched, and the record and its
+// older log live in the user's data directory, made at the first start.
+TEST(InstalledProgram, KeepsItsRecordInTheUserDirectoryAloneFromTheFirstStart) {
+    TempDir program, home;
+    ASSERT_EQ(openIn(program.path(), home / "别处").workbook.save(kEarlier, kEarlierLog),
+              std::vector<std::string>{});
+    const std::string left = readBytes(program / "date.xlsx");
+    const fs::path user = home / "澈衡测量综合程序";
+    const std::string log = longLog(0, 1500);
+    {
+        Opened first = openInstalled(user);
+        EXPECT_EQ(first.record.notices, std::vector<std::string>{});
+        EXPECT_EQ(first.workbook.path(), user / "date.xlsx");
+        EXPECT_EQ(recordDifferences(ParameterSet(), first.record.params), "");
+        EXPECT_EQ(first.record.log, "");
+        EXPECT_TRUE(fs::is_regular_file(user / "date.xlsx")); // written at once
+        EXPECT_EQ(first.workbook.save(kLater, log), std::vector<std::string>{});
+    }
+    Opened next = openInstalled(user);
+    EXPECT_EQ(next.record.notices, std::vector<std::string>{});
+    EXPECT_EQ(recordDifferences(kLater, next.record.params), "");
+    EXPECT_EQ(wholeLog(user, next.record.log), log);
+    EXPECT_EQ(fileNames(user), (std::vector<std::string>{"date-log.txt", "date.xlsx"}));
+    EXPECT_EQ(fileNames(program.path()), std::vector<std::string>{"date.xlsx"});
+    EXPECT_EQ(readBytes(program / "date.xlsx"), left);
+}
+
+// A data directory that refuses writes is named as such, with no word of the
+// program's directory; the run goes to the system's temporary directory.
+TEST(InstalledProgram, WhenTheUserDirectoryRefusesWritesTheRunIsSavedInTheTemporaryDirectory) {
+    TempDir home, temporary;
+    const fs::path user = home / "澈衡测量综合程序";
+    auto files = std::make_shared<RefusingFiles>();
+    files->refused = {user};
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string keep = tmpdir ? tmpdir : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    Opened o = openInstalled(user, files);
+    const std::vector<std::string> saved = o.workbook.save(kLater, kLaterLog);
+    if (tmpdir)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    const fs::path record = user / "date.xlsx";
+    EXPECT_EQ(o.record.notices,
+              std::vector<std::string>{"无法创建记录表--" + utf8Path(record) +
+                                       "（没有写入的权限）。本次的数值和日志在退出时再试保存。"});
+    const auto copies = namesStartingWith(temporary.path(), "date-另存-");
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("记录表无法保存--" + utf8Path(record) + "（没有写入的权限）\n也无法保存到--" +
+                                 utf8Path(user / "date-另存-"),
+                             0),
+              0u)
+        << saved[0];
+    EXPECT_TRUE(contains(saved[0], "\n本次的数值和日志已保存到--" + utf8Path(temporary / copies[0])))
+        << saved[0];
+    EXPECT_EQ(readRecordBytes(readBytes(temporary / copies[0])).params[P::p], kLater[P::p]);
+}
+
 } // namespace
 } // namespace cheheng
