@@ -207,6 +207,12 @@ find_window() { # title pattern
   echo "no window named $1" >&2
   return 1
 }
+gone() { # title pattern: waits until no window of the program has it
+  for _ in $(seq 100); do
+    [[ -z $(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true) ]] && return 0
+    sleep 0.1
+  done
+}
 field() { # Alt key of a field's label, then its new text (Tab to leave it)
   xdotool key "alt+$1"; xdotool key ctrl+a; xdotool type --delay 15 -- "$2"; xdotool key Tab
 }
@@ -242,21 +248,23 @@ shot 20-preview-walked 2
 field i '0.002'
 xdotool key alt+m; sleep 0.2; xdotool key Home; xdotool key Down; xdotool key Return # CASS .dat
 xdotool key alt+s
-sleep 1
+find_window '^导出逐桩坐标$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/cancelled.dat"; xdotool key Return
+gone '^导出逐桩坐标$'
 shot 21-export-under-way 0.6
+xdotool windowactivate --sync "$stakes" >/dev/null 2>&1 || true
 xdotool key alt+c
-shot 22-export-cancelled 1
+shot 22-export-cancelled 1.5
 [[ ! -e "$work/routes/cancelled.dat" ]] || echo "cancelled.dat was written" >&2
 
 # Every 20 m again; the stake table and the plan at 1:2000 as a PDF.
 field i '20'
 xdotool key alt+s
-sleep 1
+find_window '^导出逐桩坐标$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/stakes.dat"; xdotool key Return
 shot 23-exported 1.5
 xdotool key alt+d
-sleep 1
+find_window '^导出 PDF$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/stakes.pdf"; xdotool key Return
 shot 24-pdf-written 3
 if [[ -f "$work/routes/stakes.pdf" ]]; then
@@ -277,7 +285,7 @@ batch=$(find_window '^批量检核 - ')
 wmctrl -i -r "$batch" -e 0,200,80,1200,620 || true
 sleep 0.5
 xdotool key alt+o
-sleep 1
+find_window '^打开实测点文件$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/points.dat"; xdotool key Return
 shot 26-batch-check 1.2
 xdotool key Escape
@@ -296,7 +304,7 @@ sleep 0.8
 
 # 线路 > 另存为: the route as a workbook.
 xdotool key alt+r; sleep 0.3; xdotool key a
-sleep 1
+find_window '^线路另存为$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/route.xlsx"; xdotool key Return
 shot 28-saved-as-workbook 1.2
 [[ -f "$work/routes/route.xlsx" ]] || echo "the workbook was not written" >&2

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -67,10 +66,15 @@ TEST(HelpFile, DescribesEveryCommandLineOption) {
     const std::string text = helpText();
     const std::string usage = cheheng::cli::helpText();
     std::set<std::string> options;
-    const std::regex option("(^|[\\s（(])(--[a-z][a-z-]*|-o)\\b");
-    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator();
-         ++it)
-        options.insert((*it)[2].str());
+    // The options: "--" and lower-case letters or hyphens after a blank, and -o.
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        if (at > 0 && usage[at - 1] != ' ' && usage[at - 1] != '\n') continue;
+        std::size_t end = at + 2;
+        while (end < usage.size() && ((usage[end] >= 'a' && usage[end] <= 'z') || usage[end] == '-'))
+            ++end;
+        if (end > at + 2) options.insert(usage.substr(at, end - at));
+    }
+    if (usage.find(" -o ") != std::string::npos) options.insert("-o ");
     EXPECT_GE(options.size(), 20u);
     for (const std::string& o : options)
         EXPECT_NE(text.find(o), std::string::npos) << o;
