@@ -75,7 +75,13 @@ StakeListDialog::StakeListDialog(Environment env, RouteDocument* document, QWidg
     layout->addWidget(preview_, 1);
     layout->addWidget(buildOutput());
 
-    connect(model_, &StakePreviewModel::walkAdvanced, this, &StakeListDialog::showCount);
+    // The count's line a few times a second while the walk goes on, not at every
+    // slice: each new text lays the dialog out again.
+    connect(model_, &StakePreviewModel::walkAdvanced, this, [this] {
+        if (countShown_.isValid() && countShown_.elapsed() < 250) return;
+        countShown_.start();
+        showCount();
+    });
     connect(model_, &StakePreviewModel::walkDone, this, [this] {
         showCount();
         emit stakesReady(model_->marks());

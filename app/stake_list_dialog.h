@@ -3,6 +3,7 @@
 // export to point files and the stake table, print and PDF. Long work (export,
 // print) runs beside the window with a progress bar and a cancel button.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 #include "environment.h"
@@ -103,6 +104,7 @@ class StakeListDialog : public QDialog {
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QTimer* poll_ = nullptr;
+    QElapsedTimer countShown_;
 };
 
 } // namespace cheheng

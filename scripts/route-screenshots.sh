@@ -252,9 +252,11 @@ find_window '^导出逐桩坐标$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/cancelled.dat"; xdotool key Return
 gone '^导出逐桩坐标$'
 shot 21-export-under-way 0.6
-xdotool windowactivate --sync "$stakes" >/dev/null 2>&1 || true
-xdotool key alt+c
-shot 22-export-cancelled 1.5
+# 取消, clicked: the button stands left of 关闭 at the dialog's bottom right.
+read -r sx sy sw sh < <(geometry_of "$stakes")
+xdotool mousemove "$((sx + sw - 139))" "$((sy + sh - 26))" click 1
+# (With 4.6 million rows the window answers the click within seconds on Xvfb.)
+shot 22-export-cancelled 8
 [[ ! -e "$work/routes/cancelled.dat" ]] || echo "cancelled.dat was written" >&2
 
 # Every 20 m again; the stake table and the plan at 1:2000 as a PDF.
