@@ -453,6 +453,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::finish(bool pause, bool mayAsk) {
     if (closing_) return;
     closing_ = true;
+    // Past this point nobody is asked about a changed route: the program ends with
+    // its record saved (closed by the user, the route was asked about already).
+    routes_->programEnding();
     // The placement is the frame as the user closed it; the window goes at once.
     const QRect frame = frameGeometry();
     const bool minimized = isMinimized();

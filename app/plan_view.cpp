@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -28,21 +29,6 @@ constexpr int kClickSlack = 4;
 const QColor kStraightColour(30, 30, 30);
 const QColor kArcColour(210, 30, 30);
 const QColor kTransitionColour(20, 110, 220);
-const QColor kTangentColour(120, 120, 120);
-const QColor kKeyColour(0, 110, 40);
-const QColor kStationColour(60, 60, 60);
-
-QColor colourOf(route::ElementKind kind) {
-    switch (kind) {
-    case route::ElementKind::Straight:
-        return kStraightColour;
-    case route::ElementKind::Arc:
-        return kArcColour;
-    case route::ElementKind::Transition:
-        return kTransitionColour;
-    }
-    return kStraightColour;
-}
 
 QPen cosmeticPen(const QColor& colour, double width, Qt::PenStyle style = Qt::SolidLine) {
     QPen pen(colour, width, style);
@@ -56,7 +42,198 @@ QPointF rightNormal(double azimuthDeg) {
     return {std::cos(a), std::sin(a)};
 }
 
+// The centre line, each element in the colour of its kind. Drawn from the points
+// within the exposed part only, and of those only the ones that lie at least a
+// pixel from the last one drawn, so that a frame of the whole route strokes about
+// as many segments as it has pixels of line, not every point of every element.
+class CentreLineItem : public QGraphicsItem {
+  public:
+    explicit CentreLineItem(const PlanDrawing& drawing) : line_(drawing.polyline), runs_(drawing.runs) {
+        bounds_ = line_.boundingRect();
+    }
+    QRectF boundingRect() const override {
+        const double room = std::max({bounds_.width(), bounds_.height(), 100.0});
+        return bounds_.adjusted(-room, -room, room, room);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QTransform t = painter->worldTransform();
+        const double ppm = std::hypot(t.m11(), t.m12());
+        if (!(ppm > 0)) return;
+        const QRectF exposed = option->exposedRect.adjusted(-4 / ppm, -4 / ppm, 4 / ppm, 4 / ppm);
+        painter->save();
+        painter->resetTransform();
+        for (int kind = 0; kind < 3; ++kind) {
+            QPen pen(planColour(static_cast<route::ElementKind>(kind)), 2.2);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            for (const PlanDrawing::Run& run : runs_) {
+                if (static_cast<int>(run.kind) != kind) continue;
+                shown_.clear();
+                for (int k = run.first; k < run.last; ++k) {
+                    const QPointF a = line_[k], b = line_[k + 1];
+                    const QRectF box = QRectF(a, b).normalized();
+                    if (!exposed.intersects(box.adjusted(-1e-9, -1e-9, 1e-9, 1e-9))) {
+                        flush(painter); // the line leaves the exposed part
+                        continue;
+                    }
+                    if (shown_.empty()) shown_.push_back(t.map(a));
+                    const QPointF q = t.map(b);
+                    const QPointF step = q - shown_.back();
+                    if (std::abs(step.x()) + std::abs(step.y()) >= 1.0 || k + 1 == run.last)
+                        shown_.push_back(q);
+                }
+                flush(painter);
+            }
+        }
+        painter->restore();
+    }
+
+  private:
+    void flush(QPainter* painter) {
+        if (shown_.size() >= 2) painter->drawPolyline(shown_.data(), static_cast<int>(shown_.size()));
+        shown_.clear();
+    }
+    QPolygonF line_;
+    std::vector<PlanDrawing::Run> runs_;
+    QRectF bounds_;
+    std::vector<QPointF> shown_; // the device points of one stretch under way
+};
+
+// The stakes of a stake list: a single item that draws every stake within the
+// exposed part as a dot of a few pixels, whatever the zoom.
+class StakesItem : public QGraphicsItem {
+  public:
+    StakesItem(const StakeMarks& marks, const PlanDrawing& drawing) {
+        setFlag(ItemUsesExtendedStyleOption);
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        auto place = [&](const std::vector<route::Point>& from, std::vector<QPointF>& to) {
+            to.reserve(from.size());
+            for (const route::Point& p : from) {
+                const QPointF s = drawing.toScene(p);
+                to.push_back(s);
+                x0 = std::min(x0, s.x());
+                y0 = std::min(y0, s.y());
+                x1 = std::max(x1, s.x());
+                y1 = std::max(y1, s.y());
+            }
+        };
+        place(marks.side, side_);
+        place(marks.centre, centre_);
+        if (x0 <= x1) bounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+    QRectF boundingRect() const override {
+        // The dots keep their size in pixels: room for them at any zoom is taken
+        // in paint(), so the item claims the scene around its stakes.
+        const double room = std::max({bounds_.width(), bounds_.height(), 100.0});
+        return bounds_.adjusted(-room, -room, room, room);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QTransform t = painter->worldTransform();
+        const double ppm = std::hypot(t.m11(), t.m12());
+        if (!(ppm > 0)) return;
+        const QRectF exposed = option->exposedRect.adjusted(-6 / ppm, -6 / ppm, 6 / ppm, 6 / ppm);
+        painter->save();
+        painter->resetTransform();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        auto draw = [&](const std::vector<QPointF>& points, const QColor& colour, double size) {
+            shown_.clear();
+            for (const QPointF& p : points) {
+                if (!exposed.contains(p)) continue;
+                const QPointF q = t.map(p);
+                // One dot a pixel: a stake on the pixel of the one before adds nothing.
+                if (!shown_.empty() && std::abs(q.x() - shown_.back().x()) < 1 &&
+                    std::abs(q.y() - shown_.back().y()) < 1)
+                    continue;
+                shown_.push_back(q);
+            }
+            if (shown_.empty()) return;
+            QPen pen(colour, size, Qt::SolidLine, Qt::RoundCap);
+            painter->setPen(pen);
+            painter->drawPoints(shown_.data(), static_cast<int>(shown_.size()));
+        };
+        draw(side_, kSideStakeColour, 4);
+        draw(centre_, kCentreStakeColour, 5);
+        painter->restore();
+    }
+
+  private:
+    std::vector<QPointF> centre_, side_;
+    std::vector<QPointF> shown_; // the points of one paint, in device pixels
+    QRectF bounds_;
+};
+
 } // namespace
+
+QColor planColour(route::ElementKind kind) {
+    switch (kind) {
+    case route::ElementKind::Straight:
+        return kStraightColour;
+    case route::ElementKind::Arc:
+        return kArcColour;
+    case route::ElementKind::Transition:
+        return kTransitionColour;
+    }
+    return kStraightColour;
+}
+
+PlanDrawing planDrawing(const route::Route& route) {
+    PlanDrawing d;
+    const route::Alignment& plan = route.plan();
+    const auto elements = plan.elements();
+    d.origin = elements.front().origin;
+
+    // The centre line: one path for each kind of element.
+    for (const route::Element& e : elements) {
+        const double turn = std::max(std::abs(e.startCurvature), std::abs(e.endCurvature)) * e.length;
+        int n = 1;
+        if (e.kind() != route::ElementKind::Straight)
+            n = static_cast<int>(
+                std::clamp(std::max(std::ceil(turn / 0.004), std::ceil(e.length / 5)), 4.0, 4000.0));
+        QPainterPath& path = d.lines[static_cast<int>(e.kind())];
+        path.moveTo(d.toScene(e.origin));
+        if (d.polyline.isEmpty()) d.polyline << d.toScene(e.origin);
+        d.runs.push_back({e.kind(), static_cast<int>(d.polyline.size()) - 1, 0});
+        for (int k = 1; k <= n; ++k) {
+            const double at = k == n ? e.end() : e.start + e.length * k / n;
+            const QPointF p = d.toScene(plan.at(std::min(at, plan.endDistance())).centre);
+            path.lineTo(p);
+            d.polyline << p;
+        }
+        d.runs.back().last = static_cast<int>(d.polyline.size()) - 1;
+    }
+    d.bounds = d.lines[0].boundingRect() | d.lines[1].boundingRect() | d.lines[2].boundingRect();
+
+    // Tangents through the JDs, and the JDs of the curves.
+    if (const auto* jd = std::get_if<route::JdTable>(&route.tables().plan)) {
+        for (std::size_t i = 0; i < jd->rows.size(); ++i) {
+            const QPointF p = d.toScene(jd->rows[i].point);
+            if (i == 0)
+                d.tangents.moveTo(p);
+            else
+                d.tangents.lineTo(p);
+        }
+        d.bounds |= d.tangents.boundingRect();
+        for (const route::CurveElements& c : plan.curves())
+            d.jds.push_back({d.toScene(c.point), QPointF(0, -1), QString::fromStdString(c.name), 0});
+    }
+
+    // Every 100 m, labelled on the right; each kilometre before the hundreds.
+    for (const auto& [distance, value] :
+         roundStations(route, 100, plan.startDistance(), plan.endDistance())) {
+        const route::PlanPoint at = plan.at(distance);
+        const bool km = std::fmod(std::abs(value), 1000) < 1e-6;
+        d.ticks.push_back({d.toScene(at.centre), rightNormal(at.azimuth),
+                           QString::fromStdString(route.format(distance, 0)), km ? 1 : 2});
+    }
+
+    // The key points, labelled on the left.
+    for (const route::KeyPoint& k : plan.keyPoints())
+        d.keys.push_back({d.toScene(k.point), -rightNormal(k.azimuth),
+                          QString::fromStdString(k.name) + QLatin1Char(' ') +
+                              QString::fromStdString(route.format(k.distance)),
+                          0});
+    return d;
+}
 
 double niceStep(double least) {
     if (!(least > 0) || !std::isfinite(least)) return 1;
@@ -107,11 +284,11 @@ PlanView::PlanView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphic
 }
 
 QPointF PlanView::toScene(route::Point p) const {
-    return {p.y - origin_.y, -(p.x - origin_.x)};
+    return drawing_.toScene(p);
 }
 
 route::Point PlanView::fromScene(QPointF s) const {
-    return {origin_.x - s.y(), origin_.y + s.x()};
+    return drawing_.fromScene(s);
 }
 
 double PlanView::pixelsPerMetre() const {
@@ -133,85 +310,52 @@ void PlanView::rebuild() {
     labels_.clear();
     hundredTicks_.clear();
     mark_ = nullptr;
+    stakesItem_ = nullptr;
+    stakes_.reset();
     scene_->clear();
     if (!route_) {
+        drawing_ = {};
         bounds_ = {};
         return;
     }
-    const route::Alignment& plan = route_->plan();
-    const auto elements = plan.elements();
-    origin_ = elements.front().origin;
+    drawing_ = planDrawing(*route_);
+    const PlanDrawing& d = drawing_;
+    auto* line = new CentreLineItem(d);
+    line->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    line->setZValue(2);
+    scene_->addItem(line);
+    bounds_ = d.bounds;
 
-    // The centre line: one path for each kind of element.
-    QPainterPath paths[3];
-    for (const route::Element& e : elements) {
-        const double turn = std::max(std::abs(e.startCurvature), std::abs(e.endCurvature)) * e.length;
-        int n = 1;
-        if (e.kind() != route::ElementKind::Straight)
-            n = static_cast<int>(
-                std::clamp(std::max(std::ceil(turn / 0.004), std::ceil(e.length / 5)), 4.0, 4000.0));
-        QPainterPath& path = paths[static_cast<int>(e.kind())];
-        path.moveTo(toScene(e.origin));
-        for (int k = 1; k <= n; ++k) {
-            const double d = k == n ? e.end() : e.start + e.length * k / n;
-            path.lineTo(toScene(plan.at(std::min(d, plan.endDistance())).centre));
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        auto* item =
-            scene_->addPath(paths[k], cosmeticPen(colourOf(static_cast<route::ElementKind>(k)), 2.2));
-        item->setZValue(2);
-    }
-    bounds_ = (paths[0].boundingRect() | paths[1].boundingRect() | paths[2].boundingRect());
-
-    // Tangents through the JDs, dashed, with the JDs marked.
-    if (const auto* jd = std::get_if<route::JdTable>(&route_->tables().plan)) {
-        QPainterPath tangents;
-        for (std::size_t i = 0; i < jd->rows.size(); ++i) {
-            const QPointF p = toScene(jd->rows[i].point);
-            if (i == 0)
-                tangents.moveTo(p);
-            else
-                tangents.lineTo(p);
-        }
-        scene_->addPath(tangents, cosmeticPen(kTangentColour, 1, Qt::DashLine))->setZValue(1);
-        bounds_ |= tangents.boundingRect();
-        for (const route::CurveElements& c : plan.curves()) {
-            const QPointF p = toScene(c.point);
-            auto* dot = scene_->addEllipse(-3, -3, 6, 6, cosmeticPen(kTangentColour, 1), QBrush(Qt::white));
-            dot->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-            dot->setPos(p);
-            dot->setZValue(3);
-            addLabel(QString::fromStdString(c.name), p, QPointF(0, -1), 0, kTangentColour);
-        }
+    // Tangents dashed, with the JDs marked.
+    if (!d.tangents.isEmpty())
+        scene_->addPath(d.tangents, cosmeticPen(kPlanTangentColour, 1, Qt::DashLine))->setZValue(1);
+    for (const PlanDrawing::Mark& m : d.jds) {
+        auto* dot = scene_->addEllipse(-3, -3, 6, 6, cosmeticPen(kPlanTangentColour, 1), QBrush(Qt::white));
+        dot->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        dot->setPos(m.at);
+        dot->setZValue(3);
+        addLabel(m.label, m.at, m.normal, 0, kPlanTangentColour);
     }
 
-    // Every 100 m a tick across the line, longer at each kilometre; labels on the right.
-    for (const auto& [distance, value] :
-         roundStations(*route_, 100, plan.startDistance(), plan.endDistance())) {
-        const route::PlanPoint at = plan.at(distance);
-        const QPointF p = toScene(at.centre);
-        const QPointF n = rightNormal(at.azimuth);
-        const bool km = std::fmod(std::abs(value), 1000) < 1e-6;
+    // Every 100 m a tick across the line, longer at each kilometre.
+    for (const PlanDrawing::Mark& m : d.ticks) {
+        const bool km = m.priority == 1;
         const double half = km ? 8 : 5;
-        auto* tick = scene_->addLine(QLineF(-n * half, n * half), cosmeticPen(kStationColour, km ? 1.6 : 1));
+        auto* tick = scene_->addLine(QLineF(-m.normal * half, m.normal * half),
+                                     cosmeticPen(kPlanStationColour, km ? 1.6 : 1));
         tick->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-        tick->setPos(p);
+        tick->setPos(m.at);
         tick->setZValue(3);
         if (!km) hundredTicks_.push_back(tick);
-        addLabel(QString::fromStdString(route_->format(distance, 0)), p, n, km ? 1 : 2, kStationColour);
+        addLabel(m.label, m.at, m.normal, m.priority, kPlanStationColour);
     }
 
-    // The key points, labelled on the left.
-    for (const route::KeyPoint& k : plan.keyPoints()) {
-        const QPointF p = toScene(k.point);
-        auto* dot = scene_->addEllipse(-3.5, -3.5, 7, 7, cosmeticPen(kKeyColour, 1.4), QBrush(Qt::white));
+    for (const PlanDrawing::Mark& m : d.keys) {
+        auto* dot = scene_->addEllipse(-3.5, -3.5, 7, 7, cosmeticPen(kPlanKeyColour, 1.4), QBrush(Qt::white));
         dot->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-        dot->setPos(p);
+        dot->setPos(m.at);
         dot->setZValue(4);
-        addLabel(QString::fromStdString(k.name) + QLatin1Char(' ') +
-                     QString::fromStdString(route_->format(k.distance)),
-                 p, -rightNormal(k.azimuth), 0, kKeyColour);
+        addLabel(m.label, m.at, m.normal, 0, kPlanKeyColour);
     }
 
     // Room around the route to pan into.
@@ -219,6 +363,21 @@ void PlanView::rebuild() {
     bounds_ = bounds_.adjusted(-1, -1, 1, 1);
     scene_->setSceneRect(bounds_.adjusted(-2 * size, -2 * size, 2 * size, 2 * size));
     scheduleDeclutter();
+}
+
+void PlanView::setStakes(std::shared_ptr<const StakeMarks> stakes) {
+    if (stakesItem_) {
+        scene_->removeItem(stakesItem_);
+        delete stakesItem_;
+        stakesItem_ = nullptr;
+    }
+    stakes_ = route_ ? std::move(stakes) : nullptr;
+    if (stakes_) {
+        stakesItem_ = new StakesItem(*stakes_, drawing_);
+        stakesItem_->setZValue(3.5);
+        scene_->addItem(stakesItem_);
+    }
+    viewport()->update();
 }
 
 void PlanView::addLabel(const QString& text, QPointF at, QPointF normal, int priority, const QColor& colour) {
@@ -439,6 +598,16 @@ void PlanView::drawForeground(QPainter* painter, const QRectF& rect) {
         painter->drawText(QPointF(view.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1),
                           QString::fromUtf8(l.text));
         y += 16;
+    }
+    if (stakes_) {
+        for (const auto& [colour, text] : {std::pair{kCentreStakeColour, QStringLiteral("中桩")},
+                                           std::pair{kSideStakeColour, QStringLiteral("边桩")}}) {
+            painter->setPen(QPen(colour, 5, Qt::SolidLine, Qt::RoundCap));
+            painter->drawPoint(QPointF(view.left() + 22, y + 7));
+            painter->setPen(Qt::black);
+            painter->drawText(QPointF(view.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1), text);
+            y += 16;
+        }
     }
     if (stale_) {
         painter->setPen(QColor(190, 0, 0));

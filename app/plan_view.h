@@ -8,6 +8,7 @@
 // downwards), both measured from the route's start, so that the scene's numbers
 // stay small however large the coordinates of the survey.
 #include <QGraphicsView>
+#include <QPainterPath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,51 @@ std::vector<std::pair<double, double>> roundStations(const route::Route& route, 
 // A step of 1, 2 or 5 times a power of ten at least `least`.
 double niceStep(double least);
 
+// What the plan shows of a route, in scene coordinates (metres: x the easting and y
+// the northing turned down, from `origin`): the screen's view and the printed plan
+// are drawn from it alike.
+struct PlanDrawing {
+    struct Mark {
+        QPointF at;     // on the line
+        QPointF normal; // the side its label goes to (a unit vector, screen y down)
+        QString label;
+        int priority = 0; // 0 key points and JDs, 1 kilometres, 2 hundreds
+    };
+    route::Point origin;
+    QPainterPath lines[3]; // the centre line, by route::ElementKind
+    QPolygonF polyline;    // the same points, the whole centre line in its order
+    struct Run {
+        route::ElementKind kind;
+        int first = 0, last = 0; // of polyline, both included: one element
+    };
+    std::vector<Run> runs;
+    QPainterPath tangents;   // through the JDs (a JD table only)
+    std::vector<Mark> jds;   // the JDs of the curves
+    std::vector<Mark> ticks; // every 100 m of shown station (priority 1 at each kilometre)
+    std::vector<Mark> keys;  // the key points, labelled with name and station
+    QRectF bounds;           // of the lines and tangents
+
+    QPointF toScene(route::Point p) const { return {p.y - origin.y, -(p.x - origin.x)}; }
+    route::Point fromScene(QPointF s) const { return {origin.x - s.y(), origin.y + s.x()}; }
+};
+PlanDrawing planDrawing(const route::Route& route);
+
+// The colours of the plan, on screen and on paper.
+QColor planColour(route::ElementKind kind);
+inline const QColor kPlanTangentColour(120, 120, 120);
+inline const QColor kPlanKeyColour(0, 110, 40);
+inline const QColor kPlanStationColour(60, 60, 60);
+inline const QColor kCentreStakeColour(230, 120, 0);
+inline const QColor kSideStakeColour(150, 60, 200);
+
+// The stakes of a stake list as the plan shows them: centre stakes and side stakes,
+// and the centre stakes' design elevations for the profile.
+struct StakeMarks {
+    std::vector<route::Point> centre, side;
+    std::vector<std::pair<double, double>> elevations; // (internal distance, design elevation)
+    QString title;                                     // what list they come from, for the legend
+};
+
 class PlanView : public QGraphicsView {
     Q_OBJECT
   public:
@@ -45,6 +91,11 @@ class PlanView : public QGraphicsView {
     double pixelsPerMetre() const;
     // The point of a query, marked with a cross; nullopt removes the mark.
     void markPoint(std::optional<route::Point> point);
+    // The stakes of the last stake list; null removes them. They go with their
+    // route: a new route removes them.
+    void setStakes(std::shared_ptr<const StakeMarks> stakes);
+    const StakeMarks* stakes() const { return stakes_.get(); }
+    const PlanDrawing& drawing() const { return drawing_; }
 
     QPointF toScene(route::Point p) const;
     route::Point fromScene(QPointF s) const;
@@ -79,8 +130,10 @@ class PlanView : public QGraphicsView {
     QGraphicsScene* scene_;
     std::shared_ptr<const route::Route> route_;
     bool stale_ = false;
-    route::Point origin_;
+    PlanDrawing drawing_;
     QRectF bounds_;
+    std::shared_ptr<const StakeMarks> stakes_;
+    QGraphicsItem* stakesItem_ = nullptr;
     std::vector<Label> labels_;
     std::vector<QGraphicsItem*> hundredTicks_;
     QGraphicsItem* mark_ = nullptr;

@@ -57,9 +57,15 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
 }
 
 void ProfileView::setRoute(std::shared_ptr<const route::Route> route, bool stale) {
+    if (route != route_) stakes_.reset();
     route_ = std::move(route);
     stale_ = stale;
     findRange();
+    update();
+}
+
+void ProfileView::setStakes(std::shared_ptr<const StakeMarks> stakes) {
+    stakes_ = route_ ? std::move(stakes) : nullptr;
     update();
 }
 
@@ -212,6 +218,22 @@ void ProfileView::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(kCurveColour, 1.2));
         for (double d : {c.startDistance, c.endDistance})
             painter.drawEllipse(toWidget(d, profile->at(std::clamp(d, d0_, d1_)).elevation), 3, 3);
+    }
+
+    // The centre stakes of the last stake list, on the design line.
+    if (stakes_ && !stakes_->elevations.empty()) {
+        std::vector<QPointF> dots;
+        dots.reserve(stakes_->elevations.size());
+        double lastX = -1e9;
+        for (const auto& [d, z] : stakes_->elevations) {
+            if (d < d0_ || d > d1_) continue;
+            const QPointF p = toWidget(d, z);
+            if (p.x() - lastX < 0.5 && !dots.empty()) continue; // one dot a half pixel
+            lastX = p.x();
+            dots.push_back(p);
+        }
+        painter.setPen(QPen(kCentreStakeColour, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
     }
 
     // The PVIs: a triangle, a line down to the design line, the label above.

@@ -11,6 +11,8 @@
 
 namespace cheheng {
 
+struct StakeMarks;
+
 class ProfileView : public QWidget {
     Q_OBJECT
   public:
@@ -19,6 +21,10 @@ class ProfileView : public QWidget {
     void setRoute(std::shared_ptr<const route::Route> route, bool stale);
     // The station of a query, marked with a line; nullopt removes it.
     void markDistance(std::optional<double> distance);
+    // The design elevations of the last stake list's centre stakes, as dots on the
+    // design line; null removes them. A new route removes them.
+    void setStakes(std::shared_ptr<const StakeMarks> stakes);
+    const StakeMarks* stakes() const { return stakes_.get(); }
 
     // Where a distance and an elevation are drawn, and back (for the tests).
     QPointF toWidget(double distance, double elevation) const;
@@ -41,6 +47,7 @@ class ProfileView : public QWidget {
     std::shared_ptr<const route::Route> route_;
     bool stale_ = false;
     std::optional<double> mark_;
+    std::shared_ptr<const StakeMarks> stakes_;
     double d0_ = 0, d1_ = 1, z0_ = 0, z1_ = 1;
 };
 

@@ -33,12 +33,12 @@ constexpr int kBlankRows = 8;
 
 // The rows of a table read back as cells for the window: the exchange writer's
 // cells without its header row; blank rows for a table without any.
-std::vector<QStringList> cellsOf(const std::vector<std::vector<std::string>>& written) {
+std::vector<QStringList> cellsOf(const std::vector<exchange::TableRow>& written) {
     std::vector<QStringList> rows;
     for (std::size_t r = 1; r < written.size(); ++r) {
         QStringList row;
-        for (const std::string& cell : written[r])
-            row << QString::fromStdString(cell);
+        for (const exchange::TableCell& cell : written[r])
+            row << QString::fromStdString(exchange::cellText(cell));
         rows.push_back(row);
     }
     if (rows.empty()) rows.assign(kBlankRows, QStringList());
@@ -119,17 +119,17 @@ void RouteDocument::load(const route::RouteTables& tables) {
     undo_->clear();
     if (const auto* jd = std::get_if<route::JdTable>(&tables.plan)) {
         planKind_ = RouteTableKind::Jd;
-        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableCells(*jd)));
-        table(RouteTableKind::Elements)->setRows(cellsOf(exchange::elementTableCells({})));
+        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableRows(*jd)));
+        table(RouteTableKind::Elements)->setRows(cellsOf(exchange::elementTableRows({})));
     } else {
         planKind_ = RouteTableKind::Elements;
         table(RouteTableKind::Elements)
-            ->setRows(cellsOf(exchange::elementTableCells(std::get<route::ElementTable>(tables.plan))));
-        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableCells({})));
+            ->setRows(cellsOf(exchange::elementTableRows(std::get<route::ElementTable>(tables.plan))));
+        table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableRows({})));
     }
-    table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableCells(tables.profile)));
-    table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableCells(tables.sections)));
-    table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableCells(tables.equations)));
+    table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableRows(tables.profile)));
+    table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableRows(tables.sections)));
+    table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableRows(tables.equations)));
     name_ = QString::fromStdString(tables.name);
     loading_ = false;
     lastBuilt_.reset();
@@ -221,6 +221,8 @@ void RouteDocument::recheck() {
     read(RouteTableKind::Equations, exchange::equationTableFromCells, tables.equations);
 
     route_.reset();
+    readTables_.reset();
+    if (hasPlan && readable) readTables_ = tables;
     if (hasPlan && readable) {
         route::Built<route::Route> built = route::Route::build(tables);
         for (bool error : {true, false})

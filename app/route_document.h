@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "route/route.h"
@@ -49,6 +50,9 @@ class RouteDocument : public QObject {
     // The last route that was built (the one shown while the tables are refused).
     std::shared_ptr<const route::Route> lastBuilt() const { return lastBuilt_; }
     const std::vector<RouteProblem>& problems() const { return problems_; }
+    // The tables as read from the cells, when every cell reads (whether or not the
+    // route builds from them): what a route file keeps.
+    const std::optional<route::RouteTables>& readTables() const { return readTables_; }
     int errorCount() const;
 
     // Changed since it was loaded (or last saved).
@@ -75,6 +79,7 @@ class RouteDocument : public QObject {
     QString name_;
     bool loading_ = false;
     std::shared_ptr<const route::Route> route_, lastBuilt_;
+    std::optional<route::RouteTables> readTables_;
     std::vector<RouteProblem> problems_;
 };
 

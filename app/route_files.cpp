@@ -15,6 +15,7 @@
 
 #include "exchange/landxml.h"
 #include "exchange/route_csv.h"
+#include "exchange/route_workbook.h"
 #include "message_box.h"
 #include "platform.h"
 
@@ -56,7 +57,10 @@ Place placeByName(const QString& file) {
 
 QString RouteSource::toText() const {
     QJsonObject o;
-    if (kind == Kind::LandXml) {
+    if (kind == Kind::Workbook) {
+        o[QStringLiteral("kind")] = QStringLiteral("workbook");
+        o[QStringLiteral("file")] = file;
+    } else if (kind == Kind::LandXml) {
         o[QStringLiteral("kind")] = QStringLiteral("landxml");
         o[QStringLiteral("file")] = file;
         o[QStringLiteral("alignment")] = alignment;
@@ -76,6 +80,12 @@ std::optional<RouteSource> RouteSource::fromText(const QString& text) {
     const QJsonObject o = doc.object();
     RouteSource s;
     const QString kind = o.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("workbook")) {
+        s.kind = Kind::Workbook;
+        s.file = o.value(QStringLiteral("file")).toString();
+        if (s.file.isEmpty()) return std::nullopt;
+        return s;
+    }
     if (kind == QLatin1String("landxml")) {
         s.kind = Kind::LandXml;
         s.file = o.value(QStringLiteral("file")).toString();
@@ -94,7 +104,16 @@ std::optional<RouteSource> RouteSource::fromText(const QString& text) {
     return s;
 }
 
+QStringList RouteSource::files() const {
+    if (kind != Kind::Csv) return {file};
+    QStringList out;
+    for (const QString& f : {plan, profile, sections, equations})
+        if (!f.isEmpty()) out << f;
+    return out;
+}
+
 QString RouteSource::title() const {
+    if (kind == Kind::Workbook) return QFileInfo(file).fileName();
     if (kind == Kind::LandXml)
         return QFileInfo(file).fileName() +
                (alignment.isEmpty() ? QString() : QStringLiteral("（") + alignment + QStringLiteral("）"));
@@ -144,6 +163,32 @@ RouteRead readLandXmlRoute(const RouteSource& source) {
     collect(read, out);
     if (read.ok()) out.tables = *read.value;
     return out;
+}
+
+RouteRead readWorkbookRoute(const RouteSource& source) {
+    RouteRead out;
+    exchange::RouteRead read = exchange::readRouteWorkbook(platform::toPath(source.file));
+    for (const auto& d : read.errors)
+        out.errors << qs(exchange::describe(d));
+    for (const auto& d : read.warnings)
+        out.warnings << qs(exchange::describe(d));
+    if (read.ok()) out.tables = read.tables;
+    read.errors.clear();
+    read.warnings.clear();
+    out.places = std::move(read);
+    return out;
+}
+
+RouteRead readRoute(const RouteSource& source) {
+    switch (source.kind) {
+    case RouteSource::Kind::Workbook:
+        return readWorkbookRoute(source);
+    case RouteSource::Kind::LandXml:
+        return readLandXmlRoute(source);
+    case RouteSource::Kind::Csv:
+        break;
+    }
+    return readCsvRoute(source);
 }
 
 QStringList landXmlAlignments(const QString& file, QStringList& errors) {

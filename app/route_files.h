@@ -1,11 +1,13 @@
 #pragma once
-// Where a route comes from: a LandXML file (one of its alignments) or a set of CSV
-// tables, read through exchange/. A source is what the list of recent routes keeps.
+// Where a route comes from: a route workbook (.xlsx, the program's own route file), a
+// LandXML file (one of its alignments) or a set of CSV tables, read through
+// exchange/. A source is what the list of recent routes keeps.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "exchange/route_files.h"
 #include "route/tables.h"
 
 class QComboBox;
@@ -16,9 +18,9 @@ class QLineEdit;
 namespace cheheng {
 
 struct RouteSource {
-    enum class Kind { LandXml, Csv };
+    enum class Kind { LandXml, Csv, Workbook };
     Kind kind = Kind::Csv;
-    QString file;      // LandXML: the file
+    QString file;      // LandXML, workbook: the file
     QString alignment; // LandXML: the alignment's name (empty: the file's only one)
     // CSV: the plan table (JD or element table) and the others, empty where not given.
     bool elements = false; // the plan file is an element table
@@ -29,6 +31,10 @@ struct RouteSource {
     static std::optional<RouteSource> fromText(const QString& text);
     // How the menu names it: "路线.xml（K线）", "jd.csv + profile.csv".
     QString title() const;
+    // The file that names it: the workbook, the LandXML file, the plan's table.
+    QString mainFile() const { return kind == Kind::Csv ? plan : file; }
+    // Every file it is read from.
+    QStringList files() const;
     bool operator==(const RouteSource&) const = default;
 };
 
@@ -37,10 +43,16 @@ struct RouteSource {
 struct RouteRead {
     std::optional<route::RouteTables> tables;
     QStringList errors, warnings;
+    // Where each table came from, where the reader tells it (the workbook): the
+    // route's own findings are then placed by it.
+    std::optional<exchange::RouteRead> places;
 };
 
 RouteRead readCsvRoute(const RouteSource& source);
 RouteRead readLandXmlRoute(const RouteSource& source);
+RouteRead readWorkbookRoute(const RouteSource& source);
+// Reads the route from its source, whichever kind.
+RouteRead readRoute(const RouteSource& source);
 
 // The names of a LandXML file's alignments, or its refusal in `errors`.
 QStringList landXmlAlignments(const QString& file, QStringList& errors);

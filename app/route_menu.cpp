@@ -22,7 +22,7 @@ RouteMenu::RouteMenu(Environment env, Dialogue& log, QWidget* window)
     QAction* newRoute = item("mnuRouteNew", QStringLiteral("新建线路(&N)"));
     connect(newRoute, &QAction::triggered, this, [this] { routeWindow()->newRoute(); });
     QAction* open = item("mnuRouteOpen", QStringLiteral("打开线路(&O)..."));
-    open->setToolTip(QStringLiteral("打开 LandXML 文件中的一条线路，或一组 CSV 线路表"));
+    open->setToolTip(QStringLiteral("打开线路工作簿（.xlsx）、LandXML 文件中的一条线路，或一组 CSV 线路表"));
     connect(open, &QAction::triggered, this, [this] { routeWindow()->openRoute(); });
     recent_ = new QMenu(QStringLiteral("最近打开的线路"), menu_);
     recent_->setObjectName(QStringLiteral("mnuRouteRecent"));
@@ -30,11 +30,10 @@ RouteMenu::RouteMenu(Environment env, Dialogue& log, QWidget* window)
     connect(recent_, &QMenu::aboutToShow, this, &RouteMenu::fillRecent);
     QAction* save = item("mnuRouteSave", QStringLiteral("保存线路(&S)"));
     QAction* saveAs = item("mnuRouteSaveAs", QStringLiteral("另存为(&A)..."));
-    for (QAction* a : {save, saveAs}) {
-        a->setEnabled(false);
-        a->setToolTip(kRouteSaveLater);
-        a->setStatusTip(kRouteSaveLater);
-    }
+    save->setToolTip(QStringLiteral("保存到线路工作簿（.xlsx）：打开的是线路工作簿时写回原文件，否则另存"));
+    saveAs->setToolTip(QStringLiteral("把线路保存为一个新的线路工作簿（.xlsx）"));
+    connect(save, &QAction::triggered, this, [this] { routeWindow()->saveRoute(); });
+    connect(saveAs, &QAction::triggered, this, [this] { routeWindow()->saveRouteAs(); });
     QAction* exportXml = item("mnuRouteExportLandXml", QStringLiteral("导出 LandXML(&E)..."));
     connect(exportXml, &QAction::triggered, this, [this] { routeWindow()->exportLandXml(); });
     QAction* show = item("mnuRouteShowWindow", QStringLiteral("显示线路窗口(&W)"));
@@ -67,7 +66,7 @@ void RouteMenu::fillRecent() {
     for (int k = 0; k < recent.size(); ++k) {
         const RouteSource source = recent[k];
         QAction* a = recent_->addAction(QStringLiteral("&%1 ").arg(k + 1) + source.title());
-        a->setToolTip(source.kind == RouteSource::Kind::LandXml ? source.file : source.plan);
+        a->setToolTip(source.mainFile());
         connect(a, &QAction::triggered, this, [this, source] {
             RouteWindow* w = routeWindow();
             if (w->confirmDiscard()) w->openSource(source);
@@ -81,6 +80,10 @@ bool RouteMenu::closeForExit() {
     if (!routeWindow_->confirmDiscard()) return false;
     routeWindow_->hide();
     return true;
+}
+
+void RouteMenu::programEnding() {
+    if (routeWindow_) routeWindow_->setProgramEnding();
 }
 
 } // namespace cheheng

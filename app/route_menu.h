@@ -14,10 +14,6 @@ namespace cheheng {
 
 class RouteWindow;
 
-// Why 保存线路 and 另存为 cannot be chosen yet.
-inline const QString kRouteSaveLater =
-    QStringLiteral("线路工作簿（.xlsx）尚未接入，暂不能保存线路；可用“导出 LandXML”保存平面和纵断面");
-
 class RouteMenu : public QObject {
     Q_OBJECT
   public:
@@ -32,6 +28,8 @@ class RouteMenu : public QObject {
     // Before the program closes: asks about a changed route; false when the user
     // keeps it (the program stays open). Otherwise the route window is hidden.
     bool closeForExit();
+    // The program ends (its record saved): the route window goes without asking.
+    void programEnding();
 
   private:
     void fillRecent();

@@ -19,27 +19,27 @@ QString qs(const std::string& text) {
 QStringList headersOf(RouteTableKind kind) {
     // The headers the exchange writers give each table: the first name of each
     // column, which its reader knows.
-    std::vector<std::vector<std::string>> cells;
+    std::vector<exchange::TableRow> cells;
     switch (kind) {
     case RouteTableKind::Jd:
-        cells = exchange::jdTableCells({});
+        cells = exchange::jdTableRows({});
         break;
     case RouteTableKind::Elements:
-        cells = exchange::elementTableCells({});
+        cells = exchange::elementTableRows({});
         break;
     case RouteTableKind::Profile:
-        cells = exchange::profileTableCells({});
+        cells = exchange::profileTableRows({});
         break;
     case RouteTableKind::Sections:
-        cells = exchange::sectionTableCells({});
+        cells = exchange::sectionTableRows({});
         break;
     case RouteTableKind::Equations:
-        cells = exchange::equationTableCells({});
+        cells = exchange::equationTableRows({});
         break;
     }
     QStringList out;
-    for (const std::string& h : cells.front())
-        out << qs(h);
+    for (const exchange::TableCell& h : cells.front())
+        out << qs(exchange::cellText(h));
     return out;
 }
 

@@ -22,19 +22,23 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "batch_check.h"
 #include "core/number_text.h"
 #include "exchange/file_diagnostic.h"
 #include "exchange/landxml.h"
+#include "exchange/route_workbook.h"
 #include "message_box.h"
 #include "plan_view.h"
 #include "platform.h"
 #include "profile_view.h"
 #include "route_queries.h"
+#include "stake_list_dialog.h"
 
 namespace cheheng {
 
@@ -278,6 +282,19 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     dmsAction_->setChecked(dms_);
     connect(dmsAction_, &QAction::toggled, this, &RouteWindow::setAnglesDms);
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
+    tools->setObjectName(QStringLiteral("routeWindowToolsMenu"));
+    QAction* stakes = tools->addAction(QStringLiteral("逐桩坐标表(&T)..."));
+    stakes->setObjectName(QStringLiteral("routeStakeList"));
+    stakes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    stakes->setToolTip(QStringLiteral("按桩距、主点、加桩列出中桩和边桩坐标，导出点文件、打印或导出 PDF"));
+    connect(stakes, &QAction::triggered, this, &RouteWindow::showStakeList);
+    QAction* batch = tools->addAction(QStringLiteral("批量检核(&B)..."));
+    batch->setObjectName(QStringLiteral("routeBatchCheck"));
+    batch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    batch->setToolTip(QStringLiteral("读入实测点文件，逐点求桩号、偏距、设计高程和高差，有坡率时求边坡放样"));
+    connect(batch, &QAction::triggered, this, &RouteWindow::showBatchCheck);
+
     QToolBar* bar = addToolBar(QStringLiteral("线路"));
     bar->setObjectName(QStringLiteral("routeToolBar"));
     bar->setMovable(false);
@@ -289,6 +306,9 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     bar->addSeparator();
     bar->addAction(fit);
     bar->addAction(dmsAction_);
+    bar->addSeparator();
+    bar->addAction(stakes);
+    bar->addAction(batch);
 }
 
 QWidget* RouteWindow::buildTables() {
@@ -488,6 +508,7 @@ void RouteWindow::setAnglesDms(bool dms) {
     settings->endGroup();
     settings->sync();
     fillComputed();
+    if (stakeList_) stakeList_->setAnglesDms(dms_);
 }
 
 RouteTableView* RouteWindow::currentTableView() const {
@@ -567,15 +588,17 @@ bool RouteWindow::confirmDiscard() {
     MessageBox box(QMessageBox::Question, kAppTitle, QStringLiteral("线路“%1”已修改，尚未保存。").arg(name),
                    QMessageBox::NoButton, isVisible() ? this : parentWidget());
     box.setObjectName(QStringLiteral("UnsavedRouteQuestion"));
-    box.setInformativeText(QStringLiteral("继续将丢失这些修改。线路工作簿尚不能保存；"
-                                          "需要留下线路时，可先用“导出 LandXML”保存平面和纵断面。"));
+    box.setInformativeText(QStringLiteral("要先把线路保存到线路工作簿（.xlsx）吗？不保存，这些修改将丢失。"));
+    QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("save"));
     QPushButton* discard = box.addButton(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discard"));
     QPushButton* keep = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     keep->setObjectName(QStringLiteral("cancel"));
-    box.setDefaultButton(keep);
+    box.setDefaultButton(save);
     box.setEscapeButton(keep);
     box.exec();
+    if (box.clickedButton() == save) return saveRoute();
     return box.clickedButton() == discard;
 }
 
@@ -589,6 +612,8 @@ void RouteWindow::forgetAnswers() {
 void RouteWindow::newRoute() {
     if (!confirmDiscard()) return;
     doc_->clear();
+    source_.reset();
+    stamps_.clear();
     forgetAnswers();
     showInFront();
     tabs_->setCurrentWidget(planTable_);
@@ -601,26 +626,29 @@ void RouteWindow::openRoute() {
     QFileDialog dialog(isVisible() ? this : parentWidget(), QStringLiteral("打开线路"));
     dialog.setObjectName(QStringLiteral("OpenRouteDialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({QStringLiteral("线路文件 (*.xml *.csv)"), QStringLiteral("LandXML 文件 (*.xml)"),
+    dialog.setNameFilters({QStringLiteral("线路文件 (*.xlsx *.xml *.csv)"),
+                           QStringLiteral("线路工作簿 (*.xlsx)"), QStringLiteral("LandXML 文件 (*.xml)"),
                            QStringLiteral("CSV 线路表 (*.csv)"), QStringLiteral("所有文件 (*)")});
     dialog.setOptions(dialogOptions());
     const QList<RouteSource> recent = recentRoutes(env_);
-    if (!recent.isEmpty())
-        dialog.setDirectory(QFileInfo(recent.front().kind == RouteSource::Kind::LandXml ? recent.front().file
-                                                                                        : recent.front().plan)
-                                .absolutePath());
+    if (!recent.isEmpty()) dialog.setDirectory(QFileInfo(recent.front().mainFile()).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QStringList files = dialog.selectedFiles();
-    QStringList xml, csv;
-    for (const QString& f : files)
-        (QFileInfo(f).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? csv : xml) << f;
-    if (!xml.isEmpty() && (files.size() > 1)) {
-        showMessage(this, QStringLiteral("LandXML 文件请单独打开；CSV 线路表可以几个一起选。"),
+    QStringList xml, csv, xlsx;
+    for (const QString& f : files) {
+        const QString suffix = QFileInfo(f).suffix().toLower();
+        (suffix == QLatin1String("csv") ? csv : suffix == QLatin1String("xlsx") ? xlsx : xml) << f;
+    }
+    if ((!xml.isEmpty() || !xlsx.isEmpty()) && (files.size() > 1)) {
+        showMessage(this, QStringLiteral("线路工作簿和 LandXML 文件请单独打开；CSV 线路表可以几个一起选。"),
                     QMessageBox::Warning);
         return;
     }
     RouteSource source;
-    if (!xml.isEmpty()) {
+    if (!xlsx.isEmpty()) {
+        source.kind = RouteSource::Kind::Workbook;
+        source.file = xlsx.front();
+    } else if (!xml.isEmpty()) {
         source.kind = RouteSource::Kind::LandXml;
         source.file = xml.front();
         QStringList errors;
@@ -653,8 +681,7 @@ void RouteWindow::openRoute() {
 
 bool RouteWindow::openSource(const RouteSource& source) {
     QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    const RouteRead read =
-        source.kind == RouteSource::Kind::LandXml ? readLandXmlRoute(source) : readCsvRoute(source);
+    const RouteRead read = readRoute(source);
     if (!read.tables) {
         showMessage(over,
                     QStringLiteral("不能打开线路“%1”，当前线路未改动。\n").arg(source.title()) +
@@ -663,16 +690,13 @@ bool RouteWindow::openSource(const RouteSource& source) {
         return false;
     }
     route::RouteTables tables = *read.tables;
-    if (tables.name.empty())
-        tables.name = QFileInfo(source.kind == RouteSource::Kind::LandXml ? source.file : source.plan)
-                          .completeBaseName()
-                          .toStdString();
+    if (tables.name.empty()) tables.name = QFileInfo(source.mainFile()).completeBaseName().toStdString();
     // The route's own findings, placed in the files they came from; the tables will
     // mark them too, by their rows.
     QStringList errors, warnings = read.warnings;
     const route::Built<route::Route> built = route::Route::build(tables);
     auto fileOf = [&](route::Table t) -> QString {
-        if (source.kind == RouteSource::Kind::LandXml) return QFileInfo(source.file).fileName();
+        if (source.kind != RouteSource::Kind::Csv) return QFileInfo(source.file).fileName();
         switch (t) {
         case route::Table::Jd:
         case route::Table::Elements:
@@ -686,12 +710,18 @@ bool RouteWindow::openSource(const RouteSource& source) {
         }
         return {};
     };
+    auto placed = [&](const route::Diagnostic& d) {
+        return qs(exchange::describe(read.places ? read.places->place(d)
+                                                 : exchange::inFile(d, fileOf(d.table).toStdString())));
+    };
     for (const route::Diagnostic& d : built.errors)
-        errors << qs(exchange::describe(exchange::inFile(d, fileOf(d.table).toStdString())));
+        errors << placed(d);
     for (const route::Diagnostic& d : built.warnings)
-        warnings << qs(exchange::describe(exchange::inFile(d, fileOf(d.table).toStdString())));
+        warnings << placed(d);
 
     doc_->load(tables);
+    source_ = source;
+    rememberStamps();
     for (QTableView* v : {planTable_, profileTable_, sectionsTable_, equationsTable_})
         v->resizeColumnsToContents();
     forgetAnswers();
@@ -710,6 +740,64 @@ bool RouteWindow::openSource(const RouteSource& source) {
     return true;
 }
 
+bool RouteWindow::saveRoute() {
+    if (source_ && source_->kind == RouteSource::Kind::Workbook) return saveRouteTo(source_->file);
+    return saveRouteAs();
+}
+
+bool RouteWindow::saveRouteAs() {
+    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
+    if (!doc_->readTables()) return saveRouteTo({}); // says why there is nothing to save
+    const QString suggested = doc_->name().isEmpty() ? QStringLiteral("线路") : doc_->name();
+    const QList<RouteSource> recent = recentRoutes(env_);
+    const QString folder = source_            ? QFileInfo(source_->mainFile()).absolutePath()
+                           : recent.isEmpty() ? QDir::homePath()
+                                              : QFileInfo(recent.front().mainFile()).absolutePath();
+    QFileDialog dialog(over, QStringLiteral("线路另存为"),
+                       QDir(folder).filePath(suggested + QStringLiteral(".xlsx")));
+    dialog.setObjectName(QStringLiteral("SaveRouteDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("线路工作簿 (*.xlsx)")});
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setOptions(dialogOptions());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    return saveRouteTo(dialog.selectedFiles().front());
+}
+
+bool RouteWindow::saveRouteTo(const QString& file) {
+    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
+    const std::optional<route::RouteTables>& read = doc_->readTables();
+    if (!read) {
+        showMessage(over,
+                    doc_->errorCount() > 0
+                        ? QStringLiteral("表中有 %1 处错误（标红的单元格读不出），改正后才能保存。")
+                              .arg(doc_->errorCount())
+                        : QStringLiteral("还没有线路可以保存：平面表是空的。"),
+                    QMessageBox::Warning);
+        return false;
+    }
+    route::RouteTables tables = *read;
+    tables.name = doc_->name().toStdString();
+    try {
+        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+    } catch (const std::exception& e) {
+        showMessage(over, QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()), QMessageBox::Warning);
+        return false;
+    }
+    RouteSource saved;
+    saved.kind = RouteSource::Kind::Workbook;
+    saved.file = file;
+    source_ = saved;
+    rememberStamps();
+    doc_->markSaved();
+    rememberRecent(saved);
+    statusBar()->showMessage(
+        QStringLiteral("已保存线路：") + QDir::toNativeSeparators(file) +
+            (doc_->route() ? QString() : QStringLiteral("（线路有误，已按表中原样保存）")),
+        10000);
+    return true;
+}
+
 void RouteWindow::exportLandXml() {
     const std::shared_ptr<const route::Route> route = doc_->route();
     QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
@@ -723,11 +811,8 @@ void RouteWindow::exportLandXml() {
     }
     QString suggested = doc_->name().isEmpty() ? QStringLiteral("线路") : doc_->name();
     const QList<RouteSource> recent = recentRoutes(env_);
-    QString folder = recent.isEmpty()
-                         ? QDir::homePath()
-                         : QFileInfo(recent.front().kind == RouteSource::Kind::LandXml ? recent.front().file
-                                                                                       : recent.front().plan)
-                               .absolutePath();
+    QString folder =
+        recent.isEmpty() ? QDir::homePath() : QFileInfo(recent.front().mainFile()).absolutePath();
     QFileDialog dialog(over, QStringLiteral("导出 LandXML"),
                        QDir(folder).filePath(suggested + QStringLiteral(".xml")));
     dialog.setObjectName(QStringLiteral("ExportLandXmlDialog"));
@@ -790,15 +875,121 @@ void RouteWindow::storePlace() {
 }
 
 void RouteWindow::closeEvent(QCloseEvent* event) {
-    if (!confirmDiscard()) {
+    if (!programEnding_ && !confirmDiscard()) {
         event->ignore();
         return;
     }
     storePlace();
-    // Closing the window closes its route.
+    // Closing the window closes its route, and the dialogs that work on it.
+    if (stakeList_) stakeList_->reject();
+    if (batchCheck_) batchCheck_->reject();
     doc_->clear();
+    source_.reset();
+    stamps_.clear();
     forgetAnswers();
     event->accept();
+}
+
+// ---- Stake lists and the batch check ----------------------------------------------------------
+
+StakeListDialog* RouteWindow::showStakeList() {
+    if (!stakeList_) {
+        stakeList_ = new StakeListDialog(env_, doc_, this);
+        stakeList_->setAnglesDms(dms_);
+        connect(stakeList_, &StakeListDialog::stakesReady, this,
+                [this](std::shared_ptr<const StakeMarks> marks) {
+                    plan_->setStakes(marks);
+                    profile_->setStakes(marks);
+                });
+        stakeList_->applyOptions();
+    }
+    stakeList_->show();
+    stakeList_->raise();
+    stakeList_->activateWindow();
+    return stakeList_;
+}
+
+BatchCheckDialog* RouteWindow::showBatchCheck() {
+    if (!batchCheck_) batchCheck_ = new BatchCheckDialog(env_, doc_, this);
+    batchCheck_->show();
+    batchCheck_->raise();
+    batchCheck_->activateWindow();
+    return batchCheck_;
+}
+
+// ---- Files changed on disk ----------------------------------------------------------------------
+
+RouteWindow::FileStamp RouteWindow::stampOf(const QString& file) {
+    const QFileInfo info(file);
+    FileStamp s;
+    s.file = file;
+    s.exists = info.exists();
+    if (s.exists) {
+        s.modified = info.lastModified().toUTC();
+        s.size = info.size();
+    }
+    return s;
+}
+
+void RouteWindow::rememberStamps() {
+    stamps_.clear();
+    if (!source_) return;
+    for (const QString& f : source_->files())
+        stamps_.push_back(stampOf(f));
+}
+
+void RouteWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !stamps_.empty())
+        // After the activation is done, outside the event that brings it.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow()) checkChangedOnDisk();
+        });
+}
+
+bool RouteWindow::checkChangedOnDisk() {
+    if (askingAboutDisk_ || !source_ || stamps_.empty()) return false;
+    QStringList changed, gone;
+    for (FileStamp& s : stamps_) {
+        const FileStamp now = stampOf(s.file);
+        if (now == s) continue;
+        (now.exists ? changed : gone) << QDir::toNativeSeparators(s.file);
+    }
+    if (changed.isEmpty() && gone.isEmpty()) return false;
+    askingAboutDisk_ = true;
+    const RouteSource source = *source_;
+    bool reload = false;
+    if (!changed.isEmpty()) {
+        const QString names = changed.size() == 1
+                                  ? QStringLiteral("“%1”").arg(changed.front())
+                                  : QStringLiteral("“%1”等 %2 个").arg(changed.front()).arg(changed.size());
+        MessageBox box(QMessageBox::Question, kAppTitle,
+                       QStringLiteral("线路文件%1已被其他程序修改。").arg(names), QMessageBox::NoButton,
+                       this);
+        box.setObjectName(QStringLiteral("RouteChangedOnDisk"));
+        box.setInformativeText(doc_->isModified()
+                                   ? QStringLiteral("窗口中的线路有尚未保存的修改，重新读入将丢失这些修改。"
+                                                    "要重新读入文件中的线路吗？")
+                                   : QStringLiteral("要重新读入文件中的线路吗？"));
+        QPushButton* again = box.addButton(QStringLiteral("重新读入"), QMessageBox::AcceptRole);
+        again->setObjectName(QStringLiteral("reload"));
+        QPushButton* keep = box.addButton(QStringLiteral("保留窗口中的线路"), QMessageBox::RejectRole);
+        keep->setObjectName(QStringLiteral("keep"));
+        box.setDefaultButton(doc_->isModified() ? keep : again);
+        box.setEscapeButton(keep);
+        box.exec();
+        reload = box.clickedButton() == again;
+    } else {
+        showMessage(this,
+                    QStringLiteral("线路文件“%1”已被删除或移走。窗口中的线路保持不变。").arg(gone.front()),
+                    QMessageBox::Warning);
+    }
+    // Asked once for this change: the files as they are now are the ones known.
+    rememberStamps();
+    bool done = false;
+    if (reload) done = openSource(source);
+    askingAboutDisk_ = false;
+    return done;
 }
 
 } // namespace cheheng

@@ -3,21 +3,25 @@
 # and takes screenshots of what a user sees: a published route opened from its CSV
 # tables, the plan zoomed in and out, the profile, a query and its log line, a JD
 # route typed into the table with a mistyped cell marked, and the unsaved-route
-# question.
+# question; then the 逐桩坐标表 dialog (its preview of 10^5 stations, an export
+# cancelled, the stakes on the plan), a PDF of the stake table and the plan made by
+# the program and rendered page by page with pdftoppm, the batch check of a file of
+# surveyed points, a route file changed by another program, and the route saved
+# as a workbook.
 #
 #   scripts/route-screenshots.sh [output-prefix]      (default build/screenshots/route-)
 #
-# The display is :93 unless CHEHENG_DISPLAY names another; an X server already
+# The display is :96 unless CHEHENG_DISPLAY names another; an X server already
 # there is used as it is. The program runs from a temporary copy of its directory,
 # with settings of its own. Needs the packages below (installed through scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh xvfb openbox xdotool x11-utils wmctrl imagemagick
+scripts/setup.sh xvfb openbox xdotool x11-utils wmctrl imagemagick poppler-utils
 scripts/build.sh build >/dev/null
 
 out=${1:-build/screenshots/route-}
 mkdir -p "$(dirname "${out}x")"
-export DISPLAY=${CHEHENG_DISPLAY:-:93}
+export DISPLAY=${CHEHENG_DISPLAY:-:96}
 work=$(mktemp -d)
 started=()
 cleanup() {
@@ -74,24 +78,28 @@ main=$(windows_of "$pid" | head -1)
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 sleep 0.5
 
-# 线路 > 打开线路: the three CSV tables chosen together, placed by their names.
-xdotool key alt+r; sleep 0.3; xdotool key o
-sleep 1.2
-xdotool type --delay 20 "$work/routes/"; xdotool key Return; sleep 0.6
-xdotool type --delay 20 '"elements.csv" "profile.csv" "sections.csv"'
-shot 00-open-dialog 0.5
-xdotool key Return
-sleep 1
-shot 01-csv-tables-dialog 0.3
-xdotool key Return
-route=
-for _ in $(seq 100); do # the route window: its title begins "线路 - "
-  route=$(xdotool search --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
-  [[ -n "$route" ]] && break
-  sleep 0.1
-done
-[[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
-sleep 0.5
+# 线路 > 打开线路: the three CSV tables chosen together, placed by their names; the
+# route window that shows them in $route. Screenshots of the dialogs where a prefix is given.
+open_published() {
+  xdotool key alt+r; sleep 0.3; xdotool key o
+  sleep 1.2
+  xdotool type --delay 20 "$work/routes/"; xdotool key Return; sleep 0.6
+  xdotool type --delay 20 '"elements.csv" "profile.csv" "sections.csv"'
+  [[ -n "${1:-}" ]] && shot "$1-open-dialog" 0.5
+  xdotool key Return
+  sleep 1
+  [[ -n "${1:-}" ]] && shot "$2-csv-tables-dialog" 0.3
+  xdotool key Return
+  route=
+  for _ in $(seq 100); do # the route window: its title begins "线路 - "
+    route=$(xdotool search --all --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
+    [[ -n "$route" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
+  sleep 0.5
+}
+open_published 00 01
 wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
 sleep 1
 read -r rx ry rw rh < <(geometry_of "$route")
@@ -172,3 +180,133 @@ xdotool key alt+r; sleep 0.3; xdotool key c
 shot 15-unsaved-question 1
 xdotool key Escape
 sleep 0.3
+
+# ---- The stake list, print, batch check, files changed on disk ----------------------------
+
+# The program again (its record saved as it ends), the published route opened again.
+kill "$pid"; wait "$pid" 2>/dev/null || true
+"$work/program/cheheng" >/dev/null 2>&1 &
+pid=$!
+started+=("$pid")
+wait_windows "$pid" 1
+main=$(windows_of "$pid" | head -1)
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+sleep 0.5
+open_published
+wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
+sleep 0.8
+xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
+
+find_window() { # title pattern
+  local w=
+  for _ in $(seq 100); do
+    w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
+    [[ -n "$w" ]] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+gone() { # title pattern: waits until no window of the program has it
+  for _ in $(seq 100); do
+    [[ -z $(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true) ]] && return 0
+    sleep 0.1
+  done
+}
+field() { # Alt key of a field's label, then its new text (Tab to leave it)
+  xdotool key "alt+$1"; xdotool key ctrl+a; xdotool type --delay 15 -- "$2"; xdotool key Tab
+}
+
+# 工具 > 逐桩坐标表 (Ctrl+T): every 20 m with the key points, side stakes at 7.5 m.
+xdotool key ctrl+t
+stakes=$(find_window '^逐桩坐标表 - ')
+wmctrl -i -r "$stakes" -e 0,300,40,1120,900 || true
+sleep 0.5
+xdotool key alt+o; xdotool key Tab; xdotool key ctrl+a; xdotool type --delay 15 -- '-7.5, 7.5'; xdotool key Tab
+shot 16-stake-list 1
+# Closed, the stakes stay on the plan and the profile.
+xdotool key Escape
+sleep 0.3
+shot 17-plan-with-stakes 0.8
+px=$((rx + rw * 80 / 100)); py=$((ry + rh * 17 / 100))
+xdotool mousemove "$px" "$py"
+for _ in $(seq 10); do xdotool click 4; sleep 0.05; done
+shot 18-plan-stakes-zoomed-in 1
+xdotool key ctrl+0
+
+# 10^5 stations: the preview counts them at once and scrolls to the last row.
+xdotool key ctrl+t
+stakes=$(find_window '^逐桩坐标表 - ')
+field i '0.031'
+read -r sx sy sw sh < <(geometry_of "$stakes")
+xdotool mousemove "$((sx + sw / 2))" "$((sy + sh / 2))" click 1
+xdotool key ctrl+End
+shot 19-preview-100000-stations 0.4
+shot 20-preview-walked 2
+
+# An export of 1.5 million stakes, cancelled while the bar moves: no file.
+field i '0.002'
+xdotool key alt+m; sleep 0.2; xdotool key Home; xdotool key Down; xdotool key Return # CASS .dat
+xdotool key alt+s
+find_window '^导出逐桩坐标$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/cancelled.dat"; xdotool key Return
+gone '^导出逐桩坐标$'
+shot 21-export-under-way 0.6
+# 取消, clicked: the button stands left of 关闭 at the dialog's bottom right.
+read -r sx sy sw sh < <(geometry_of "$stakes")
+xdotool mousemove "$((sx + sw - 139))" "$((sy + sh - 26))" click 1
+# (With 4.6 million rows the window answers the click within seconds on Xvfb.)
+shot 22-export-cancelled 8
+[[ ! -e "$work/routes/cancelled.dat" ]] || echo "cancelled.dat was written" >&2
+
+# Every 20 m again; the stake table and the plan at 1:2000 as a PDF.
+field i '20'
+xdotool key alt+s
+find_window '^导出逐桩坐标$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/stakes.dat"; xdotool key Return
+shot 23-exported 1.5
+xdotool key alt+d
+find_window '^导出 PDF$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/stakes.pdf"; xdotool key Return
+shot 24-pdf-written 3
+if [[ -f "$work/routes/stakes.pdf" ]]; then
+  pdftoppm -r 70 -png "$work/routes/stakes.pdf" "${out}25-pdf-page"
+  ls "${out}"25-pdf-page*.png
+else
+  echo "the PDF was not written" >&2
+fi
+xdotool key Escape
+sleep 0.3
+
+# The batch check: surveyed points in CASS form, one line that does not read.
+printf '%s\r\n' '4' '1,,71442.5950,39134.2110,110.000' '2,,71637.0000,39176.0000,99.800' \
+  '坏,,七万,39000,100' '3,,72430.0000,39360.0000,100.000' | iconv -f UTF-8 -t GBK >"$work/routes/points.dat"
+xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
+xdotool key ctrl+b
+batch=$(find_window '^批量检核 - ')
+wmctrl -i -r "$batch" -e 0,200,80,1200,620 || true
+sleep 0.5
+xdotool key alt+o
+find_window '^打开实测点文件$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/points.dat"; xdotool key Return
+shot 26-batch-check 1.2
+xdotool key Escape
+sleep 0.3
+
+# The profile changed by another program while the main window is in front: back
+# in the route window, the question.
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+sleep 0.5
+printf '桩号,高程,R\r\nK7+000,101,\r\nK7+800,112,15000\r\nK8+900,104.5,20000\r\nK10+100.413,113,\r\n' \
+  >"$work/routes/profile.csv"
+xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
+shot 27-changed-on-disk 1.2
+xdotool key Return # 重新读入: nothing unsaved, the default
+sleep 0.8
+
+# 线路 > 另存为: the route as a workbook.
+xdotool key alt+r; sleep 0.3; xdotool key a
+find_window '^线路另存为$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/route.xlsx"; xdotool key Return
+shot 28-saved-as-workbook 1.2
+[[ -f "$work/routes/route.xlsx" ]] || echo "the workbook was not written" >&2

@@ -19,11 +19,13 @@
 #include "dialog_driver.h"
 #include "exchange/landxml.h"
 #include "exchange/route_csv.h"
+#include "exchange/route_workbook.h"
 #include "log_view.h"
 #include "main_window.h"
 #include "plan_view.h"
 #include "platform.h"
 #include "route_menu.h"
+#include "route_test_data.h"
 #include "route_window.h"
 #include "test_environment.h"
 
@@ -37,19 +39,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The published element table (four elements, azimuths in decimal degrees), as a
-// spreadsheet puts it on the clipboard: its header row, tabs, CR LF, a last CR LF.
-const QString kPublishedElements =
-    QStringLiteral("起点桩号\tX\tY\t方位角\t长度\t起点半径\t终点半径\t转向\r\n"
-                   "K7+000\t39351.594\t72418.7097\t257.8746719\t1552.052\t∞\t∞\t\r\n"
-                   "K8+552.052\t39025.584\t70901.283\t257.8746719\t200\t∞\t1800\t右\r\n"
-                   "K8+752.052\t38987.2071\t70705.0275\t261.0577708\t1148.361\t1800\t1800\t右\r\n"
-                   "K9+900.413\t39170.3263\t69590.9925\t297.6112367\t200\t1800\t∞\t右\r\n");
-
-// A profile and a cross-section over it: grade +1% to K8+500, a crest of R 20000,
-// then down to the end; 12 m each side falling 2% from the centre.
-const QString kProfile = QStringLiteral("K7+000\t100\t0\nK8+500\t115\t20000\nK10+100.413\t105\t0\n");
-const QString kSections = QStringLiteral("K7+000\t12\t2\t12\t2\n");
+using cheheng::test::kProfile;
+using cheheng::test::kPublishedElements;
+using cheheng::test::kSections;
 
 // The circular curve of the published example: deflection 43°36′ right, R 300,
 // JD at K5+119.99; BP 319.99 m before it heading north, EP 500 m after it.
@@ -177,8 +169,7 @@ class RouteWindowTest : public QObject {
                                      "另存为(&A)...", "导出 LandXML(&E)...", "显示线路窗口(&W)"}));
         for (const char* name : {"mnuRouteSave", "mnuRouteSaveAs"}) {
             auto* a = window->findChild<QAction*>(QString::fromUtf8(name));
-            QVERIFY(a && !a->isEnabled());
-            QCOMPARE(a->toolTip(), cheheng::kRouteSaveLater);
+            QVERIFY(a && a->isEnabled());
         }
     }
 
@@ -559,6 +550,19 @@ class RouteWindowTest : public QObject {
         routes->show();
         routes->close();
         QVERIFY(!routes->isVisible());
+
+        // Ended by a signal (the record saved, no one to answer): the program's
+        // windows close without the question, which would keep it from ending.
+        routes->show();
+        typeCircleRoute();
+        QVERIFY(routes->document()->isModified());
+        window->endSession(true);
+        {
+            DialogDriver driver({});
+            QVERIFY(routes->close());
+            QVERIFY(driver.done());
+        }
+        QVERIFY(!routes->isVisible());
     }
 
     void filesThatCannotBeReadLeaveTheRouteAsItWas() {
@@ -648,6 +652,77 @@ class RouteWindowTest : public QObject {
         // The recent list offers it.
         const QList<cheheng::RouteSource> recent = RouteWindow::recentRoutes(env->environment());
         QVERIFY(!recent.isEmpty() && recent.front() == source);
+    }
+
+    void theRouteWorkbookIsSavedAndOpened() {
+        typeElementRoute();
+        routes->document()->setName(QStringLiteral("示例"));
+        const QString file = env->root.filePath(QStringLiteral("线路.xlsx"));
+        QVERIFY(routes->saveRouteTo(file));
+        QVERIFY(!routes->document()->isModified());
+        QVERIFY(routes->source() && routes->source()->kind == cheheng::RouteSource::Kind::Workbook);
+        // Read back by the workbook's own reader: the tables as typed.
+        const cheheng::exchange::RouteRead read =
+            cheheng::exchange::readRouteWorkbook(cheheng::platform::toPath(file));
+        QVERIFY(read.ok());
+        const auto& elements = std::get<cheheng::route::ElementTable>(read.tables.plan);
+        QCOMPARE(elements.rows.size(), std::size_t{4});
+        QCOMPARE(elements.rows[2].length, 1148.361);
+        QCOMPARE(read.tables.profile.rows.size(), std::size_t{3});
+        QCOMPARE(read.tables.sections.rows.size(), std::size_t{1});
+
+        // An edit, then 保存线路 writes it back to the same workbook.
+        RouteTableModel* el = model(RouteTableKind::Elements);
+        QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("1148.5")));
+        QVERIFY(routes->document()->isModified());
+        QVERIFY(routes->saveRoute());
+        QVERIFY(!routes->document()->isModified());
+        // Opened again, through the menu's way in: the edit is there, the route the same.
+        routes->document()->clear();
+        cheheng::RouteSource source;
+        source.kind = cheheng::RouteSource::Kind::Workbook;
+        source.file = file;
+        {
+            // The published table's own start points and azimuths differ from the
+            // chained ones by their rounding: told as warnings, as when typed.
+            DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："), {})});
+            QVERIFY(routes->openSource(source));
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
+        QCOMPARE(routes->document()->name(),
+                 QStringLiteral("线路")); // a workbook's route takes its file's name
+        QCOMPARE(number(cell(RouteTableKind::Elements, 2, el->columnOf(QStringLiteral("长度")))), 1148.5);
+        QVERIFY(routes->document()->route());
+        QCOMPARE(RouteWindow::recentRoutes(env->environment()).front(), source);
+
+        // The unsaved-route question saves when asked to.
+        QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("1148.361")));
+        {
+            DialogDriver driver(
+                {answerBox(QStringLiteral("UnsavedRouteQuestion"),
+                           QStringLiteral("线路“线路”已修改，尚未保存。"), QStringLiteral("save"))});
+            QVERIFY(routes->confirmDiscard());
+            QVERIFY(driver.done());
+        }
+        const cheheng::exchange::RouteRead again =
+            cheheng::exchange::readRouteWorkbook(cheheng::platform::toPath(file));
+        QCOMPARE(std::get<cheheng::route::ElementTable>(again.tables.plan).rows[2].length, 1148.361);
+
+        // Tables that do not read cannot be saved: said so, the file as it was.
+        QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("11x8")));
+        const QByteArray before = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        {
+            DialogDriver driver({messageHolding(QStringLiteral("表中有 1 处错误"), {})});
+            QVERIFY(!routes->saveRoute());
+            QVERIFY(driver.done());
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void anglesSwitchIsStored() {

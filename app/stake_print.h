@@ -1,0 +1,88 @@
+#pragma once
+// The stake list on paper, printed or as a PDF file: the stake table across pages,
+// then the plan at a stated scale (1:500 ... 1:10000) on as many pages as the route
+// crosses, each page with its title block (route, range, interval, date, page n of
+// m); the plan pages with a north arrow and a scale bar.
+//
+// The pages are painted from the route's stream and the plan's drawing alone, with
+// no widget, so that a long table is painted beside the window (the job's thread),
+// the window answering meanwhile.
+#include <QDate>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "plan_view.h"
+#include "route/stakes.h"
+#include "stake_list.h"
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace cheheng {
+
+struct StakePrintRequest {
+    bool table = true;
+    bool plan = true;
+    int scale = 1000; // the plan at 1:scale
+    bool dms = false; // azimuths in the table
+    QString routeName, rangeText, intervalText;
+    QDate date;
+};
+
+// The scales offered for the plan.
+inline const std::vector<int> kPlanScales{500, 1000, 2000, 5000, 10000};
+
+class StakeDocument {
+  public:
+    // `list` from its start (copied), `rows` its rows (StakeList::countRows);
+    // `marks` the stakes drawn on the plan (may be null).
+    StakeDocument(StakePrintRequest request, std::shared_ptr<const route::Route> route,
+                  std::optional<route::StakeList> list, std::size_t rows, PlanDrawing drawing,
+                  std::shared_ptr<const StakeMarks> marks);
+
+    // The page layouts: the table's (portrait) and the plan's (landscape); A4 with
+    // 12 mm margins unless set. The pages are counted anew.
+    void setPageLayouts(const QPageLayout& table, const QPageLayout& plan);
+
+    int tablePages() const;
+    int planPages() const { return static_cast<int>(tiles_.size()); }
+    int pageCount() const { return (request_.table ? tablePages() : 0) + (request_.plan ? planPages() : 0); }
+    int rowsPerPage() const { return rowsPerPage_; }
+    // The plan's pages: the part of the scene (metres) each shows, in the order the
+    // route passes them.
+    const std::vector<QRectF>& planTiles() const { return tiles_; }
+
+    // Paints every page onto `device`, which has not begun. Throws JobCancelled when
+    // the control asks to stop (after `onCancel`, which may abort a printer), with
+    // the painter ended.
+    void paint(QPagedPaintDevice& device, JobControl& control, const std::function<void()>& onCancel = {});
+
+  private:
+    void findTiles();
+    double titleBlock(QPainter& p, const QRectF& page, const QString& what, int page1, double mm) const;
+    void paintTablePage(QPainter& p, const QRectF& page, route::StakeList& list, std::size_t first,
+                        std::size_t count, double mm) const;
+    void paintPlanPage(QPainter& p, const QRectF& page, const QRectF& tile, double mm) const;
+
+    StakePrintRequest request_;
+    std::shared_ptr<const route::Route> route_;
+    std::optional<route::StakeList> list_;
+    std::size_t rows_ = 0;
+    PlanDrawing drawing_;
+    std::shared_ptr<const StakeMarks> marks_;
+    QPageLayout tableLayout_, planLayout_;
+    int rowsPerPage_ = 1;
+    QRectF planArea_; // millimetres, within the plan page's paint rectangle
+    std::vector<QRectF> tiles_;
+};
+
+// Writes the document as a PDF file, whole or not at all (a cancel or a failure
+// leaves what was there before). Throws JobCancelled, std::runtime_error (Chinese).
+void writeStakePdf(const QString& file, StakeDocument& document, JobControl& control);
+
+} // namespace cheheng

@@ -1,0 +1,165 @@
+// The route window's plan: one frame of the view of a 1,000-element route with the
+// 10⁴ stakes of a stake list, painted offscreen as the window paints it (the
+// scene's centre line, ticks, key points, labels, stakes, north arrow and scale
+// bar), against painting the bare polyline of the same points with the same pen
+// into an image of the same size. The whole route is fitted in the view, so that
+// every element and every stake is drawn. Goal: a frame within 16 ms, shown as the
+// ratio of the frame to a benchmark that reports the 16 ms budget itself.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "bench/ratio_report.h"
+#include "plan_view.h"
+#include "route/route.h"
+#include "route/stakes.h"
+
+namespace cheheng {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+
+// 1,000 elements of one pattern of ten (straight, transition, arc, transition, to
+// the right, then the same to the left), some 125 km.
+std::shared_ptr<const route::Route> windingRoute() {
+    using route::kStraightRadius;
+    struct Piece {
+        double length, r0, r1;
+        int turn;
+    };
+    const Piece pattern[] = {
+        {180, kStraightRadius, kStraightRadius, 0},
+        {90, kStraightRadius, 400, 1},
+        {140, 400, 400, 1},
+        {90, 400, kStraightRadius, 1},
+        {60, kStraightRadius, 600, 1},
+        {160, kStraightRadius, kStraightRadius, 0},
+        {90, kStraightRadius, 400, -1},
+        {140, 400, 400, -1},
+        {90, 400, kStraightRadius, -1},
+        {60, 600, kStraightRadius, -1},
+    };
+    route::ElementTable t;
+    for (std::size_t k = 0; k < 1000; ++k) {
+        const Piece& p = pattern[k % std::size(pattern)];
+        t.rows.push_back({std::nullopt, std::nullopt, std::nullopt, p.length, p.r0, p.r1, p.turn, 0});
+    }
+    t.rows[0].station = route::StationValue{0, 0};
+    t.rows[0].start = route::Point{3000000, 500000};
+    t.rows[0].azimuth = 30.0;
+    route::RouteTables tables;
+    tables.plan = std::move(t);
+    route::Built<route::Route> built = route::Route::build(tables);
+    if (!built.ok()) throw std::runtime_error(built.errors.front().text);
+    return std::make_shared<const route::Route>(std::move(*built.value));
+}
+
+struct Plan {
+    std::shared_ptr<const route::Route> route = windingRoute();
+    PlanView view;
+    std::size_t stakes = 0;
+    Plan() {
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(kWidth, kHeight);
+        view.show();
+        view.setRoute(route, false);
+        // 3,334 stations with a side stake each side: 10⁴ stakes.
+        route::StakeListOptions options;
+        options.interval = (route->plan().endDistance() - route->plan().startDistance()) / 3333;
+        options.mode = route::IntervalMode::FromStart;
+        options.offsets = {-7.5, 7.5};
+        route::StakeList list(*route, options);
+        auto marks = std::make_shared<StakeMarks>();
+        route::StakeRow row;
+        while (list.next(row)) {
+            (row.centre() ? marks->centre : marks->side).push_back(row.point);
+            ++stakes;
+        }
+        view.setStakes(marks);
+        view.fit();
+        QApplication::processEvents(); // the labels sorted out for the fitted view
+    }
+};
+std::unique_ptr<Plan> gPlan;
+Plan& plan() {
+    if (!gPlan) gPlan = std::make_unique<Plan>();
+    return *gPlan;
+}
+
+void planFrame(benchmark::State& state) {
+    Plan& p = plan();
+    QImage image(p.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        p.view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["stakes"] = static_cast<double>(p.stakes);
+    state.counters["points"] = static_cast<double>(p.view.drawing().polyline.size());
+}
+
+void barePolyline(benchmark::State& state) {
+    Plan& p = plan();
+    QImage image(p.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const QPolygonF& line = p.view.drawing().polyline;
+    const QTransform t = p.view.viewportTransform();
+    QPen pen(Qt::black, 2.2);
+    pen.setCosmetic(true);
+    for (auto _ : state) {
+        image.fill(QColor(252, 252, 248));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(t);
+        painter.setPen(pen);
+        painter.drawPolyline(line);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["points"] = static_cast<double>(line.size());
+}
+
+// The frame's time in milliseconds, for the ratio to the budget.
+void planFrameMs(benchmark::State& state) {
+    Plan& p = plan();
+    QImage image(p.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer clock;
+    std::int64_t frames = 0;
+    clock.start();
+    for (auto _ : state) {
+        p.view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        ++frames;
+    }
+    state.counters["ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6 / static_cast<double>(frames);
+}
+
+void budget(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.iterations());
+    state.counters["ms"] = 16;
+}
+
+} // namespace
+} // namespace cheheng
+
+BENCHMARK(cheheng::planFrame)->Name("plan_frame/1000_elements/10000_stakes")->Unit(benchmark::kMillisecond);
+BENCHMARK(cheheng::barePolyline)->Name("bare_polyline/same_points")->Unit(benchmark::kMillisecond);
+BENCHMARK(cheheng::planFrameMs)->Name("plan_frame_ms")->Unit(benchmark::kMillisecond);
+BENCHMARK(cheheng::budget)->Name("budget_16ms");
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int status = cheheng::bench::runWithRatios(
+        argc, argv,
+        {{"plan frame (1,000 elements, 10^4 stakes) / bare polyline", "plan_frame/1000_elements/10000_stakes",
+          "bare_polyline/same_points", cheheng::bench::Goal::AtMost, 1},
+         {"plan frame, ms / 16 ms", "plan_frame_ms", "budget_16ms", cheheng::bench::Goal::AtMost, 1, "ms"}});
+    cheheng::gPlan.reset();
+    return status;
+}
