@@ -447,15 +447,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    finish(true, true);
+    finish(true, true, true);
 }
 
-void MainWindow::finish(bool pause, bool mayAsk) {
+void MainWindow::finish(bool pause, bool mayAsk, bool routeAsked) {
     if (closing_) return;
     closing_ = true;
     // Past this point nobody is asked about a changed route: the program ends with
-    // its record saved (closed by the user, the route was asked about already).
-    routes_->programEnding();
+    // its record saved (closed by the user, the route was asked about already;
+    // otherwise it is kept in the data directory, and the log, saved next, says where).
+    routes_->programEnding(routeAsked, env_.dataDir);
     // The placement is the frame as the user closed it; the window goes at once.
     const QRect frame = frameGeometry();
     const bool minimized = isMinimized();

@@ -105,7 +105,9 @@ class MainWindow : public QMainWindow {
     // user is asked for another one, as long as `mayAsk`.
     void saveRecord(bool mayAsk);
     void saveElsewhere(std::string why, const std::string& log);
-    void finish(bool pause, bool mayAsk);
+    // Ends the program: the record saved, the placement stored. `routeAsked`: the
+    // user was asked about a changed route already (the window closed by hand).
+    void finish(bool pause, bool mayAsk, bool routeAsked);
     RecordQuestions& questions();
     void layOutClient();
     // Where the record is made at start and by 新建: the program's directory, or

@@ -51,7 +51,7 @@ void MainWindow::saveElsewhere(std::string why, const std::string& log) {
 }
 
 void MainWindow::endSession(bool mayAsk) {
-    finish(false, mayAsk);
+    finish(false, mayAsk, false);
 }
 
 void MainWindow::commitData(bool mayAsk) {

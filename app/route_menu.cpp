@@ -1,6 +1,7 @@
 #include "route_menu.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 #include "route_window.h"
@@ -82,8 +83,13 @@ bool RouteMenu::closeForExit() {
     return true;
 }
 
-void RouteMenu::programEnding() {
-    if (routeWindow_) routeWindow_->setProgramEnding();
+void RouteMenu::programEnding(bool asked, const QString& keepDir) {
+    if (!routeWindow_) return;
+    routeWindow_->setProgramEnding();
+    if (asked) return;
+    const QString kept = routeWindow_->keepUnsaved(keepDir);
+    if (!kept.isEmpty())
+        log_.appendLog("\r\n未保存的线路已存为--" + QDir::toNativeSeparators(kept).toStdString());
 }
 
 } // namespace cheheng

@@ -29,7 +29,10 @@ class RouteMenu : public QObject {
     // keeps it (the program stays open). Otherwise the route window is hidden.
     bool closeForExit();
     // The program ends (its record saved): the route window goes without asking.
-    void programEnding();
+    // Where nobody was asked about a changed route (`asked` false: a signal, the
+    // session's end), the route is first kept in a workbook in `keepDir`, and the
+    // result log says where.
+    void programEnding(bool asked, const QString& keepDir);
 
   private:
     void fillRecent();

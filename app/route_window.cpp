@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -872,6 +873,24 @@ void RouteWindow::storePlace() {
     settings->setValue(kRouteWindowPlaceKey, saveGeometry());
     settings->endGroup();
     settings->sync();
+}
+
+QString RouteWindow::keepUnsaved(const QString& dir) {
+    if (!doc_->isModified()) return {};
+    const std::optional<route::RouteTables>& read = doc_->readTables();
+    if (!read) return {};
+    route::RouteTables tables = *read;
+    tables.name = doc_->name().toStdString();
+    const QString file = QDir(dir).filePath(
+        QStringLiteral("未保存的线路-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx"));
+    try {
+        QDir().mkpath(dir);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return file;
 }
 
 void RouteWindow::closeEvent(QCloseEvent* event) {

@@ -72,6 +72,12 @@ class RouteWindow : public QMainWindow {
     // after the record was saved): the window then closes without asking.
     void setProgramEnding() { programEnding_ = true; }
 
+    // Where the program ends with nobody asked about a changed route: writes the
+    // route as it stands into a new workbook "未保存的线路-<date>-<time>.xlsx" in
+    // `dir` and gives its path; empty when nothing is changed, the tables do not
+    // read, or the file cannot be written.
+    QString keepUnsaved(const QString& dir);
+
     // The angles of the computed tables and the panel: DMS or decimal degrees.
     bool anglesDms() const { return dms_; }
     void setAnglesDms(bool dms);

@@ -3,6 +3,7 @@
 // queries' log lines, the unsaved-route question and files that cannot be opened.
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -552,10 +553,13 @@ class RouteWindowTest : public QObject {
         QVERIFY(!routes->isVisible());
 
         // Ended by a signal (the record saved, no one to answer): the program's
-        // windows close without the question, which would keep it from ending.
+        // windows close without the question, which would keep it from ending. The
+        // changed route is kept in a workbook in the data directory, and the log
+        // that the record keeps says where.
         routes->show();
         typeCircleRoute();
         QVERIFY(routes->document()->isModified());
+        window->log()->setLogText("");
         window->endSession(true);
         {
             DialogDriver driver({});
@@ -563,6 +567,19 @@ class RouteWindowTest : public QObject {
             QVERIFY(driver.done());
         }
         QVERIFY(!routes->isVisible());
+        const QStringList kept =
+            QDir(env->dataDir()).entryList({QStringLiteral("未保存的线路-*.xlsx")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString keptFile = QDir(env->dataDir()).filePath(kept.front());
+        QCOMPARE(QString::fromStdString(window->log()->logText()),
+                 QStringLiteral("\r\n未保存的线路已存为--") + QDir::toNativeSeparators(keptFile));
+        const cheheng::exchange::RouteRead back =
+            cheheng::exchange::readRouteWorkbook(cheheng::platform::toPath(keptFile));
+        QVERIFY(back.ok());
+        const auto* jd = std::get_if<cheheng::route::JdTable>(&back.tables.plan);
+        QVERIFY(jd);
+        QCOMPARE(jd->rows.size(), std::size_t{3});
+        QCOMPARE(jd->rows[1].radius, 300.0);
     }
 
     void filesThatCannotBeReadLeaveTheRouteAsItWas() {
