@@ -110,6 +110,21 @@ class SheetReader {
             fileError(sheet_.sheet.empty() ? "文件是空的，没有表头" : "工作表是空的，没有表头");
             return false;
         }
+        // A design table's title ("直线、曲线及转角表") and notes may stand above its
+        // header: the header is the first of the first rows that names every column
+        // the table needs; where none does, the first row, whose faults are then told.
+        std::size_t looked = 0;
+        for (std::size_t k = r; k < sheet_.rows.size() && looked < kHeaderSearchRows; ++k) {
+            if (isBlankRow(sheet_.rows[k])) continue;
+            ++looked;
+            if (!namesEveryNeededColumn(sheet_.rows[k])) continue;
+            if (k != r)
+                warnings_.push_back(
+                    {sheet_.file, sheet_.sheet, sheet_.rows[k].line, "",
+                     "表头在第" + std::to_string(sheet_.rows[k].line) + "行，其上的行（表名、说明）未读"});
+            r = k;
+            break;
+        }
         const CellRow& header = sheet_.rows[r];
         headerFound_ = true;
         headerLine_ = header.line;
@@ -239,10 +254,37 @@ class SheetReader {
     }
 
   private:
+    // How many rows that are not blank the header may stand below the first.
+    static constexpr std::size_t kHeaderSearchRows = 10;
+
+    // A column's header by one of its names, or by a Chinese name followed by the
+    // column's own Latin name ("半径R", "北坐标X", "第一缓和曲线长Ls1").
     bool knows(const ColumnSpec& spec, const std::string& base) const {
-        for (std::string_view n : spec.names)
-            if (fold(n) == base) return true;
+        const std::string own = fold(spec.name);
+        const bool latin = std::all_of(spec.name.begin(), spec.name.end(),
+                                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        for (std::string_view n : spec.names) {
+            const std::string name = fold(n);
+            if (name == base) return true;
+            if (latin && name != own && base.size() == name.size() + own.size() && base.starts_with(name) &&
+                base.ends_with(own))
+                return true;
+        }
         return false;
+    }
+
+    bool namesEveryNeededColumn(const CellRow& row) const {
+        std::vector<bool> found(specs_.size(), false);
+        for (const std::string& cell : row.cells) {
+            const std::string_view text = trimCell(cell);
+            if (text.empty()) continue;
+            const HeaderName h = splitHeader(text);
+            for (std::size_t s = 0; s < specs_.size(); ++s)
+                if (knows(specs_[s], h.base)) found[s] = true;
+        }
+        for (std::size_t s = 0; s < specs_.size(); ++s)
+            if (specs_[s].required && !found[s]) return false;
+        return true;
     }
 
     const CellSheet& sheet_;

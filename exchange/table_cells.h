@@ -2,12 +2,16 @@
 // The route's tables from rows of cell texts: the one reading of headers and cells
 // that the CSV tables and the route workbook share.
 //
-// Headers. The first row that is not blank is the header; each table's columns are
-// found by it, in any order; columns it does not know are left alone. A header is
+// Headers. The header is the first row, of the first ten that are not blank, that
+// names every column the table needs (a design table's title and notes above it are
+// left unread, with a warning); where none does, the first row that is not blank,
+// whose missing columns are then told. Each table's columns are found by it, in any
+// order; columns it does not know are left alone. A header is
 // compared with blanks left out, full-width letters, digits and brackets read as
 // their ASCII forms, and Latin letters in either case; a unit in brackets after it
 // ("X(N)", "Ls1(m)", "左横坡(%)", "方位角(度.分秒)") is accepted where it fits the
-// column, and any other unit is refused (never guessed). Two columns that both
+// column, and any other unit is refused (never guessed). A Chinese name may carry
+// the column's Latin name after it ("半径R", "北坐标X"). Two columns that both
 // name one column of the table are refused: which to take would be a guess.
 //
 // The names each column is known by (the first is the one the writers use):

@@ -77,6 +77,32 @@ TEST(JdCsv, OneLsColumnServesBothEndsAndBlankLinesAreSkipped) {
     EXPECT_EQ(rows[1].line, 7);
 }
 
+TEST(JdCsv, ATitleAndNotesAboveTheHeaderAreLeftUnreadAndAChineseNameMayCarryItsLatinOne) {
+    // A design's 直线、曲线及转角表 as exported: a title, a note, then the header, where
+    // "半径R(m)" and "北坐标X" name R and X.
+    const auto read = readJdCsvBytes("直线、曲线及转角表,,,,,,\r\n"
+                                     "单位：m,,,,,,\r\n"
+                                     "交点号,北坐标X,东坐标Y,交点桩号,半径R(m),Ls1,Ls2\r\n"
+                                     "BP,0,0,K0+000,,,\r\n"
+                                     "JD1,100,100,,400,70,60\r\n"
+                                     "EP,200,0,,,,\r\n",
+                                     "jd.csv");
+    ASSERT_TRUE(read.ok()) << (read.errors.empty() ? "" : describe(read.errors[0]));
+    EXPECT_EQ(described(read.warnings),
+              (std::vector<std::string>{"jd.csv 第3行：表头在第3行，其上的行（表名、说明）未读"}));
+    const auto& rows = read.value->rows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].point, (route::Point{100, 100}));
+    EXPECT_EQ(rows[1].radius, 400);
+    EXPECT_EQ(rows[1].ls2, 60);
+    EXPECT_EQ(rows[1].line, 5);
+    // Where no row names every column, the first row is the header and its faults
+    // are told, as ever.
+    const auto none = readJdCsvBytes("直线、曲线及转角表\r\n交点号,X,Y,桩号\r\nBP,0,0,0\r\n", "jd.csv");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(describe(none.errors.front()), "jd.csv 第1行：缺少“交点号”列（交点号）");
+}
+
 // The published element table of the route data, one azimuth written in DMS and
 // stations in K-notation.
 TEST(ElementCsv, PublishedTableWithKNotationAndDmsCells) {
