@@ -1,5 +1,6 @@
 #include "prompt_dialog.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,12 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& offered, QWidge
 void PromptDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     centreOverParent(this);
+}
+
+void PromptDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !field_->isModified())
+        field_->selectAll();
 }
 
 QString PromptDialog::prompt() const {

@@ -21,6 +21,9 @@ class PromptDialog : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override; // centred over the main window
+    // Coming back from another window, the value offered is selected again until
+    // the user has typed, so that typing still replaces it.
+    void changeEvent(QEvent* event) override;
 
   private:
     QLabel* label_;

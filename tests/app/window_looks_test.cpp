@@ -408,6 +408,31 @@ class WindowLooksTest : public QObject {
         first->close();
     }
 
+    void thePromptSelectsItsOfferAgainWhenItComesBackUntouched() {
+        DialogDriver driver({[&](QWidget* modal) {
+            auto* prompt = qobject_cast<cheheng::PromptDialog*>(modal);
+            QVERIFY(prompt);
+            QWidget other; // another program's window takes the input for a while
+            auto away = [&] {
+                other.show();
+                other.activateWindow();
+                QTRY_VERIFY(other.isActiveWindow());
+                prompt->activateWindow();
+                QTRY_VERIFY(prompt->isActiveWindow());
+            };
+            prompt->field()->deselect();
+            away();
+            QCOMPARE(prompt->field()->selectedText(), QStringLiteral("0")); // typing replaces it
+            QTest::keyClicks(prompt->field(), QStringLiteral("12"));
+            away();
+            QCOMPARE(prompt->field()->text(), QStringLiteral("12")); // what was typed stays as it is
+            QCOMPARE(prompt->field()->selectedText(), QString());
+            QTest::keyClick(prompt->field(), Qt::Key_Escape);
+        }});
+        QTest::mouseClick(window->button(QStringLiteral("zxfwj")), Qt::LeftButton);
+        QVERIFY(driver.done());
+    }
+
     void bringingToFrontActivatesTheWindowOrTheDialogOverIt() {
         QWidget other; // another program's window has the focus
         other.show();
