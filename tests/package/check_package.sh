@@ -109,7 +109,11 @@ for p in "${programs[@]}"; do
   bin=$root/usr/lib/cheheng/$p
   loaded=$(ldd "$bin")
   for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }' <<<"$loaded")
+    # ldd names a library as "lib => path", and the loader by its path alone
+    # ("/lib64/ld-linux-x86-64.so.2 (0x…)"), which a program names where it uses
+    # the loader's own symbols (__tls_get_addr).
+    path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3; exit }
+      $1 ~ /^\// && (n = split($1, part, "/")) && part[n] == lib { print $1; exit }' <<<"$loaded")
     if [[ "$path" == /* ]] && package=$(owner "$path"); then
       needed+=("$package")
     else
