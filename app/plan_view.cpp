@@ -25,6 +25,9 @@ constexpr double kMostPixelsPerMetre = 500;
 constexpr double kFewestPixelsPerMetre = 1e-5;
 // A press that moves less than this is a click.
 constexpr int kClickSlack = 4;
+// The most cells a paint of the stakes keeps a map of (an A4 page at 600 dpi has
+// 35 million pixels).
+constexpr double kMostMappedPixels = 40e6;
 
 const QColor kStraightColour(30, 30, 30);
 const QColor kArcColour(210, 30, 30);
@@ -135,15 +138,39 @@ class StakesItem : public QGraphicsItem {
         painter->save();
         painter->resetTransform();
         painter->setRenderHint(QPainter::Antialiasing, true);
+        // A dot a cell of the dot's width less a pixel: a stake whose cell already
+        // has a dot adds nothing to the picture (the dots overlap), so that a list of
+        // millions of stakes seen whole draws about as many dots as the route has
+        // cells along it (side stakes alternate left and right, so the stake before
+        // is seldom in the same cell). Where the device has more pixels than the map
+        // may hold (a page at a printer's resolution), the cells are larger.
+        const QRect area = t.mapRect(exposed).toAlignedRect();
+        const double pixels = static_cast<double>(area.width()) * static_cast<double>(area.height());
+        const double least = pixels > kMostMappedPixels ? std::sqrt(pixels / kMostMappedPixels) : 1;
         auto draw = [&](const std::vector<QPointF>& points, const QColor& colour, double size) {
+            const double cell = std::max(least, size - 1);
+            const int columns = static_cast<int>(area.width() / cell) + 1;
+            const int rows = static_cast<int>(area.height() / cell) + 1;
             shown_.clear();
+            taken_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+            // The view's transform is affine (north up, no perspective): written
+            // out, with the cell's reciprocal, for the millions of stakes a frame
+            // may go through.
+            const double x0 = exposed.left(), x1 = exposed.right(), y0 = exposed.top(), y1 = exposed.bottom();
+            const double m11 = t.m11(), m12 = t.m12(), m21 = t.m21(), m22 = t.m22(), dx = t.dx(), dy = t.dy();
+            const double perCell = 1 / cell, left = area.left(), top = area.top();
             for (const QPointF& p : points) {
-                if (!exposed.contains(p)) continue;
-                const QPointF q = t.map(p);
-                // One dot a pixel: a stake on the pixel of the one before adds nothing.
-                if (!shown_.empty() && std::abs(q.x() - shown_.back().x()) < 1 &&
-                    std::abs(q.y() - shown_.back().y()) < 1)
-                    continue;
+                const double px = p.x(), py = p.y();
+                if (!(px >= x0 && px <= x1 && py >= y0 && py <= y1)) continue;
+                const QPointF q(m11 * px + m21 * py + dx, m12 * px + m22 * py + dy);
+                const int column = static_cast<int>((q.x() - left) * perCell);
+                const int row = static_cast<int>((q.y() - top) * perCell);
+                if (column >= 0 && column < columns && row >= 0 && row < rows) {
+                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                                           static_cast<std::size_t>(column);
+                    if (taken_[at]) continue;
+                    taken_[at] = true;
+                }
                 shown_.push_back(q);
             }
             if (shown_.empty()) return;
@@ -159,6 +186,7 @@ class StakesItem : public QGraphicsItem {
   private:
     std::vector<QPointF> centre_, side_;
     std::vector<QPointF> shown_; // the points of one paint, in device pixels
+    std::vector<bool> taken_;    // the cells of one paint that have a dot
     QRectF bounds_;
 };
 

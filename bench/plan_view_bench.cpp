@@ -4,7 +4,10 @@
 // bar), against painting the bare polyline of the same points with the same pen
 // into an image of the same size. The whole route is fitted in the view, so that
 // every element and every stake is drawn. Goal: a frame within 16 ms, shown as the
-// ratio of the frame to a benchmark that reports the 16 ms budget itself.
+// ratio of the frame to a benchmark that reports the 16 ms budget itself. And a
+// frame with 10⁶ stakes against the one with 10⁴: a list far denser than the
+// view's pixels draws a dot a pixel, so the frame grows by little more than the
+// mapping of each stake (goal 1.5).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -64,14 +67,14 @@ struct Plan {
     std::shared_ptr<const route::Route> route = windingRoute();
     PlanView view;
     std::size_t stakes = 0;
-    Plan() {
+    // Stations with a side stake each side: 3,334 of them make 10⁴ stakes.
+    explicit Plan(int stations) {
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(kWidth, kHeight);
         view.show();
         view.setRoute(route, false);
-        // 3,334 stations with a side stake each side: 10⁴ stakes.
         route::StakeListOptions options;
-        options.interval = (route->plan().endDistance() - route->plan().startDistance()) / 3333;
+        options.interval = (route->plan().endDistance() - route->plan().startDistance()) / (stations - 1);
         options.mode = route::IntervalMode::FromStart;
         options.offsets = {-7.5, 7.5};
         route::StakeList list(*route, options);
@@ -86,14 +89,19 @@ struct Plan {
         QApplication::processEvents(); // the labels sorted out for the fitted view
     }
 };
-std::unique_ptr<Plan> gPlan;
+std::unique_ptr<Plan> gPlan, gCrowdedPlan;
 Plan& plan() {
-    if (!gPlan) gPlan = std::make_unique<Plan>();
+    if (!gPlan) gPlan = std::make_unique<Plan>(3334);
     return *gPlan;
 }
+// 10⁶ stakes, a stake every few centimetres: far more stakes than the view has
+// pixels, the side stakes alternating left and right.
+Plan& crowdedPlan() {
+    if (!gCrowdedPlan) gCrowdedPlan = std::make_unique<Plan>(333334);
+    return *gCrowdedPlan;
+}
 
-void planFrame(benchmark::State& state) {
-    Plan& p = plan();
+void frame(benchmark::State& state, Plan& p) {
     QImage image(p.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         p.view.viewport()->render(&image);
@@ -101,6 +109,12 @@ void planFrame(benchmark::State& state) {
     }
     state.counters["stakes"] = static_cast<double>(p.stakes);
     state.counters["points"] = static_cast<double>(p.view.drawing().polyline.size());
+}
+void planFrame(benchmark::State& state) {
+    frame(state, plan());
+}
+void crowdedPlanFrame(benchmark::State& state) {
+    frame(state, crowdedPlan());
 }
 
 void barePolyline(benchmark::State& state) {
@@ -148,6 +162,9 @@ void budget(benchmark::State& state) {
 } // namespace cheheng
 
 BENCHMARK(cheheng::planFrame)->Name("plan_frame/1000_elements/10000_stakes")->Unit(benchmark::kMillisecond);
+BENCHMARK(cheheng::crowdedPlanFrame)
+    ->Name("plan_frame/1000_elements/1000000_stakes")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(cheheng::barePolyline)->Name("bare_polyline/same_points")->Unit(benchmark::kMillisecond);
 BENCHMARK(cheheng::planFrameMs)->Name("plan_frame_ms")->Unit(benchmark::kMillisecond);
 BENCHMARK(cheheng::budget)->Name("budget_16ms");
@@ -159,7 +176,10 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"plan frame (1,000 elements, 10^4 stakes) / bare polyline", "plan_frame/1000_elements/10000_stakes",
           "bare_polyline/same_points", cheheng::bench::Goal::AtMost, 1},
-         {"plan frame, ms / 16 ms", "plan_frame_ms", "budget_16ms", cheheng::bench::Goal::AtMost, 1, "ms"}});
+         {"plan frame, ms / 16 ms", "plan_frame_ms", "budget_16ms", cheheng::bench::Goal::AtMost, 1, "ms"},
+         {"plan frame, 10^6 stakes / 10^4 stakes", "plan_frame/1000_elements/1000000_stakes",
+          "plan_frame/1000_elements/10000_stakes", cheheng::bench::Goal::AtMost, 1.5}});
     cheheng::gPlan.reset();
+    cheheng::gCrowdedPlan.reset();
     return status;
 }

@@ -255,8 +255,7 @@ shot 21-export-under-way 0.6
 # 取消, clicked: the button stands left of 关闭 at the dialog's bottom right.
 read -r sx sy sw sh < <(geometry_of "$stakes")
 xdotool mousemove "$((sx + sw - 139))" "$((sy + sh - 26))" click 1
-# (With 4.6 million rows the window answers the click within seconds on Xvfb.)
-shot 22-export-cancelled 8
+shot 22-export-cancelled 2
 [[ ! -e "$work/routes/cancelled.dat" ]] || echo "cancelled.dat was written" >&2
 
 # Every 20 m again; the stake table and the plan at 1:2000 as a PDF.
