@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "bench/ratio_report.h"
+#include "bench/winding_route.h"
 #include "plan_view.h"
 #include "route/route.h"
 #include "route/stakes.h"
@@ -31,31 +32,7 @@ constexpr int kWidth = 1280, kHeight = 800;
 // 1,000 elements of one pattern of ten (straight, transition, arc, transition, to
 // the right, then the same to the left), some 125 km.
 std::shared_ptr<const route::Route> windingRoute() {
-    using route::kStraightRadius;
-    struct Piece {
-        double length, r0, r1;
-        int turn;
-    };
-    const Piece pattern[] = {
-        {180, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, 1},
-        {140, 400, 400, 1},
-        {90, 400, kStraightRadius, 1},
-        {60, kStraightRadius, 600, 1},
-        {160, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, -1},
-        {140, 400, 400, -1},
-        {90, 400, kStraightRadius, -1},
-        {60, 600, kStraightRadius, -1},
-    };
-    route::ElementTable t;
-    for (std::size_t k = 0; k < 1000; ++k) {
-        const Piece& p = pattern[k % std::size(pattern)];
-        t.rows.push_back({std::nullopt, std::nullopt, std::nullopt, p.length, p.r0, p.r1, p.turn, 0});
-    }
-    t.rows[0].station = route::StationValue{0, 0};
-    t.rows[0].start = route::Point{3000000, 500000};
-    t.rows[0].azimuth = 30.0;
+    route::ElementTable t = bench::windingElements(1000);
     route::RouteTables tables;
     tables.plan = std::move(t);
     route::Built<route::Route> built = route::Route::build(tables);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "bench/ratio_report.h"
+#include "bench/winding_route.h"
 #include "route/alignment.h"
 
 namespace cheheng::route {
@@ -20,30 +21,7 @@ namespace {
 constexpr std::size_t kQueries = 512;
 
 Alignment winding(std::size_t elements) {
-    struct Piece {
-        double length, r0, r1;
-        int turn;
-    };
-    const Piece pattern[] = {
-        {180, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, 1},
-        {140, 400, 400, 1},
-        {90, 400, kStraightRadius, 1},
-        {60, kStraightRadius, 600, 1}, // a one-sided transition
-        {160, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, -1},
-        {140, 400, 400, -1},
-        {90, 400, kStraightRadius, -1},
-        {60, 600, kStraightRadius, -1},
-    };
-    ElementTable t;
-    for (std::size_t k = 0; k < elements; ++k) {
-        const Piece& p = pattern[k % std::size(pattern)];
-        t.rows.push_back({std::nullopt, std::nullopt, std::nullopt, p.length, p.r0, p.r1, p.turn, 0});
-    }
-    t.rows[0].station = StationValue{0, 0};
-    t.rows[0].start = Point{3000000, 500000};
-    t.rows[0].azimuth = 30.0;
+    const ElementTable t = bench::windingElements(elements);
     Built<Alignment> built = Alignment::fromElements(t, Stationing());
     if (!built.ok()) throw std::runtime_error(built.errors.front().text);
     return std::move(*built.value);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "bench/winding_route.h"
 #include "exchange/stake_files.h"
 #include "route/stakes.h"
 
@@ -98,34 +99,12 @@ constexpr std::size_t kStations = 100000;
 constexpr double kInterval = 20;
 
 Route road() {
-    struct Piece {
-        double length, r0, r1;
-        int turn;
-    };
-    const Piece pattern[] = {
-        {180, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, 1},
-        {140, 400, 400, 1},
-        {90, 400, kStraightRadius, 1},
-        {60, kStraightRadius, 600, 1},
-        {160, kStraightRadius, kStraightRadius, 0},
-        {90, kStraightRadius, 400, -1},
-        {140, 400, 400, -1},
-        {90, 400, kStraightRadius, -1},
-        {60, 600, kStraightRadius, -1},
-    };
     const double length = kInterval * static_cast<double>(kStations) + 2000;
     RouteTables t;
-    ElementTable plan;
+    const ElementTable plan = bench::windingElements(bench::windingElementsCovering(length));
     double total = 0;
-    for (std::size_t k = 0; total < length; ++k) {
-        const Piece& p = pattern[k % std::size(pattern)];
-        plan.rows.push_back({std::nullopt, std::nullopt, std::nullopt, p.length, p.r0, p.r1, p.turn, 0});
-        total += p.length;
-    }
-    plan.rows[0].station = StationValue{0, 0};
-    plan.rows[0].start = Point{3000000, 500000};
-    plan.rows[0].azimuth = 30.0;
+    for (const ElementRow& row : plan.rows)
+        total += row.length;
     t.plan = plan;
     // A PVI every kilometre, 100 and 104 in turn (grades ±0.4 %), R 20000 (T 80 m).
     const double km = std::floor(total / 1000);
