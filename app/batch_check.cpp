@@ -26,16 +26,10 @@
 #include "platform.h"
 #include "route_document.h"
 #include "route_queries.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-QString f3(double v) {
-    return qs(formatFixed(v, 3));
-}
 
 enum Column { Name, X, Y, Measured, Station, Offset, Design, Difference, Side, FillCut, Catch, Move, Note };
 constexpr int kPlainColumns = 8;

@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "plan_view.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
@@ -17,10 +18,6 @@ const QColor kDesignColour(20, 60, 170);
 const QColor kCurveColour(210, 30, 30);
 const QColor kGradeColour(120, 120, 120);
 const QColor kGridColour(225, 225, 225);
-
-QString f3(double v) {
-    return QString::fromStdString(formatFixed(v, 3));
-}
 
 // A PVI as drawn: where the grade lines meet, and its vertical curve if any.
 struct Pvi {

@@ -18,13 +18,10 @@
 #include "exchange/route_workbook.h"
 #include "message_box.h"
 #include "platform.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 template <class T> void collect(const exchange::Read<T>& read, RouteRead& out) {
     for (const auto& d : read.errors)

@@ -8,13 +8,10 @@
 
 #include "core/angle_text.h"
 #include "core/number_text.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QStringList headersOf(RouteTableKind kind) {
     // The headers the exchange writers give each table: the first name of each
@@ -536,9 +533,6 @@ QString angleText(double degrees, bool dms) {
 }
 
 namespace {
-QString f3(double v) {
-    return qs(formatFixed(v, 3));
-}
 QString station(const route::Route& r, double distance) {
     return qs(r.format(distance));
 }

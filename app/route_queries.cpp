@@ -6,16 +6,11 @@
 #include "core/number_text.h"
 #include "core/station_text.h"
 #include "route_models.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-QString f3(double v) {
-    return qs(formatFixed(v, 3));
-}
 QString f6(double v) {
     return qs(formatFixed(v, 6));
 }

@@ -39,6 +39,7 @@
 #include "platform.h"
 #include "profile_view.h"
 #include "route_queries.h"
+#include "shown_text.h"
 #include "stake_list_dialog.h"
 
 namespace cheheng {
@@ -107,10 +108,6 @@ class RouteTableView : public QTableView {
 };
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // At most this many messages in one box; the rest are counted.
 constexpr int kMessagesShown = 15;

@@ -16,13 +16,10 @@
 #include "platform.h"
 #include "route_models.h"
 #include "route_queries.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString quoted(const QString& text) {
     return QStringLiteral("“") + text + QStringLiteral("”");

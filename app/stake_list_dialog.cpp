@@ -27,13 +27,10 @@
 #include "message_box.h"
 #include "plan_view.h"
 #include "route_document.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QFileDialog::Options fileDialogOptions() {
 #ifdef _WIN32

@@ -17,13 +17,10 @@
 #include "message_box.h"
 #include "route_models.h"
 #include "route_queries.h"
+#include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 constexpr double kMargin = 12;      // mm
 constexpr double kTitleHeight = 22; // mm

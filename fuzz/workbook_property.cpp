@@ -14,12 +14,6 @@ bool sameNumber(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool sameValue(const Loose& a, const Loose& b) {
-    if (a.index() != b.index()) return false;
-    if (const double* number = std::get_if<double>(&a)) return sameNumber(*number, std::get<double>(b));
-    return a == b;
-}
-
 std::string rowName(const RecordRow& row) {
     return "B" + std::to_string(row.row);
 }

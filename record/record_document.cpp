@@ -67,16 +67,6 @@ void removeNode(pugi::xml_node node) {
 
 // ---- Cell values ----------------------------------------------------------------
 
-// The same value to the bit: a number never equals a text, nor -0 the number 0.
-bool sameValue(const Loose& a, const Loose& b) {
-    if (a.index() != b.index()) return false;
-    if (const double* number = std::get_if<double>(&a)) {
-        const double other = std::get<double>(b);
-        return std::memcmp(number, &other, sizeof other) == 0;
-    }
-    return a == b;
-}
-
 double looseAsNumber(const Loose& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
     if (const std::string* text = std::get_if<std::string>(&value)) return parseNumber(*text).value_or(0.0);
@@ -564,6 +554,15 @@ std::string RecordDocument::bytes() const {
     for (const auto& [part, text] : impl_->otherSheetsChanged)
         replaced[part] = text;
     return impl_->package.rewrite(replaced, impl_->removedParts);
+}
+
+bool sameValue(const Loose& a, const Loose& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* number = std::get_if<double>(&a)) {
+        const double other = std::get<double>(b);
+        return std::memcmp(number, &other, sizeof other) == 0;
+    }
+    return a == b;
 }
 
 } // namespace cheheng

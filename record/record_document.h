@@ -77,4 +77,8 @@ class RecordDocument {
     std::unique_ptr<Impl> impl_;
 };
 
+// The same value to the bit: a number never equals a text, nor -0 the number 0.
+// What decides whether a run or a spreadsheet changed a cell of the record.
+bool sameValue(const Loose& a, const Loose& b);
+
 } // namespace cheheng

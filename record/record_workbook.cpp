@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -155,15 +154,6 @@ std::vector<int> ownedRows() {
         if (r.kind != ParamKind::None) rows.push_back(r.row);
     rows.push_back(kLogRow);
     return rows;
-}
-
-bool sameValue(const Loose& a, const Loose& b) {
-    if (a.index() != b.index()) return false;
-    if (const double* number = std::get_if<double>(&a)) {
-        const double other = std::get<double>(b);
-        return std::memcmp(number, &other, sizeof other) == 0;
-    }
-    return a == b;
 }
 
 Loose valueAt(const ParameterSet& s, int row) {
