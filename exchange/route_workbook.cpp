@@ -8,6 +8,7 @@
 #include "record/xlsx_workbook.h"
 #include "text_file.h"
 #include "text_fold.h"
+#include "workbook_cells.h"
 
 namespace cheheng::exchange {
 namespace {
@@ -58,7 +59,10 @@ std::string cellTextOf(const XlsxCell& cell) {
     return cell.formula ? "=" + validUtf8(cell.text) : std::string();
 }
 
-CellSheet sheetCells(const std::vector<XlsxRow>& rows, const std::string& file, const std::string& sheet) {
+} // namespace
+
+CellSheet detail::sheetCells(const std::vector<XlsxRow>& rows, const std::string& file,
+                             const std::string& sheet) {
     CellSheet out;
     out.file = file;
     out.sheet = sheet;
@@ -76,6 +80,10 @@ CellSheet sheetCells(const std::vector<XlsxRow>& rows, const std::string& file, 
     }
     return out;
 }
+
+namespace {
+
+using detail::sheetCells;
 
 struct SheetSpec {
     route::Table table;
