@@ -303,6 +303,62 @@ Read<structures::StructureTable> readStructureWorkbookBytes(std::string bytes, c
     }
 }
 
+std::vector<TableRow> structureTableRows(const structures::StructureTable& table) {
+    const auto number = [](double v) { return TableCell{v == 0 ? 0.0 : v}; };
+    std::vector<TableRow> rows;
+    TableRow& header = rows.emplace_back();
+    for (const ColumnSpec& spec : specs)
+        header.emplace_back(std::string(spec.name));
+    for (const structures::Structure& s : table.structures) {
+        TableRow row(Count);
+        row[Name] = s.name;
+        row[Station] =
+            s.station.zone <= 0
+                ? number(s.station.value)
+                : TableCell{cellText(number(s.station.value)) + "#" + std::to_string(s.station.zone)};
+        row[Offset] = number(s.offset);
+        row[Skew] = number(s.skew);
+        row[Rule] = structures::layoutName(s.layout);
+        rows.push_back(std::move(row));
+        for (const structures::Part& part : s.parts) {
+            TableRow p(Count);
+            p[Name] = s.name;
+            p[Kind] = structures::kindName(part.kind);
+            if (!part.name.empty()) p[PartLabel] = part.name;
+            if (const auto* g = std::get_if<structures::PileGrid>(&part.shape)) {
+                p[D1] = number(g->centre.d1);
+                p[D2] = number(g->centre.d2);
+                p[Rows] = number(g->rows);
+                p[Columns] = number(g->columns);
+                p[RowSpacing] = number(g->rowSpacing);
+                p[ColumnSpacing] = number(g->columnSpacing);
+            } else if (const auto* r = std::get_if<structures::Rectangle>(&part.shape)) {
+                p[D1] = number(r->centre.d1);
+                p[D2] = number(r->centre.d2);
+                p[Length] = number(r->length);
+                p[Width] = number(r->width);
+            } else if (const auto* w = std::get_if<structures::WallLine>(&part.shape)) {
+                p[D1] = number(w->from.d1);
+                p[D2] = number(w->from.d2);
+                p[D1End] = number(w->to.d1);
+                p[D2End] = number(w->to.d2);
+            } else if (const auto* c = std::get_if<structures::Culvert>(&part.shape)) {
+                p[Inlet] = number(c->inlet);
+                p[Outlet] = number(c->outlet);
+                p[BarrelWidth] = number(c->width);
+                p[InletAngle] = number(c->inletWings.angle);
+                p[InletWing] = number(c->inletWings.length);
+                p[OutletAngle] = number(c->outletWings.angle);
+                p[OutletWing] = number(c->outletWings.length);
+            }
+            if (part.top) p[Top] = number(*part.top);
+            if (part.bottom) p[Bottom] = number(*part.bottom);
+            rows.push_back(std::move(p));
+        }
+    }
+    return rows;
+}
+
 bool workbookHasStructures(std::string bytes) {
     try {
         return structureSheet(XlsxWorkbook::read(std::move(bytes))).has_value();

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "structures/structure.h"
 #include "table_cells.h"
@@ -54,6 +55,12 @@ Read<structures::StructureTable> readStructureWorkbookBytes(std::string bytes, c
 // (any other name). A file that cannot be read is refused with a diagnostic of
 // line 0 saying why.
 Read<structures::StructureTable> readStructureFile(const std::filesystem::path& file);
+
+// The table as rows of cells, headed by the first names of the columns it uses,
+// that structureTableFromCells reads back to the same table: a row placing each
+// structure (桩号 as a number of metres, or "1040#2" with its zone; 右夹角 in decimal
+// degrees; 布置 by its name), then a row for each of its parts.
+std::vector<TableRow> structureTableRows(const structures::StructureTable& table);
 
 // Whether a workbook's bytes hold a sheet 构造物 (false for bytes that are no
 // workbook).

@@ -619,6 +619,7 @@ void RouteWindow::forgetAnswers() {
 void RouteWindow::newRoute() {
     if (!confirmDiscard()) return;
     doc_->clear();
+    structures_->clear();
     source_.reset();
     stamps_.clear();
     forgetAnswers();
@@ -733,8 +734,9 @@ bool RouteWindow::openSource(const RouteSource& source) {
         v->resizeColumnsToContents();
     forgetAnswers();
     rememberRecent(source);
-    // A route workbook may carry its structure table.
-    if (source.kind == RouteSource::Kind::Workbook) structures_->loadFromRouteWorkbook(source.file);
+    // A route workbook may carry its structure table; another route's is dropped.
+    if (source.kind != RouteSource::Kind::Workbook || !structures_->loadFromRouteWorkbook(source.file))
+        structures_->clear();
     showInFront();
     plan_->fit();
     if (!errors.isEmpty())
@@ -788,7 +790,7 @@ bool RouteWindow::saveRouteTo(const QString& file) {
     route::RouteTables tables = *read;
     tables.name = doc_->name().toStdString();
     try {
-        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables, structures_->carriedSheets());
     } catch (const std::exception& e) {
         showMessage(over, QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()), QMessageBox::Warning);
         return false;
@@ -894,7 +896,7 @@ QString RouteWindow::keepUnsaved(const QString& dir) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx"));
     try {
         QDir().mkpath(dir);
-        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables, structures_->carriedSheets());
     } catch (const std::exception&) {
         return {};
     }

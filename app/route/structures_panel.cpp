@@ -136,6 +136,15 @@ bool StructuresPanel::loadFromRouteWorkbook(const QString& file) {
     return loadTable(file);
 }
 
+void StructuresPanel::clear() {
+    if (!table_) return;
+    table_.reset();
+    file_.clear();
+    status_->setText(QStringLiteral("未读入构造物表"));
+    status_->setStyleSheet(QString());
+    recompute();
+}
+
 void StructuresPanel::recompute() {
     setouts_.clear();
     if (table_ && route_) setouts_ = structures::setOut(*route_, *table_);
@@ -199,6 +208,11 @@ void StructuresPanel::showStructure(int index) {
         lines << QStringLiteral("检核：") + qs(line);
     checks_->setText(lines.join(QStringLiteral("\n")));
     if (s.frame) emit structureChosen(s.frame->axisPoint());
+}
+
+std::vector<exchange::CarriedSheet> StructuresPanel::carriedSheets() const {
+    if (!table_) return {};
+    return {{std::string(exchange::kStructureSheetName), exchange::structureTableRows(*table_)}};
 }
 
 bool StructuresPanel::exportTo(const QString& file) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/route_workbook.h"
 #include "route/route.h"
 #include "structures/setout.h"
 
@@ -35,6 +36,8 @@ class StructuresPanel : public QWidget {
     // Reads the structure table of a route workbook where it has a sheet 构造物;
     // false (nothing changed) where it has none.
     bool loadFromRouteWorkbook(const QString& file);
+    // Drops the table (a new route, another route opened).
+    void clear();
     // Writes the set-out: .xlsx the workbook, .dat the points for CASS, any other
     // name the CSV table. False (told why in the tab) where nothing is set out or
     // the file cannot be written.
@@ -43,6 +46,9 @@ class StructuresPanel : public QWidget {
     void showStructure(int index);
 
     const std::vector<structures::StructureSetout>& setouts() const { return setouts_; }
+    // The structure table as the route workbook carries it (its sheet 构造物), so
+    // that a route saved keeps the table read with it; empty where none is read.
+    std::vector<exchange::CarriedSheet> carriedSheets() const;
     const QString& tableFile() const { return file_; }
     QTableWidget* structureList() const { return list_; }
     QTableWidget* pointTable() const { return points_; }

@@ -109,6 +109,34 @@ class StructuresWindowTest : public QObject {
         QCOMPARE(text(points, 10, 0), QStringLiteral("HD1-出口八字墙-2"));
     }
 
+    void aRouteSavedKeepsItsStructureTable() {
+        openFixture();
+        QDir dir(env->dataDir());
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        const QString saved = dir.filePath(QStringLiteral("另存.xlsx"));
+        QVERIFY(routes->saveRouteTo(saved));
+        cheheng::RouteSource source;
+        source.kind = cheheng::RouteSource::Kind::Workbook;
+        source.file = saved;
+        QVERIFY(panel()->loadTable(QStringLiteral(CHEHENG_EXCHANGE_FIXTURES "/openpyxl-structures.xlsx")));
+        QVERIFY(routes->openSource(source));
+        QCOMPARE(panel()->tableFile(), saved);
+        QCOMPARE(panel()->structureList()->rowCount(), 3);
+        QCOMPARE(text(panel()->structureList(), 2, 0), QStringLiteral("HD1"));
+        // Another route (saved without a table) drops them; so does a new one.
+        panel()->clear();
+        QVERIFY(routes->saveRouteTo(dir.filePath(QStringLiteral("没有构造物.xlsx"))));
+        QVERIFY(panel()->loadTable(saved));
+        source.file = dir.filePath(QStringLiteral("没有构造物.xlsx"));
+        QVERIFY(routes->openSource(source));
+        QCOMPARE(panel()->structureList()->rowCount(), 0);
+        QVERIFY(!routes->planView()->overlay());
+        QVERIFY(panel()->loadTable(saved));
+        routes->document()->markSaved();
+        routes->newRoute();
+        QCOMPARE(panel()->structureList()->rowCount(), 0);
+    }
+
     void exportsAndRefusals() {
         openFixture();
         QDir dir(env->dataDir());

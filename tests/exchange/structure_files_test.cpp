@@ -85,6 +85,65 @@ TEST(StructureTableFiles, ACsvTableAndAWorkbookSheetReadAlike) {
     EXPECT_EQ(describe(none.errors[0]), "路线.xlsx：工作簿中没有“构造物”工作表");
 }
 
+// Every kind of part, with and without its optional cells, a station with its zone.
+StructureTable everyKind() {
+    using namespace structures;
+    StructureTable t;
+    Structure a0{"A0", {1040, 2}, 1.5, 75, Layout::Skewed, {}, 0};
+    Part footing{PartKind::Footing, "", Rectangle{16, 4.25, {0.5, -1}}, std::nullopt, 97.125, 0};
+    Part wall{PartKind::BackWall, "", WallLine{{-7, 1.5}, {7, 1.5}}, 101.0, 99.5, 0};
+    Part wing{PartKind::WingLine, "左翼墙", WallLine{{-7, 1.5}, {-11, -4}}, std::nullopt, std::nullopt, 0};
+    a0.parts = {footing, wall, wing};
+    Structure p1{"P1", {200, 0}, 0, 90, Layout::Radial, {}, 0};
+    p1.parts = {Part{PartKind::Piles, "", PileGrid{2, 3, 3.2, 3, {0.25, 0}}, 48.5, std::nullopt, 0},
+                Part{PartKind::Piles, "系梁下", PileGrid{1, 2, 0, 6, {}}, std::nullopt, std::nullopt, 0},
+                Part{PartKind::Cap, "", Rectangle{9, 5, {}}, 50, 48, 0}};
+    Structure hd1{"HD1", {300.125, 0}, -2, 90, Layout::Square, {}, 0};
+    hd1.parts = {Part{PartKind::Culvert, "", Culvert{-14, 12, 3, {30, 5}, {0, 0}}, std::nullopt, 95, 0}};
+    t.structures = {a0, p1, hd1};
+    return t;
+}
+
+CellSheet sheetOf(const std::vector<TableRow>& rows) {
+    CellSheet sheet;
+    sheet.file = "构造物.csv";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        CellRow row{static_cast<int>(r) + 1, {}, {}};
+        for (const TableCell& c : rows[r])
+            row.cells.push_back(cellText(c));
+        sheet.rows.push_back(std::move(row));
+    }
+    return sheet;
+}
+
+TEST(StructureTableFiles, WrittenRowsReadBackToTheSameTable) {
+    // Through texts (as a CSV file holds them) and through the route workbook that
+    // carries the table beside the route: the same rows written again each time.
+    for (const StructureTable& t :
+         {everyKind(), *readStructureFile(test::fixture("openpyxl-structures.xlsx")).value}) {
+        const std::vector<TableRow> rows = structureTableRows(t);
+        const Read<StructureTable> again = structureTableFromCells(sheetOf(rows));
+        ASSERT_TRUE(again.ok()) << describe(again.errors.front());
+        EXPECT_EQ(structureTableRows(*again.value), rows);
+        route::RouteTables route = readRouteWorkbook(test::fixture("openpyxl-structures.xlsx")).tables;
+        const std::string book = routeWorkbook(route, {{std::string(kStructureSheetName), rows}});
+        EXPECT_TRUE(readRouteWorkbookBytes(book, "路线.xlsx").ok());
+        const Read<StructureTable> carried = readStructureWorkbookBytes(book, "路线.xlsx");
+        ASSERT_TRUE(carried.ok()) << describe(carried.errors.front());
+        EXPECT_EQ(structureTableRows(*carried.value), rows);
+    }
+    // The values themselves, for one of each.
+    const StructureTable t = *structureTableFromCells(sheetOf(structureTableRows(everyKind()))).value;
+    EXPECT_EQ(t.structures[0].station, (route::StationValue{1040, 2}));
+    EXPECT_EQ(t.structures[0].layout, Layout::Skewed);
+    EXPECT_EQ(std::get<structures::WallLine>(t.structures[0].parts[2].shape).to.d2, -4);
+    EXPECT_EQ(t.structures[0].parts[2].name, "左翼墙");
+    EXPECT_EQ(t.structures[0].parts[0].bottom, 97.125);
+    EXPECT_EQ(t.structures[1].layout, Layout::Radial);
+    EXPECT_EQ(std::get<PileGrid>(t.structures[1].parts[0].shape).centre.d1, 0.25);
+    EXPECT_EQ(std::get<Culvert>(t.structures[2].parts[0].shape).outletWings.length, 0);
+}
+
 TEST(StructureTableFiles, EveryFaultNamedByFileRowAndColumn) {
     const std::string header = "构造物,桩号,右夹角(°),布置,部件,名称,长,宽,行数,行距,列距,涵宽,进口,出口,"
                                "进口翼墙长,进口翼墙角\r\n";
