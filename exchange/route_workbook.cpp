@@ -59,10 +59,7 @@ std::string cellTextOf(const XlsxCell& cell) {
     return cell.formula ? "=" + validUtf8(cell.text) : std::string();
 }
 
-} // namespace
-
-CellSheet detail::sheetCells(const std::vector<XlsxRow>& rows, const std::string& file,
-                             const std::string& sheet) {
+CellSheet sheetCells(const std::vector<XlsxRow>& rows, const std::string& file, const std::string& sheet) {
     CellSheet out;
     out.file = file;
     out.sheet = sheet;
@@ -81,10 +78,6 @@ CellSheet detail::sheetCells(const std::vector<XlsxRow>& rows, const std::string
     return out;
 }
 
-namespace {
-
-using detail::sheetCells;
-
 struct SheetSpec {
     route::Table table;
     bool optional;
@@ -100,6 +93,11 @@ std::string inQuotes(std::string_view text) {
 }
 
 } // namespace
+
+CellSheet detail::workbookSheetCells(const std::vector<XlsxRow>& rows, const std::string& file,
+                                     const std::string& sheet) {
+    return sheetCells(rows, file, sheet);
+}
 
 RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
     RouteRead read;

@@ -10,8 +10,8 @@
 
 namespace cheheng::exchange {
 
-using detail::sheetCells;
 using detail::trimCell;
+using detail::workbookSheetCells;
 
 Read<structures::StructureTable> readStructureCsvBytes(std::string_view bytes, const std::string& file) {
     Read<structures::StructureTable> read;
@@ -46,7 +46,7 @@ Read<structures::StructureTable> readStructureWorkbookBytes(std::string bytes, c
     }
     const std::string& name = book->sheets()[*at].name;
     try {
-        return structureTableFromCells(sheetCells(book->rows(*at), file, name));
+        return structureTableFromCells(workbookSheetCells(book->rows(*at), file, name));
     } catch (const UnreadableWorkbook& e) {
         read.errors.push_back({file, name, 0, "", "工作表不能读取：" + validUtf8(e.what())});
         return read;

@@ -9,6 +9,7 @@
 
 namespace cheheng::exchange::detail {
 
-CellSheet sheetCells(const std::vector<XlsxRow>& rows, const std::string& file, const std::string& sheet);
+CellSheet workbookSheetCells(const std::vector<XlsxRow>& rows, const std::string& file,
+                             const std::string& sheet);
 
 } // namespace cheheng::exchange::detail
