@@ -12,7 +12,8 @@
 //
 // Columns (the first name is the writers'; the others are also known):
 //   构造物 (构造物名, 墩台, 墩台号, 结构物), on every row;
-//   桩号 (中心桩号, 里程); 偏距, default 0; 右夹角 (夹角, 斜交角), default 90;
+//   桩号 (中心桩号, 里程); 偏距, default 0; 右夹角, default 90 (斜交角 is not taken
+//     for it: tables use that name both for this angle and for its complement);
 //   布置 (布置方式, 斜交方式): 斜交斜做 (斜做), 斜交正做 (正做), 径向 (法向); blank
 //     reads as 斜交正做 where the skew is 90 and is refused elsewhere (the two
 //     conventions give different points);

@@ -176,6 +176,11 @@ TEST(StructureTableFiles, EveryFaultNamedByFileRowAndColumn) {
         {"P1,100\r\nP1,,,,承台,,4,4\r\nP1,,,,承台,,6,6\r\n",
          "s.csv 第4行 名称 列：P1有两个部件都叫“承台”，请用名称列区分"},
     };
+    // A skew under a name that tables use for either angle, refused at the header.
+    const Read<StructureTable> named = readStructureCsvBytes("构造物,桩号,斜交角\r\nP1,100,30\r\n", "s.csv");
+    ASSERT_EQ(named.errors.size(), 1u);
+    EXPECT_EQ(describe(named.errors[0]), "s.csv 第1行：“斜交角”列的量法不能确定：请写作“右夹角”，"
+                                         "自路线前进方向顺时针量到构造物轴线，90° 为正交");
     for (const Case& c : cases) {
         const Read<StructureTable> read = readStructureCsvBytes(header + c.rows, "s.csv");
         EXPECT_FALSE(read.ok()) << c.rows;
