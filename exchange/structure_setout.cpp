@@ -31,8 +31,8 @@ Cell text(std::string t) {
     return {std::move(t), 0};
 }
 
-const char* const kHeader[] = {"构造物", "部件",     "点名", "桩号", "偏距",   "X",      "Y",
-                               "H",      "高程说明", "d1",   "d2",   "往返差", "闭合差", "说明"};
+const char* const kHeader[] = {"构造物",   "部件",   "点名",   "桩号", "偏距", "X",      "Y",      "H",
+                               "高程说明", "顶高程", "底高程", "d1",   "d2",   "往返差", "闭合差", "说明"};
 
 // Each point's row; `station` writes its station.
 template <class StationCell>
@@ -47,14 +47,19 @@ std::vector<std::vector<Cell>> setoutRows(const std::vector<StructureSetout>& se
             continue;
         }
         for (const SetoutPoint& p : s.points) {
-            std::optional<double> closure;
+            std::optional<double> closure, top, bottom;
+            if (p.partIndex >= 0) {
+                const structures::Part& part = s.structure->parts[static_cast<std::size_t>(p.partIndex)];
+                top = part.top;
+                bottom = part.bottom;
+            }
             for (const structures::CapCheck& c : s.caps)
                 if (c.part == p.part && p.structure == c.structure) closure = c.closure;
             rows.push_back({text(p.structure), text(p.part), text(p.name),
                             p.station ? station(*p.station) : Cell{}, number(p.offset), number(p.point.x),
                             number(p.point.y), number(p.elevation), text(elevationSourceName(p.source)),
-                            number(p.at.d1), number(p.at.d2), number(p.roundTrip), number(closure),
-                            text(p.note)});
+                            number(top), number(bottom), number(p.at.d1), number(p.at.d2),
+                            number(p.roundTrip), number(closure), text(p.note)});
         }
     }
     return rows;
@@ -152,7 +157,7 @@ std::string setoutWorkbook(const std::vector<StructureSetout>& setouts) {
                  {XlsxStyle{"", true}, XlsxStyle{"0.0000", false}, XlsxStyle{"0.000000", false}});
     const auto station = [](route::StationValue s) { return text(formatStation(s, 4)); };
     addSheet(w, kStructureSetoutSheetName, kHeader, setoutRows(setouts, station),
-             {8, 8, 18, 16, 10, 14, 14, 10, 10, 10, 10, 10, 10, 24});
+             {8, 8, 18, 16, 10, 14, 14, 10, 10, 10, 10, 10, 10, 10, 10, 24});
     addSheet(w, kStructureCheckSheetName, kCheckHeader, checkRows(setouts), {8, 8, 28, 14, 12, 10});
     return w.finish();
 }

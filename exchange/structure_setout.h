@@ -4,7 +4,8 @@
 //
 // The 构造物放样表, one row a point, in the order set out: 构造物, 部件, 点名, 桩号,
 // 偏距 (the station and offset back through the route's inverse), X, Y, H,
-// 高程说明 (顶面, 底面 or 设计高程: the part's own elevation or the road's), d1, d2
+// 高程说明 (顶面, 底面 or 设计高程: the part's own elevation or the road's), 顶高程 and
+// 底高程 (the part's, where the table gives them: a cap's both), d1, d2
 // (the point in the structure's frame), 往返差 (how far the point laid out again
 // from that station and offset lands from it), 闭合差 (on each corner of a cap or
 // footing: its walk round), 说明 (a point with no foot on the route, a structure

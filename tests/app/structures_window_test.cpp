@@ -147,7 +147,7 @@ class StructuresWindowTest : public QObject {
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString written = QString::fromUtf8(f.readAll());
         QVERIFY(written.contains(QStringLiteral("P1,桩基,P1-1-1,196.1906,-2.5981,1002.5981,2196.1906,101."
-                                                "5000,顶面,-3.0000,-2.0000,0.0000,,\r\n")));
+                                                "5000,顶面,101.5000,,-3.0000,-2.0000,0.0000,,\r\n")));
         for (const char* name : {"放样.xlsx", "放样.dat"}) {
             const QString file = dir.filePath(QString::fromUtf8(name));
             QVERIFY(panel()->exportTo(file));

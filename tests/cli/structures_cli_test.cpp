@@ -52,11 +52,12 @@ TEST(CliStructures, BothSkewConventionsFromCsvTables) {
     Files f;
     const Outcome r = run({"structures", "--jd", f.jd, "--structures", f.table});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines(r.out).front(), "构造物,部件,点名,桩号,偏距,X,Y,H,高程说明,d1,d2,往返差,闭合差,说明");
+    EXPECT_EQ(lines(r.out).front(),
+              "构造物,部件,点名,桩号,偏距,X,Y,H,高程说明,顶高程,底高程,d1,d2,往返差,闭合差,说明");
     EXPECT_EQ(rowOf(r.out, "S-承台-3"),
-              "S,承台,S-承台-3,204.8094,4.3301,995.6699,2204.8094,,,5.0000,2.0000,0.0000,0.0000,");
+              "S,承台,S-承台-3,204.8094,4.3301,995.6699,2204.8094,,,,,5.0000,2.0000,0.0000,0.0000,");
     EXPECT_EQ(rowOf(r.out, "Z-承台-3"),
-              "Z,承台,Z-承台-3,204.2321,3.3301,996.6699,2204.2321,,,5.0000,2.0000,0.0000,0.0000,");
+              "Z,承台,Z-承台-3,204.2321,3.3301,996.6699,2204.2321,,,,,5.0000,2.0000,0.0000,0.0000,");
     EXPECT_NE(r.err.find("检核：S 承台：自角点 1 绕行一周闭合差 0.0000 m"), std::string::npos) << r.err;
     // In K-notation.
     const Outcome k = run({"structures", "--jd", f.jd, "--structures", f.table, "--k"});
@@ -69,8 +70,8 @@ TEST(CliStructures, TheRouteWorkbookCarriesItsTable) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines(r.out).size(), 1u + 27);
     // P1-1-1, 斜交斜做 at 60° (d1 −3, d2 −2): X = 1000 + 3·√3/2, Y = 2200 − 4/√3 − 1.5.
-    EXPECT_EQ(rowOf(r.out, "P1-1-1"),
-              "P1,桩基,P1-1-1,196.1906,-2.5981,1002.5981,2196.1906,101.5000,顶面,-3.0000,-2.0000,0.0000,,");
+    EXPECT_EQ(rowOf(r.out, "P1-1-1"), "P1,桩基,P1-1-1,196.1906,-2.5981,1002.5981,2196.1906,101.5000,顶面,101."
+                                      "5000,,-3.0000,-2.0000,0.0000,,");
     EXPECT_NE(r.err.find("检核：P1 桩基：列距 3.0000 m 最大差 0.0000 m，行距 4.0000 m 最大差 0.0000 m，"
                          "行间地面距 4.6188 m 最大差 0.0000 m"),
               std::string::npos)

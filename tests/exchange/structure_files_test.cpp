@@ -230,17 +230,30 @@ TEST(StructureSetoutFiles, TheTableAsCsv) {
     // P1: its point, 6 piles, 4 corners; P2: its point, 4 corners; HD1: its point,
     // the two ends, four corners of the barrel, four wing walls.
     ASSERT_EQ(l.size(), 1u + 11 + 5 + 11);
-    EXPECT_EQ(l[0], "构造物,部件,点名,桩号,偏距,X,Y,H,高程说明,d1,d2,往返差,闭合差,说明");
+    EXPECT_EQ(l[0], "构造物,部件,点名,桩号,偏距,X,Y,H,高程说明,顶高程,底高程,d1,d2,往返差,闭合差,说明");
     // P1-1-1 (d1 −3, d2 −2), 斜交斜做 from (1000, 2200): X = 1000 + 3·√3/2 =
     // 1002.5981, Y = 2200 − 4/√3 − 3/2 = 2196.1906; station 196.1906, offset
     // −2.5981 (= d1·sin β); its top 101.5.
-    EXPECT_EQ(l[2],
-              "P1,桩基,P1-1-1,196.1906,-2.5981,1002.5981,2196.1906,101.5000,顶面,-3.0000,-2.0000,0.0000,,");
+    EXPECT_EQ(l[2], "P1,桩基,P1-1-1,196.1906,-2.5981,1002.5981,2196.1906,101.5000,顶面,101.5000,,-3.0000,-2."
+                    "0000,0.0000,,");
     // P2-承台-1 (d1 0.5 − 5, d2 −2), 斜交正做 from (1000, 2300): X = 1000 − 1 +
     // 4.5·√3/2 = 1002.8971, Y = 2300 − 2·√3/2 − 4.5/2 = 2296.0179; no profile, so no
     // elevation; the cap closes.
     EXPECT_EQ(l[13],
-              "P2,承台,P2-承台-1,296.0179,-2.8971,1002.8971,2296.0179,,,-4.5000,-2.0000,0.0000,0.0000,");
+              "P2,承台,P2-承台-1,296.0179,-2.8971,1002.8971,2296.0179,,,,,-4.5000,-2.0000,0.0000,0.0000,");
+    // A cap given both its top and its bottom: H is the top, both are written.
+    const StructureTable both = everyKind();
+    const std::vector<std::string> b =
+        lines(setoutCsv(structures::setOut(s.route, both), {false, "\r\n"}, false));
+    const auto row = [&](const std::string& name) {
+        for (const std::string& line : b)
+            if (line.find("," + name + ",") != std::string::npos) return line;
+        return std::string();
+    };
+    EXPECT_NE(row("P1-承台-1").find(",50.0000,顶面,50.0000,48.0000,"), std::string::npos) << row("P1-承台-1");
+    // A0 at K1+040#2, a zone this route has not: told on its row, no points.
+    EXPECT_EQ(b[1].rfind("A0,", 0), 0u);
+    EXPECT_NE(b[1].find("A0："), std::string::npos) << b[1];
     // In K-notation, and without a byte order mark for a script.
     const std::string k = setoutCsv(s.setouts, {true, "\r\n"}, false);
     EXPECT_EQ(lines(k)[2].rfind("P1,桩基,P1-1-1,K0+196.1906,-2.5981,", 0), 0u) << lines(k)[2];
