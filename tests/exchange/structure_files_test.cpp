@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "exchange/structure_setout.h"
 #include "exchange/structure_table.h"
 #include "exchange_test_support.h"
+#include "structure_property.h"
 #include "workbook_test_support.h"
 
 namespace cheheng::exchange {
@@ -187,6 +190,38 @@ TEST(StructureTableFiles, EveryFaultNamedByFileRowAndColumn) {
         ASSERT_EQ(read.errors.size(), 1u)
             << c.rows << (read.errors.size() > 1 ? describe(read.errors[1]) : "");
         EXPECT_EQ(describe(read.errors[0]), c.expected);
+    }
+}
+
+TEST(StructureTableFiles, AnyBytesAreRefusedWithReasonsOrTakenAndSetOutWhole) {
+    // The fuzz target's property on the seeds of its corpus and on some thousand
+    // mutations of them: bytes changed, cells dropped, tokens a table should not
+    // hold put in (values beyond a double, NaN, a zone no route has, separators).
+    std::vector<std::string> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(CHEHENG_STRUCTURE_SEEDS))
+        seeds.push_back(test::readBytes(entry.path()));
+    ASSERT_FALSE(seeds.empty());
+    const char* tokens[] = {"",    ",",    "\r\n", "\"", "nan", "1e308", "-1e308",   "-0",   "0",    "90",
+                            "180", "0.05", "K0+",  "#2", "∞",   "径向",  "斜交斜做", "桩基", "1000", "2.5"};
+    std::mt19937 random(27);
+    for (const std::string& seed : seeds) {
+        EXPECT_EQ(structureTableFault(seed), "");
+        for (int k = 0; k < 1500; ++k) {
+            std::string bytes = seed;
+            const std::size_t at = random() % (bytes.size() + 1);
+            switch (random() % 3) {
+            case 0:
+                if (at < bytes.size()) bytes[at] = static_cast<char>(random() % 256);
+                break;
+            case 1:
+                bytes.erase(at, random() % 8);
+                break;
+            default:
+                bytes.insert(at, tokens[random() % std::size(tokens)]);
+            }
+            const std::string fault = structureTableFault(bytes);
+            ASSERT_EQ(fault, "") << bytes;
+        }
     }
 }
 
