@@ -23,8 +23,10 @@ constexpr double kEndTolerance = 1e-6;
 constexpr double kOverlapTolerance = 0.001;
 // The given stations of a JD table that differ more from the chained are warned.
 constexpr double kJdStationTolerance = 0.01;
-// Repeated start values of an element table: 1 mm, 1″.
-constexpr double kElementPointTolerance = 0.001;
+// Repeated start values of an element table: 2 mm, 1″. A row's own start and the
+// end chained from the row before are each rounded to the millimetre the table
+// writes: they differ by up to 1.4 mm without a fault.
+constexpr double kElementPointTolerance = 0.002;
 constexpr double kElementStationTolerance = 0.001;
 // A row's own station further than this from the chained one is a typing error:
 // warned, and the chained station taken.

@@ -149,8 +149,8 @@ class Alignment {
     // in a gap gives the element's end), locate() gives a point beside a break the
     // join as its foot. Warned, unless the table's joints are reported by its
     // source (jointsReported): a row's own start point or azimuth that differs from
-    // the chained one by more than 1 mm or 1″; a station differing by more than
-    // 1 mm.
+    // the end chained from the row before by more than 2 mm (both are rounded to
+    // the table's millimetre) or 1″; a station differing by more than 1 mm.
     static Built<Alignment> fromElements(const ElementTable& table, const Stationing& stationing);
 
     double startDistance() const;

@@ -539,7 +539,9 @@ TEST(ElementTable, ARowWithItsOwnStartIsLaidOutFromItAndNothingOfTheRowBeforeIsC
         // By hand the 17″ shows (the 0.5 mm and 0.2 mm are within 1 mm); a design
         // file's joints are its reader's to report.
         ASSERT_EQ(b.warnings.size(), reported ? 0u : 1u);
-        if (!reported) EXPECT_EQ(b.warnings[0].column, "方位角");
+        if (!reported) {
+            EXPECT_EQ(b.warnings[0].column, "方位角");
+        }
         const Alignment& a = *b.value;
         EXPECT_EQ(a.elements()[1].start, 100.0002);
         for (const double s : {0.0, 0.001, 73.25, 199.999, 200.0})
@@ -570,6 +572,27 @@ TEST(ElementTable, ARowWithItsOwnStartIsLaidOutFromItAndNothingOfTheRowBeforeIsC
         const auto [first, second] = std::minmax(both.feet[0].distance, both.feet[1].distance);
         EXPECT_LT(first, 100.0001);
         EXPECT_GT(second, 100.0002);
+    }
+    // The boundaries of the warnings, each side: 2 mm of start point, 1″ of azimuth,
+    // 1 mm of station.
+    struct Boundary {
+        double gap, arcSeconds, station;
+        const char* column; // the column warned, empty for none
+    };
+    const Boundary boundaries[] = {{0.0019, 0, 0, ""},    {0.0021, 0, 0, "X"}, {0, 0.9, 0, ""},
+                                   {0, 1.1, 0, "方位角"}, {0, 0, 0.0009, ""},  {0, 0, 0.0011, "起点桩号"}};
+    for (const Boundary& c : boundaries) {
+        ElementTable u = t;
+        u.jointsReported = false;
+        u.rows[1].start = Point{100 + c.gap, 0};
+        u.rows[1].azimuth = c.arcSeconds / 3600;
+        u.rows[1].station = StationValue{100 + c.station, 0};
+        const Built<Alignment> b = Alignment::fromElements(u, Stationing());
+        ASSERT_TRUE(b.ok());
+        EXPECT_EQ(b.warnings.size(), *c.column ? 1u : 0u) << c.gap << " " << c.arcSeconds << " " << c.station;
+        if (*c.column && !b.warnings.empty()) {
+            EXPECT_EQ(b.warnings[0].column, c.column);
+        }
     }
 }
 

@@ -39,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import geometry as G  # noqa: E402
+import landxml_cases  # noqa: E402
 
 CASES = os.path.join(HERE, "cases")
 DEG = G.DEG
@@ -243,7 +244,8 @@ def published_elements():
     ]
     given = [(7000, 39351.594, 72418.7097, 257.8746719), (8552.052, 39025.584, 70901.283, 257.8746719),
              (8752.052, 38987.2071, 70705.0275, 261.0577708), (9900.413, 39170.3263, 69590.9925, 297.6112367)]
-    return dict(first=first, rows=rows, plan=G.element_route(first, rows, 7000.0), given=given,
+    own = [(station, complex(x, y), azimuth) for station, x, y, azimuth in given]
+    return dict(first=first, rows=rows, plan=G.element_route(first, rows, 7000.0, own), given=given,
                 stations=G.Stations(7000.0, []))
 
 
@@ -490,6 +492,7 @@ def generate():
     gen_route_c(cases)
     gen_published(cases)
     gen_refusals(cases)
+    landxml_cases.gen_landxml(cases, CASES, at_row)
     with open(os.path.join(CASES, "cases.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(cases.list, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -696,6 +699,7 @@ def write_elements_b(path, b, style):
     else:
         header = ["起始桩号", "北坐标(m)", "东坐标(m)", "方位角(度.分秒)", "长度", "起始半径", "结束半径", "偏向"]
     rows = [header]
+    written = []  # what each row holds of its start: (station, point, azimuth)
     straight_words = ["∞", "", "∞", "INF"] if style == "dms" else ["0", "1E45", "99999999.999", "0"]
     for i, (row, e) in enumerate(zip(b["rows"], plan.elements)):
         sw = straight_words[i % len(straight_words)]
@@ -706,14 +710,19 @@ def write_elements_b(path, b, style):
             turn = {1: "右", -1: "左", 0: ""}[row["turn"]]
             rows.append(["%g" % row["length"], k_station(e.start), turn, mm(e.z0.real), mm(e.z0.imag), dms(az, 2),
                          r0, r1])
+            written.append((round(e.start, 3), complex(round(e.z0.real, 3), round(e.z0.imag, 3)),
+                            parse_dms(dms(az, 2))))
         else:
             turn = {1: "1", -1: "-1", 0: "0"}[row["turn"]]
             rows.append([k_station(e.start) if i % 2 else "%.3f" % e.start, mm(e.z0.real), mm(e.z0.imag),
                          packed_dms(az, 1), "%g" % row["length"], r0, r1, turn])
+            written.append((round(e.start, 3), complex(round(e.z0.real, 3), round(e.z0.imag, 3)),
+                            parse_packed(packed_dms(az, 1))))
     if style == "dms":
         write_csv(path, rows, "utf-8", bom=True)
     else:
         write_csv(path, rows, "gbk")
+    return written
 
 
 def gen_route_b(cases):
@@ -721,15 +730,17 @@ def gen_route_b(cases):
     plan, st = b["plan"], b["stations"]
     # The first row's azimuth as the table gives it (to 0.01″ in DMS, 0.1″ packed)
     # is the start of the chaining: recompute the plan from the azimuth each file holds.
-    write_elements_b(os.path.join(CASES, "route_b_elements_dms.csv"), b, "dms")
-    write_elements_b(os.path.join(CASES, "route_b_elements_packed_gbk.csv"), b, "packed")
+    # Every row repeats its start, rounded as the file writes it: each element is
+    # laid out from its own row, as the table's user computes it.
+    written = {"dms": write_elements_b(os.path.join(CASES, "route_b_elements_dms.csv"), b, "dms"),
+               "packed": write_elements_b(os.path.join(CASES, "route_b_elements_packed_gbk.csv"), b, "packed")}
     az0 = (plan.elements[0].theta0 / DEG) % 360
     for style, az_text, fname in (("dms", dms(az0, 2), "route_b_elements_dms.csv"),
                                   ("packed", packed_dms(az0, 1), "route_b_elements_packed_gbk.csv")):
         az = parse_dms(az_text) if style == "dms" else parse_packed(az_text)
         first = dict(point=complex(round(b["first"]["point"].real, 3), round(b["first"]["point"].imag, 3)),
                      azimuth=az)
-        p = G.element_route(first, b["rows"], b["start"])
+        p = G.element_route(first, b["rows"], b["start"], written[style])
         keys = [("BP", "", p.start)]
         for e0, e1 in zip(p.elements, p.elements[1:]):
             nm = G.join_name(e0.kind(), e1.kind())
@@ -807,6 +818,12 @@ def gen_route_c(cases):
                       "INF" if row["r0"] is None else "%g" % row["r0"],
                       "INF" if row["r1"] is None else "%g" % row["r1"], "R" if row["turn"] else ""])
     write_csv(os.path.join(CASES, "route_c_elements_gbk.csv"), table, "gbk")
+    # Each row on its own start as written (mm, 7 decimals of a degree) and its
+    # own station.
+    written = [(st.distance(round(st.shown(e.start, 3)[0], 3), st.shown(e.start, 3)[1]),
+                complex(round(e.z0.real, 3), round(e.z0.imag, 3)), round((e.theta0 / DEG) % 360, 7))
+               for e in plan.elements]
+    plan = G.element_route(first, rows, start, written)
     write_csv(os.path.join(CASES, "route_c_equations_gbk.csv"),
               [["断链前桩号", "断链后桩号"]] + [[k_station(b), k_station(a)] for b, a in equations], "gbk")
     # The chained start points of the later rows differ from the written ones by the
