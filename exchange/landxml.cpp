@@ -417,6 +417,8 @@ class AlignmentReader {
     std::vector<Shape> shapes_;
     Disagreement largest_;
     route::ProfileTable profile_;
+    int profileLine_ = 0;
+    std::optional<double> profileFrom_; // where a profile cut at the start began
 };
 
 std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const char* attribute,
@@ -875,6 +877,7 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         }
     }
     if (!design) return;
+    profileLine_ = src_.lineOf(design);
     if (designs > 1)
         warn(src_.lineOf(design), "纵断面有 " + std::to_string(designs) + " 条设计线 ProfAlign，读入第一条" +
                                       inQuotes(design.attribute("name").value()));
@@ -919,9 +922,11 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             continue;
         }
         if (tag != "PVI") {
-            r.length = linear(c, "length", owner, tag == "ParaCurve");
-            if (tag == "CircCurve") r.radius = linear(c, "radius", owner, false);
-            if (tag == "ParaCurve" && !r.length) sound = false;
+            // A parabola by its length, or by its radius as some programs write it;
+            // a circle by either.
+            r.radius = linear(c, "radius", owner, false);
+            r.length = linear(c, "length", owner, tag == "ParaCurve" && !r.radius);
+            if (tag == "ParaCurve" && !r.length && !r.radius) sound = false;
             if (r.length && *r.length < 0) {
                 refuse(r.line, owner + "的竖曲线长度 length 为负数");
                 sound = false;
@@ -961,7 +966,10 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             }
             const double i1 = (r.elevation - rows[i - 1].elevation) / run1;
             const double i2 = (rows[i + 1].elevation - r.elevation) / run2;
-            if (r.tag == "ParaCurve") {
+            if (r.tag == "ParaCurve" && !r.length) {
+                row.kind = route::VerticalCurveKind::Parabola;
+                row.radius = *r.radius;
+            } else if (r.tag == "ParaCurve") {
                 row.kind = route::VerticalCurveKind::Parabola;
                 const double change = std::abs(i2 - i1);
                 if (*r.length > 0 && !(change > 1e-12)) {
@@ -982,6 +990,29 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         }
         profile_.rows.push_back(row);
     }
+    // PVIs before the alignment's start: the grade line from the last of them is
+    // cut at the start, where no vertical curve reaches so far (else the road
+    // model refuses the stations before the start).
+    std::size_t j = 0;
+    while (j < rows.size() && rows[j].distance < *staStart_)
+        ++j;
+    if (j == 0 || j == rows.size() || profile_.rows.size() != rows.size() || !stationing_) return;
+    const Raw& a = rows[j - 1];
+    const Raw& b = rows[j];
+    const double grade = (b.elevation - a.elevation) / (b.distance - a.distance);
+    double reach = a.distance;
+    if (j > 1 && profile_.rows[j - 1].radius > 0) {
+        const double before = (a.elevation - rows[j - 2].elevation) / (a.distance - rows[j - 2].distance);
+        reach += profile_.rows[j - 1].radius * std::abs(grade - before) / 2;
+    }
+    if (reach > *staStart_) return;
+    route::PviRow first;
+    first.station = stationing_->toStation(*staStart_);
+    first.elevation = a.elevation + grade * (*staStart_ - a.distance);
+    first.line = a.line;
+    profileFrom_ = rows.front().distance;
+    profile_.rows.erase(profile_.rows.begin(), profile_.rows.begin() + static_cast<std::ptrdiff_t>(j));
+    profile_.rows.insert(profile_.rows.begin(), first);
 }
 
 LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t alignmentIndex) {
@@ -1246,6 +1277,18 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
     if (largest_.metres > 0)
         warn(largest_.line, "线元自身数据的最大不符：" + largest_.text + "（在 " +
                                 metresText(kRefusedDisagreement) + " 以内，按点位计算）");
+    // A profile that starts elsewhere than the alignment: no refusal, a note.
+    if (const route::Profile* profile = route.profile()) {
+        std::string said;
+        const double from = profileFrom_ ? *profileFrom_ : profile->startDistance();
+        if (from > plan.startDistance() + kPositionTolerance)
+            said += "从 " + stationText(from) + " 起，在线路起点 " + stationText(plan.startDistance()) +
+                    " 之后，此前没有设计高程";
+        else if (from < plan.startDistance() - kPositionTolerance)
+            said += "从 " + formatStation(from) + " 起，在线路起点 " + stationText(plan.startDistance()) +
+                    " 之前，起点以前的部分未用";
+        if (!said.empty()) warn(profileLine_, "纵断面" + said);
+    }
     const double total = plan.endDistance() - plan.startDistance();
     if (lengthAttribute_ && std::abs(*lengthAttribute_ - total) > kPositionTolerance)
         warn(out_.line, "Alignment 的 length " + formatFixed(*lengthAttribute_, 4) + " 与线元长度之和 " +

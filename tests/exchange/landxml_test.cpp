@@ -429,6 +429,12 @@ TEST(LandXmlChecks, TheTolerancesHoldOnBothSidesOfTheirBoundaries) {
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
         else
             EXPECT_EQ(said, "");
+        // The joints were said once by the reader: the road model does not say
+        // them again row by row.
+        if (t.ok()) {
+            const route::Built<route::Route> b = route::Route::build(*t.value);
+            EXPECT_TRUE(b.warnings.empty()) << (b.warnings.empty() ? "" : b.warnings.front().text);
+        }
     }
     // The points win: the curve stands on its own start, 99 mm from the line's end,
     // and a point of it lies where its centre and radius put it.
@@ -505,6 +511,33 @@ TEST(LandXmlDialects, ElementsWrittenOtherWaysReadToTheSameGeometry) {
     const route::ElementRow& row = elementsOf(r.alignments[0]).rows[0];
     EXPECT_NEAR(row.length, L, 1e-12);
     EXPECT_NEAR(*row.azimuth, 30, 1e-7);
+
+    // A profile from before the alignment's start to before its end; a parabola by
+    // its radius only and a circle by its length only (R = L / Δθ, Δθ the angle
+    // between the grades 2/80 down and 1/60 up).
+    const std::string profile =
+        "<Profile><ProfAlign name=\"设计线\"><PVI>50 10</PVI>"
+        "<ParaCurve radius=\"2000\">200 13</ParaCurve>"
+        "<CircCurve length=\"40\">280 11</CircCurve><PVI>340 12</PVI></ProfAlign></Profile>";
+    const LandXmlRead withProfile = readText(document(kLineAndArc + profile));
+    ASSERT_TRUE(withProfile.alignments[0].tables.ok()) << allText(withProfile.alignments[0].tables.errors);
+    const route::ProfileTable& rows = withProfile.alignments[0].tables.value->profile;
+    ASSERT_EQ(rows.rows.size(), 4u);
+    EXPECT_EQ(rows.rows[1].kind, route::VerticalCurveKind::Parabola);
+    EXPECT_EQ(rows.rows[1].radius, 2000);
+    EXPECT_EQ(rows.rows[2].kind, route::VerticalCurveKind::Circle);
+    EXPECT_NEAR(rows.rows[2].radius, 40 / (std::atan(1.0 / 60) - std::atan(-2.0 / 80)), 1e-9);
+    // Its grade line from before the start is cut at the start: 10 + 0.02 × 50.
+    EXPECT_EQ(rows.rows[0].station.value, 100);
+    EXPECT_NEAR(rows.rows[0].elevation, 11, 1e-12);
+    EXPECT_EQ(
+        allText(withProfile.alignments[0].tables.warnings),
+        "线路.xml 第9行：线路“A”：纵断面从 K0+050.000 起，在线路起点 K0+100.000 之前，起点以前的部分未用\n");
+    const LandXmlRead late =
+        readText(document(kLineAndArc + replaced(profile, "<PVI>50 10</PVI>", "<PVI>120 10.4</PVI>")));
+    EXPECT_EQ(
+        allText(late.alignments[0].tables.warnings),
+        "线路.xml 第9行：线路“A”：纵断面从 K0+120.000 起，在线路起点 K0+100.000 之后，此前没有设计高程\n");
 
     // Elements that cannot be computed are refused by name and station; the other
     // alignments of the file are read.

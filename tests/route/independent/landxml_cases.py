@@ -331,5 +331,8 @@ def gen_landxml(cases, cases_dir, at_row):
                     "相邻线元最大间隙 0.0010 m（第4、5个线元之间", "最大折角 0°00′30.0″（第6、7个线元之间"]
         if scale != 1.0:
             said = said + ["美国测量英尺"]
+        # Those notes and nothing else: one line each (the unit, the skipped
+        # elements, the joints), none from the road model row by row.
+        count = 1 + (alignment is rp) + (scale != 1.0)
         cases.add(name, ["at", file, "--alignment", alignment["name"]], lines, header + "\n".join(expected) + "\n",
-                  stderr=said, note="a design export read on its own points")
+                  stderr=said, stderr_count=count, note="a design export read on its own points")
