@@ -1,13 +1,12 @@
 #include "text_file.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "record/output_file.h"
 #include "record/record_files.h"
-#include "record/synced_files.h"
 
 namespace cheheng::exchange {
 
@@ -43,40 +42,21 @@ std::optional<std::string> readFileBytes(const fs::path& path, std::string& why)
 }
 
 void writeFileReplacing(const fs::path& path, const std::function<void(std::ostream&)>& write) {
-    std::random_device seed;
-    const auto suffix = std::to_string(std::uniform_int_distribution<unsigned long long>()(seed));
-    fs::path temporary = path;
-    temporary += "." + suffix + ".tmp";
-    const auto fail = [&](const char* what) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw std::runtime_error(std::string(what) + "“" + pathText(path) + "”");
-    };
     try {
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out) fail("无法写入文件");
-            write(out);
-            out.flush();
-            if (!out) fail("写入文件时出错：");
-        }
-        std::error_code ec;
-        fs::rename(temporary, path, ec);
-        if (ec) fail("无法替换文件");
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
+        writeOutputFile(path, write, false);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error(outputFailure(path, e.code()));
     }
 }
 
 void writeFileSynced(const fs::path& path, std::string_view bytes) {
-    SyncedFiles disk;
     try {
-        writeReplacing(disk, path, bytes);
+        writeOutputFile(
+            path,
+            [&](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
+            true);
     } catch (const std::system_error& e) {
-        throw std::runtime_error("无法写入文件“" + pathText(path) + "”（" + describeFailure(e.code()) +
-                                 "），原文件保持不变");
+        throw std::runtime_error(outputFailure(path, e.code()));
     }
 }
 

@@ -16,18 +16,15 @@ std::string pathText(const std::filesystem::path& path);
 // ("文件不存在", "这是一个文件夹，不是文件", "无法读取文件").
 std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::string& why);
 
-// Writes a file through a new file beside it, put in its place when whole, so that
-// `path` holds its old bytes or its new ones and never a part. `write` fills the
-// stream it is given. Throws std::runtime_error when the disk fails (the message in
-// Chinese, naming the file), and lets what `write` throws through; either way the
-// new file is removed again and `path` is as it was.
+// Writes an output file as record/output_file.h says (a regular file replaced whole
+// keeping its mode and owner, a link followed, a device or FIFO written into). `write`
+// fills the stream it is given. Throws std::runtime_error when the disk fails (the
+// message in Chinese, naming the file and the cause), and lets what `write` throws
+// through; either way the new file is removed again and `path` is as it was.
 void writeFileReplacing(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
 
-// Writes `bytes` into `path` as the record workbook is saved (record/record_files.h):
-// through a new file beside it, forced onto the disk and put in its place; where
-// `path` is a symbolic link, into the file it leads to. Throws std::runtime_error
-// with a Chinese message naming the file when the disk fails; `path` is then as it
-// was.
+// The same for bytes in hand, forced onto the disk before they take the old file's
+// place, as the record workbook is saved.
 void writeFileSynced(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace cheheng::exchange
