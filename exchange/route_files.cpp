@@ -62,7 +62,7 @@ namespace {
 void takeCsv(RouteRead& into, route::Table table, std::string_view bytes, const std::string& file,
              bool optional) {
     std::vector<FileDiagnostic> errors;
-    std::optional<CellSheet> sheet = csvCells(bytes, file, errors);
+    std::optional<CellSheet> sheet = csvCells(bytes, file, errors, &into.warnings);
     if (!sheet) {
         into.errors.insert(into.errors.end(), errors.begin(), errors.end());
         into.sources.push_back({table, file, "", {}, true});
@@ -135,7 +135,10 @@ void readCsvTable(RouteRead& into, route::Table table, const fs::path& file) {
         into.sources.push_back({table, name, "", {}, true});
         return;
     }
-    takeCsv(into, table, *bytes, name, false);
+    withinMemory([&] { takeCsv(into, table, *bytes, name, false); },
+                 [&] {
+                     into.errors.push_back({name, "", 0, "", kOutOfMemory});
+                 });
 }
 
 RouteRead readRouteFolder(const fs::path& folder) {
@@ -167,7 +170,10 @@ RouteRead readRouteFolder(const fs::path& folder) {
         if (!bytes)
             read.errors.push_back({pathText(file), "", 0, "", why});
         else
-            takeCsv(read, table, *bytes, pathText(file), optional);
+            withinMemory([&] { takeCsv(read, table, *bytes, pathText(file), optional); },
+                         [&] {
+                             read.errors.push_back({pathText(file), "", 0, "", kOutOfMemory});
+                         });
     };
     take(jd ? route::Table::Jd : route::Table::Elements, false);
     for (route::Table table : kOptionalTables)

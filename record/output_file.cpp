@@ -124,13 +124,13 @@ bool writeAll(int fd, const char* at, std::size_t size) {
 #ifndef _WIN32
 
 struct OutputFile::State {
-    fs::path given;         // as the caller named it, for messages
-    fs::path target;        // the file replaced or written into
-    std::string temporary;  // the new file beside it; empty when written directly
+    fs::path given;        // as the caller named it, for messages
+    fs::path target;       // the file replaced or written into
+    std::string temporary; // the new file beside it; empty when written directly
     int fd = -1;
     int slot = -1;
     bool direct = false;
-    bool linked = false;    // a regular file of several hard links: copied into
+    bool linked = false; // a regular file of several hard links: copied into
     bool done = false;
     DescriptorBuffer buffer;
     std::ostream out{&buffer};

@@ -52,8 +52,8 @@ Ending stakeList(const fs::path& dir, int signal, rlim_t fileLimit) {
         }
         const std::string out = (dir / "out.csv").string();
         const std::string jd = std::string(CHEHENG_CLI_FIXTURES_DIR) + "/circle_jd.csv";
-        ::execl(CHEHENG_ROUTE_EXECUTABLE, "cheheng-route", "stakes", "--jd", jd.c_str(), "--interval", "0.001", "-o",
-                out.c_str(), static_cast<char*>(nullptr));
+        ::execl(CHEHENG_ROUTE_EXECUTABLE, "cheheng-route", "stakes", "--jd", jd.c_str(), "--interval",
+                "0.001", "-o", out.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (signal) {
@@ -92,9 +92,7 @@ TEST(OutputSignals, AStoppedOrLimitedStakeListLeavesTheOldFileAndNoTemporary) {
         const fs::path root = fs::temp_directory_path() / ("cheheng-signals-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "out");
-        {
-            std::ofstream(root / "out" / "out.csv") << "old";
-        }
+        { std::ofstream(root / "out" / "out.csv") << "old"; }
         const Ending e = stakeList(root / "out", c.signal, c.fileLimit);
         EXPECT_EQ(e.status, c.expected.status);
         EXPECT_EQ(e.signal, c.expected.signal);

@@ -117,7 +117,8 @@ std::string expectReplaced(const fs::path& file, mode_t mode) {
 std::string expectRefused(const std::string& message, const fs::path& file, const std::string& cause) {
     if (message.find(cause) == std::string::npos) return "message “" + message + "” lacks “" + cause + "”";
     if (message.find(file.filename().string()) == std::string::npos) return "the file is not named";
-    if (fs::exists(file) && fs::is_regular_file(file) && readBytes(file) != kOld) return "the old file changed";
+    if (fs::exists(file) && fs::is_regular_file(file) && readBytes(file) != kOld)
+        return "the old file changed";
     return {};
 }
 
@@ -161,7 +162,8 @@ const Target kTargets[] = {
          writeBytes(dir / "a.csv", kOld);
          fs::create_hard_link(dir / "a.csv", dir / "b.csv");
          if (const std::string m = attempt(write, dir / "a.csv"); !m.empty()) return m;
-         if (statOf(dir / "a.csv").st_ino != statOf(dir / "b.csv").st_ino) return std::string("the link broke");
+         if (statOf(dir / "a.csv").st_ino != statOf(dir / "b.csv").st_ino)
+             return std::string("the link broke");
          return expectReplaced(dir / "b.csv", 0666 & ~currentUmask());
      }},
     {"a FIFO is written into and stays a FIFO",
@@ -225,8 +227,11 @@ const Target kTargets[] = {
      [](const fs::path& dir, const Write& write) {
          writeBytes(dir / "out.csv", kOld);
          fs::permissions(dir / "out.csv", fs::perms(0444));
-         return inChild([&] { return expectRefused(attempt(write, dir / "out.csv"), dir / "out.csv", "没有写入的权限"); },
-                        true);
+         return inChild(
+             [&] {
+                 return expectRefused(attempt(write, dir / "out.csv"), dir / "out.csv", "没有写入的权限");
+             },
+             true);
      }},
     {"in a read-only folder the old file stays",
      [](const fs::path& dir, const Write& write) {
@@ -234,7 +239,10 @@ const Target kTargets[] = {
          fs::permissions(dir / "out.csv", fs::perms(0666));
          fs::permissions(dir, fs::perms(0555));
          const std::string found = inChild(
-             [&] { return expectRefused(attempt(write, dir / "out.csv"), dir / "out.csv", "没有写入的权限"); }, true);
+             [&] {
+                 return expectRefused(attempt(write, dir / "out.csv"), dir / "out.csv", "没有写入的权限");
+             },
+             true);
          fs::permissions(dir, fs::perms(0755));
          return found;
      }},
