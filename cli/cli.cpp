@@ -392,13 +392,14 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
     return read;
 }
 
-// Tells the diagnostics on `err`, each after `prefix`: of each file the first 100,
-// and then how many more there are.
+// Tells the diagnostics on `err`, each after `prefix`: of each file the first 100
+// of its rows, and then how many more there are; those of a file as a whole (a
+// reader's own count of what it left untold among them) always.
 void tell(std::ostream& err, const std::vector<exchange::FileDiagnostic>& list, const char* prefix) {
     constexpr std::size_t kMostTold = 100;
     std::map<std::string, std::size_t> told;
     for (const exchange::FileDiagnostic& d : list)
-        if (++told[d.file] <= kMostTold) err << prefix << exchange::describe(d) << '\n';
+        if (d.line == 0 || ++told[d.file] <= kMostTold) err << prefix << exchange::describe(d) << '\n';
     for (const auto& [file, count] : told)
         if (count > kMostTold)
             err << prefix << file << "：此外还有 " << count - kMostTold << " 条未列出（每个文件只列出前 "
