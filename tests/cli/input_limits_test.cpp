@@ -205,10 +205,18 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          0,
          {},
          64},
-        {"at --skew 0, as stakes refuses it", {"at", "--jd", jd, "--station", "K4+200", "--skew", "0"}, {}, 2,
-         {"斜交角须在 0.1° 与 179.9° 之间"}, 64},
-        {"at --offset 1e308", {"at", "--jd", jd, "--station", "K4+200", "--offset", "1e308"}, {}, 2,
-         {"偏距须在 ±10000 m 之内"}, 64},
+        {"at --skew 0, as stakes refuses it",
+         {"at", "--jd", jd, "--station", "K4+200", "--skew", "0"},
+         {},
+         2,
+         {"斜交角须在 0.1° 与 179.9° 之间"},
+         64},
+        {"at --offset 1e308",
+         {"at", "--jd", jd, "--station", "K4+200", "--offset", "1e308"},
+         {},
+         2,
+         {"偏距须在 ±10000 m 之内"},
+         64},
         {"an offset of 20 km in a row",
          {"at", "--jd", jd},
          [](int fd) { feedText(fd, "K4+200 20000\n"); },
@@ -234,7 +242,8 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
         const Finding f = runInChild(c.args, c.feed, c.limits);
         EXPECT_EQ(f.status, c.status) << f.err;
         for (const std::string& said : c.says)
-            EXPECT_NE(f.err.find(said), std::string::npos) << "“" << said << "” not in:\n" << f.err.substr(0, 2000);
+            EXPECT_NE(f.err.find(said), std::string::npos) << "“" << said << "” not in:\n"
+                                                           << f.err.substr(0, 2000);
         EXPECT_GT(f.peakKiB, 0); // measured at all
         EXPECT_LT(f.peakKiB, c.mostMiB * 1024) << "peak " << f.peakKiB << " KiB";
     }
@@ -245,8 +254,10 @@ TEST(InputLimits, CrOnlyLineEndsOnStandardInputAreRows) {
     Files files;
     const std::string jd = files.write("jd.csv", circleWith("JD1,1000,0,K5+119.990,300,0,0"));
     // Each row answered once, as with LF line ends.
-    const Finding cr = runInChild({"at", "--jd", jd}, [](int fd) { feedText(fd, "K4+200\rK4+300 5\r\r\nK4+400"); });
-    const Finding lf = runInChild({"at", "--jd", jd}, [](int fd) { feedText(fd, "K4+200\nK4+300 5\n\nK4+400"); });
+    const Finding cr =
+        runInChild({"at", "--jd", jd}, [](int fd) { feedText(fd, "K4+200\rK4+300 5\r\r\nK4+400"); });
+    const Finding lf =
+        runInChild({"at", "--jd", jd}, [](int fd) { feedText(fd, "K4+200\nK4+300 5\n\nK4+400"); });
     EXPECT_EQ(cr.status, 0) << cr.err;
     EXPECT_EQ(lines(cr.out).size(), 4u) << cr.out;
     EXPECT_EQ(cr.out, lf.out);
@@ -268,7 +279,8 @@ TEST(InputLimits, AGbkPointFileWhoseNamesAreAlsoUtf8ReadsByItsFormatsConventionW
     EXPECT_EQ(rows[1].substr(0, rows[1].find(',')), "石1");
     EXPECT_EQ(rows[2].substr(0, rows[2].find(',')), "路2");
     EXPECT_EQ(rows[3].substr(0, rows[3].find(',')), "山头3");
-    EXPECT_NE(cass.err.find("注意：" + files.path("pts.dat") + "：文件的文字既可读作 GBK 也可读作 UTF-8，按这种文件的习惯读作 GBK"),
+    EXPECT_NE(cass.err.find("注意：" + files.path("pts.dat") +
+                            "：文件的文字既可读作 GBK 也可读作 UTF-8，按这种文件的习惯读作 GBK"),
               std::string::npos)
         << cass.err;
     EXPECT_EQ(cass.status, 0);
@@ -278,7 +290,8 @@ TEST(InputLimits, AGbkPointFileWhoseNamesAreAlsoUtf8ReadsByItsFormatsConventionW
     const Outcome sheet = run({"locate", "--jd", jd, "--points", files.write("pts.csv", csv)});
     EXPECT_NE(sheet.err.find("按这种文件的习惯读作 UTF-8"), std::string::npos) << sheet.err;
     // A UTF-8 file of plain Chinese names is UTF-8, with nothing to note.
-    const Outcome utf8 = run({"locate", "--jd", jd, "--points", files.write("utf8.dat", "桩号1,,5,200,0\r\n")});
+    const Outcome utf8 =
+        run({"locate", "--jd", jd, "--points", files.write("utf8.dat", "桩号1,,5,200,0\r\n")});
     EXPECT_EQ(lines(utf8.out).at(1).substr(0, lines(utf8.out).at(1).find(',')), "桩号1");
     EXPECT_EQ(utf8.err.find("注意"), std::string::npos) << utf8.err;
 }
