@@ -100,9 +100,10 @@ BENCHMARK(BM_LocateMillionMetreElements);
 
 int main(int argc, char** argv) {
     using cheheng::bench::Goal;
-    return cheheng::bench::runWithRatios(argc, argv,
-                                         {
-                                             {"locate, 10⁶ one-metre elements / 10 elements",
-                                              "BM_LocateMillionMetreElements", "BM_LocateTenElements", Goal::AtMost, 3},
-                                         });
+    return cheheng::bench::runWithRatios(
+        argc, argv,
+        {
+            {"locate, 10⁶ one-metre elements / 10 elements", "BM_LocateMillionMetreElements",
+             "BM_LocateTenElements", Goal::AtMost, 3},
+        });
 }

@@ -26,9 +26,9 @@ ElementTable metreElements(int patterns) {
         int length;
         double k0, k1; // signed curvature, right positive
     };
-    const Piece pattern[] = {{180, 0, 0},          {90, 0, 1.0 / 400},    {140, 1.0 / 400, 1.0 / 400},
-                             {90, 1.0 / 400, 0},   {160, 0, 0},           {90, 0, -1.0 / 400},
-                             {140, -1.0 / 400, -1.0 / 400}, {90, -1.0 / 400, 0}};
+    const Piece pattern[] = {
+        {180, 0, 0}, {90, 0, 1.0 / 400},  {140, 1.0 / 400, 1.0 / 400},   {90, 1.0 / 400, 0},
+        {160, 0, 0}, {90, 0, -1.0 / 400}, {140, -1.0 / 400, -1.0 / 400}, {90, -1.0 / 400, 0}};
     ElementTable t;
     for (int n = 0; n < patterns; ++n)
         for (const Piece& p : pattern)
@@ -54,7 +54,8 @@ JdTable kinkedLine() {
     JdTable t;
     t.rows.push_back({"BP", {0, 0}, StationValue{0, 0}, 0, 0, 0, 2});
     for (int i = 1; i < 40; ++i)
-        t.rows.push_back({"JD" + std::to_string(i), {100.0 * i, i % 2 ? 0.0002 : 0}, std::nullopt, 0, 0, 0, i + 2});
+        t.rows.push_back(
+            {"JD" + std::to_string(i), {100.0 * i, i % 2 ? 0.0002 : 0}, std::nullopt, 0, 0, 0, i + 2});
     t.rows.push_back({"EP", {4000, 0}, std::nullopt, 0, 0, 0, 42});
     return t;
 }
@@ -101,7 +102,8 @@ std::vector<double> feetByBruteForce(const Alignment& a, Point p, double reach) 
         const double az = c.azimuth * 3.14159265358979323846 / 180;
         const double dx = p.x - c.centre.x, dy = p.y - c.centre.y;
         // x north, y east: ahead (cos, sin) of the azimuth, right (−sin, cos).
-        return Sample{d, dx * std::cos(az) + dy * std::sin(az), -dx * std::sin(az) + dy * std::cos(az), c.curvature};
+        return Sample{d, dx * std::cos(az) + dy * std::sin(az), -dx * std::sin(az) + dy * std::cos(az),
+                      c.curvature};
     };
     std::vector<double> feet;
     Sample prev = sample(a.startDistance());
@@ -136,8 +138,10 @@ TEST(LocateIndex, TheNearestFootIsTheNearestPointABruteForceSearchFinds) {
             return static_cast<double>(x >> 11) / 9007199254740992.0;
         };
         for (int i = 0; i < 150; ++i) {
-            // Within the road, not past its ends, up to 450 m either side (past the centres of the 400 m bends).
-            const double along = a.startDistance() + 50 + next() * (a.endDistance() - a.startDistance() - 100);
+            // Within the road, not past its ends, up to 450 m either side (past the centres of the 400 m
+            // bends).
+            const double along =
+                a.startDistance() + 50 + next() * (a.endDistance() - a.startDistance() - 100);
             const double offset = 900 * next() - 450;
             const Point p = a.at(along, offset).point;
             const Feet f = a.locate(p);
