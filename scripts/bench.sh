@@ -33,3 +33,5 @@ echo "== 6. A stake list of 10^5 stations against writing its rows, and its memo
 "$dir"/bin/bench_stakes "$@"
 echo "== 7. A frame of the route window's plan (1,000 elements, 10^4 stakes) against its bare polyline; with 10^6 stakes against 10^4"
 "$dir"/bin/bench_plan_view "$@"
+echo "== 8. A station lookup with 10^4 station equations against one"
+"$dir"/bin/bench_stationing "$@"
