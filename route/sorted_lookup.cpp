@@ -22,10 +22,12 @@ SortedLookup::SortedLookup(std::vector<double> values) : values_(std::move(value
 std::size_t SortedLookup::countAtOrBelow(double v) const {
     if (values_.empty() || !(v >= values_.front())) return 0; // below all, or NaN
     if (first_.empty() || v >= values_.back())
-        return static_cast<std::size_t>(std::upper_bound(values_.begin(), values_.end(), v) - values_.begin());
+        return static_cast<std::size_t>(std::upper_bound(values_.begin(), values_.end(), v) -
+                                        values_.begin());
     const std::size_t cells = first_.size() - 1;
     // The cell whose edges hold v, by the same edges the grid was built on.
-    auto cell = static_cast<std::size_t>(std::clamp((v - low_) / width_, 0.0, static_cast<double>(cells - 1)));
+    auto cell =
+        static_cast<std::size_t>(std::clamp((v - low_) / width_, 0.0, static_cast<double>(cells - 1)));
     while (cell > 0 && v < edge(cell))
         --cell;
     while (cell + 1 < cells && v >= edge(cell + 1))

@@ -35,3 +35,5 @@ echo "== 7. A frame of the route window's plan (1,000 elements, 10^4 stakes) aga
 "$dir"/bin/bench_plan_view "$@"
 echo "== 8. A station lookup with 10^4 station equations against one"
 "$dir"/bin/bench_stationing "$@"
+echo "== 9. Streamed queries of 10^6 rows through cheheng-route against a floor in C"
+"$dir"/bin/bench_streamed_query "$@"

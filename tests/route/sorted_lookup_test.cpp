@@ -30,8 +30,8 @@ TEST(SortedLookup, CountsAsASearchOfTheWholeList) {
             for (const double q : {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300), v + 0.5, v - 37})
                 queries.push_back(q);
         for (const double q : queries) {
-            const auto expected = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), q) -
-                                                           list.begin());
+            const auto expected =
+                static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), q) - list.begin());
             EXPECT_EQ(lookup.countAtOrBelow(q), expected) << q << " in a list of " << list.size();
         }
         EXPECT_EQ(lookup.countAtOrBelow(std::nan("")), 0u);
