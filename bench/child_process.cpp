@@ -100,7 +100,7 @@ rusage ChildProcess::wait() {
     return usage;
 }
 
-std::size_t runFiltering(const std::vector<std::string>& argv, const std::string& input) {
+std::size_t runFiltering(const std::vector<std::string>& argv, const std::string& input, rusage* usage) {
     int fromChild[2];
     if (pipe(fromChild) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     posix_spawn_file_actions_t actions;
@@ -131,10 +131,12 @@ std::size_t runFiltering(const std::vector<std::string>& argv, const std::string
     }
     close(fromChild[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage used{};
+    while (wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(argv[0] + " did not end with status 0");
+    if (usage) *usage = used;
     return bytes;
 }
 

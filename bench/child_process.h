@@ -39,8 +39,10 @@ class ChildProcess {
 // Runs `argv[0]` (looked up on PATH) with its standard input read from the file
 // `input` and its standard output read through a pipe and dropped, as a program
 // streaming into another one is. Returns the bytes it wrote; throws
-// std::runtime_error when it did not exit with status 0.
-std::size_t runFiltering(const std::vector<std::string>& argv, const std::string& input);
+// std::runtime_error when it did not exit with status 0. With `usage`, its
+// resources there (ru_maxrss its peak resident memory in KiB).
+std::size_t runFiltering(const std::vector<std::string>& argv, const std::string& input,
+                         rusage* usage = nullptr);
 
 // CLOCK_MONOTONIC in nanoseconds: the same clock in every process of the machine.
 long long monotonicNanoseconds();

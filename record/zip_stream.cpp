@@ -43,7 +43,8 @@ DosTime dosNow() {
     if (local.tm_year < 80) return {};
     DosTime t;
     t.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    t.date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    t.date =
+        static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     return t;
 }
 
@@ -65,9 +66,7 @@ struct ZipStream::Impl {
     z_stream stream{};
     bool open = false, finished = false;
 
-    Impl() {
-        startRawDeflate(stream);
-    }
+    Impl() { startRawDeflate(stream); }
     ~Impl() { deflateEnd(&stream); }
 
     void emit(std::string_view bytes) {
@@ -106,8 +105,8 @@ struct ZipStream::Impl {
     void deflateInto(Entry& e, std::string_view bytes, bool last) {
         // (zlib's crc32 of no buffer is its start value, not the value given)
         if (!bytes.empty())
-            e.crc = static_cast<std::uint32_t>(crc32(e.crc, reinterpret_cast<const Bytef*>(bytes.data()),
-                                                     static_cast<uInt>(bytes.size())));
+            e.crc = static_cast<std::uint32_t>(
+                crc32(e.crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
         e.size += bytes.size();
         if (e.size > kLimit) throw std::length_error("zip: a part larger than 4 GiB");
         deflateChunks(stream, bytes, last, [&](std::string_view compressed) {
