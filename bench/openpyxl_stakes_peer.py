@@ -3,10 +3,11 @@ rows of a stake list's workbook. Reads lines "SOURCE TARGET" on standard input; 
 each, takes the rows of the first sheet of SOURCE (read once, untimed), then writes
 them into a new write-only workbook saved as TARGET, and answers with the seconds
 the writing and the saving took."""
-import sys
 import time
 
 import openpyxl
+
+from openpyxl_peer import serve  # beside this file
 
 rows_of = {}
 
@@ -30,12 +31,5 @@ def write(source, target):
     return time.perf_counter() - start
 
 
-def main():
-    print("ready", flush=True)
-    for line in sys.stdin:
-        source, target = line.rstrip("\n").split(" ", 1)
-        print(repr(write(source, target)), flush=True)
-
-
 if __name__ == "__main__":
-    main()
+    serve(write)
