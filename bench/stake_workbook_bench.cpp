@@ -33,7 +33,8 @@ struct Files {
 const Files& files() {
     static const Files f = [] {
         Files out;
-        out.dir = std::filesystem::temp_directory_path() / ("cheheng-stake-book-" + std::to_string(::getpid()));
+        out.dir =
+            std::filesystem::temp_directory_path() / ("cheheng-stake-book-" + std::to_string(::getpid()));
         std::filesystem::create_directories(out.dir);
         out.folder = out.dir / "road";
         RouteTables t;
@@ -49,9 +50,9 @@ std::filesystem::path writeBook(benchmark::State& state, int stations) {
     const std::filesystem::path book = files().dir / ("stakes-" + std::to_string(stations) + ".xlsx");
     rusage used{};
     for (auto _ : state)
-        bench::runFiltering({CHEHENG_ROUTE_PROGRAM, "stakes", files().folder.string(), "--interval", "1", "--to",
-                             std::to_string(stations - 1), "--offsets", "-7.5,7.5", "--format", "xlsx", "-o",
-                             book.string()},
+        bench::runFiltering({CHEHENG_ROUTE_PROGRAM, "stakes", files().folder.string(), "--interval", "1",
+                             "--to", std::to_string(stations - 1), "--offsets", "-7.5,7.5", "--format",
+                             "xlsx", "-o", book.string()},
                             "/dev/null", &used);
     state.counters["peak_kib"] = static_cast<double>(used.ru_maxrss);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(book));
@@ -68,8 +69,9 @@ void BM_StakeWorkbook1M(benchmark::State& state) {
 void BM_OpenpyxlWriteOnly100k(benchmark::State& state) {
     const std::filesystem::path source = files().dir / "stakes-100000.xlsx";
     if (!std::filesystem::exists(source)) {
-        bench::runFiltering({CHEHENG_ROUTE_PROGRAM, "stakes", files().folder.string(), "--interval", "1", "--to",
-                             "99999", "--offsets", "-7.5,7.5", "--format", "xlsx", "-o", source.string()},
+        bench::runFiltering({CHEHENG_ROUTE_PROGRAM, "stakes", files().folder.string(), "--interval", "1",
+                             "--to", "99999", "--offsets", "-7.5,7.5", "--format", "xlsx", "-o",
+                             source.string()},
                             "/dev/null");
     }
     static bench::ChildProcess peer({gPython, CHEHENG_OPENPYXL_STAKES_PEER});
@@ -95,8 +97,10 @@ int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int k = 0; k < argc; ++k) {
         const std::string arg = argv[k];
-        if (arg.rfind("--python=", 0) == 0) cheheng::route::gPython = arg.substr(9);
-        else rest.push_back(argv[k]);
+        if (arg.rfind("--python=", 0) == 0)
+            cheheng::route::gPython = arg.substr(9);
+        else
+            rest.push_back(argv[k]);
     }
     int count = static_cast<int>(rest.size());
     using cheheng::bench::Goal;
