@@ -39,3 +39,5 @@ echo "== 9. Streamed queries of 10^6 rows through cheheng-route against a floor 
 "$dir"/bin/bench_streamed_query "$@"
 echo "== 10. A stake workbook of 10^6 stations against 10^5 (peak memory), and of 10^5 against openpyxl's write-only mode"
 "$dir"/bin/bench_stake_workbook --python="$python" "$@"
+echo "== 11. LandXML import of 10^4 and 10^5 elements against pugixml loading and walking the same file"
+"$dir"/bin/bench_landxml "$@"
