@@ -90,14 +90,14 @@ BENCHMARK(BM_PugixmlWalk100k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     using cheheng::bench::Goal;
-    const int status = cheheng::bench::runWithRatios(
-        argc, argv,
-        {
-            {"LandXML import, 10^4 elements / pugixml load and walk", "BM_LandXmlImport10k",
-             "BM_PugixmlWalk10k", Goal::AtMost, 3},
-            {"LandXML import, 10^5 elements / pugixml load and walk", "BM_LandXmlImport100k",
-             "BM_PugixmlWalk100k", Goal::AtMost, 3},
-        });
+    const int status =
+        cheheng::bench::runWithRatios(argc, argv,
+                                      {
+                                          {"LandXML import, 10^4 elements / pugixml load and walk",
+                                           "BM_LandXmlImport10k", "BM_PugixmlWalk10k", Goal::AtMost, 3},
+                                          {"LandXML import, 10^5 elements / pugixml load and walk",
+                                           "BM_LandXmlImport100k", "BM_PugixmlWalk100k", Goal::AtMost, 3},
+                                      });
     for (const std::size_t n : {10000, 100000}) {
         std::error_code ignored;
         std::filesystem::remove(cheheng::route::pathOf(n), ignored);
