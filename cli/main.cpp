@@ -12,6 +12,7 @@
 #endif
 
 #include "cli.h"
+#include "record/output_file.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     // buffer, not a row at a time. Rows typed at a terminal keep the input tied to
     // the output, so that each answer shows as its row is entered.
     if (!CHEHENG_ISATTY(0)) std::cin.tie(nullptr);
+    // An output file half written when the user stops the tool is removed; a file
+    // past the size limit is a failure told, not the end of the tool.
+    cheheng::removeOutputsOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = cheheng::cli::runCli(args, std::cin, std::cout, std::cerr);
     std::cout.flush();

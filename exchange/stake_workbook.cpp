@@ -1,13 +1,15 @@
 #include "stake_workbook.h"
 
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "core/number_text.h"
 #include "core/station_text.h"
+#include "record/output_file.h"
 #include "record/xlsx_workbook.h"
-#include "streamed_file.h"
 #include "text_file.h"
 
 namespace cheheng::exchange {
@@ -149,27 +151,50 @@ std::string StakeSheetWriter::finish() {
     return impl_->writer.finish();
 }
 
+void requireStakeSheetFits(const route::StakeList& list) {
+    const std::size_t rows = static_cast<std::size_t>(kSheetRowLimit) - 1; // below the header
+    // The estimate is never less than the count, so only a list estimated past
+    // the sheet is counted (without its geometry).
+    if (list.estimatedRows() / list.stakesPerStation() <= rows) return;
+    const std::size_t stations = list.countStations();
+    if (stations <= rows) return;
+    throw std::runtime_error("逐桩坐标表有 " + std::to_string(stations) + " 个桩号，一张工作表只能容纳 " +
+                             std::to_string(rows) +
+                             " 个（每个桩号一行）：请加大桩距或缩小范围，或改用 CSV、点文件格式");
+}
+
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeList& list) {
+    requireStakeSheetFits(list);
     return writeStakeWorkbook(file, list.options(), [&](route::StakeRow& row) { return list.next(row); });
 }
 
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, const route::StakeListOptions& options,
                                const std::function<bool(route::StakeRow&)>& next) {
-    StreamedFile out(file);
-    ZipStream zip([&](std::string_view bytes) { out.write(bytes); });
-    StakeSheetWriter writer(options, zip);
+    std::size_t stations = 0;
     try {
-        route::StakeRow row;
-        while (next(row))
-            writer.write(row);
-        writer.finish();
+        // Into the new file beside the old one as the rows come (record/output_file.h).
+        writeOutputFile(
+            file,
+            [&](std::ostream& out) {
+                ZipStream zip([&](std::string_view bytes) {
+                    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                });
+                StakeSheetWriter writer(options, zip);
+                route::StakeRow row;
+                while (next(row))
+                    writer.write(row);
+                stations = writer.stations();
+                writer.finish();
+            },
+            true);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error(outputFailure(file, e.code()));
     } catch (const std::length_error&) {
         throw std::runtime_error("无法写入文件“" + pathText(file) +
                                  "”：逐桩坐标表超出一个工作簿所能容纳的（一个工作表至多 1048576 行，"
                                  "文件至多 4 GB），原文件保持不变");
     }
-    out.commit();
-    return writer.stations();
+    return stations;
 }
 
 } // namespace cheheng::exchange

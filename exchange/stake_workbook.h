@@ -52,11 +52,16 @@ class StakeSheetWriter {
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes every row left in `list` as the workbook, into the file as the rows come
-// (exchange/streamed_file.h): whole or not at all, forced onto the disk. Returns the
-// number of stations; throws std::runtime_error with a Chinese message naming the
-// file when the disk fails or the list is more than a workbook holds, and lets the
-// list's own errors through, the old file then as it was.
+// Throws std::runtime_error (in Chinese, naming the count) where the list has more
+// stations than a sheet has rows below its header, before anything is written; a
+// list estimated within the sheet is not counted.
+void requireStakeSheetFits(const route::StakeList& list);
+
+// Writes every row left in `list` as the workbook, first making sure it fits, into
+// the file as the rows come (record/output_file.h): whole or not at all, forced onto
+// the disk. Returns the number of stations; throws std::runtime_error with a Chinese
+// message naming the file when the disk fails or the list is more than a workbook
+// holds, and lets the list's own errors through, the old file then as it was.
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeList& list);
 // The same with the rows from `next`, which fills its row and gives false at the
 // end (and may throw, to stop the list: the old file stays).

@@ -184,6 +184,7 @@ std::size_t writeStakeFile(const QString& file, const StakeFileSettings& setting
         return true;
     };
     if (settings.format == StakeFileFormat::Workbook) {
+        exchange::requireStakeSheetFits(list);
         // Into the file as the rows come; a cancel, up to the last row, leaves the
         // old file.
         exchange::writeStakeWorkbook(platform::toPath(file), list.options(), [&](route::StakeRow& into) {
