@@ -653,7 +653,8 @@ double angle(const std::string& text) {
 int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
     int status = 0;
     out << "station,offset,x,y,azimuth,z\n";
-    auto answer = [&](const std::string& where, const std::string& stationText, const std::string& offsetText,
+    // `where` gives the row's place, made only for a message.
+    auto answer = [&](auto&& where, const std::string& stationText, const std::string& offsetText,
                       const std::string& skewText) {
         try {
             const route::StationValue s = station(stationText);
@@ -666,22 +667,23 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
                 << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
                 << optionalLength(p.elevation) << '\n';
         } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
+            err << where() << "：" << e.text << '\n';
             status = 1;
         } catch (const route::OutOfRoute& e) {
-            err << where << "：" << e.what() << '\n';
+            err << where() << "：" << e.what() << '\n';
             status = 1;
         }
     };
     if (o.station) {
-        answer("--station " + *o.station, *o.station, o.offset.value_or(""), o.skew.value_or(""));
+        answer([&] { return "--station " + *o.station; }, *o.station, o.offset.value_or(""),
+               o.skew.value_or(""));
         return status;
     }
     eachRow(in, err, status, [&](int line, std::string_view text) {
         const std::vector<std::string> f = items(text);
-        const std::string where = "第 " + std::to_string(line) + " 行";
+        const auto where = [line] { return "第 " + std::to_string(line) + " 行"; };
         if (f.size() > 3) {
-            err << where << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
+            err << where() << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
             status = 1;
             return;
         }
@@ -952,11 +954,12 @@ template <class Each>
 int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ, const char* format,
               Each each) {
     int status = 0;
-    const auto answer = [&](const std::string& where, auto&& read) {
+    // `where` gives the row's place, made only for a message.
+    const auto answer = [&](auto&& where, auto&& read) {
         try {
             read();
         } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
+            err << where() << "：" << e.text << '\n';
             status = 1;
         }
     };
@@ -971,14 +974,17 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
             err << "注意：" << exchange::describe(d) << '\n';
         tell(err, read.skipped, "");
         if (!read.skipped.empty()) status = 1;
-        for (const exchange::PointRecord& p : read.points)
-            answer(exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行", [&] {
-                each(p.name, route::Point{p.x, p.y}, p.h);
-            });
+        for (const exchange::PointRecord& p : read.points) {
+            const auto where = [&] {
+                return exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行";
+            };
+            answer(where, [&] { each(p.name, route::Point{p.x, p.y}, p.h); });
+        }
         return status;
     }
     eachRow(in, err, status, [&](int line, std::string_view text) {
-        answer("第 " + std::to_string(line) + " 行", [&] {
+        const auto where = [line] { return "第 " + std::to_string(line) + " 行"; };
+        answer(where, [&] {
             std::vector<std::string> f = items(text);
             std::string name;
             if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {

@@ -17,9 +17,11 @@
 // Row 1 holds the headers, kept in view.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "record/zip_stream.h"
 #include "route/stakes.h"
 
 namespace cheheng::exchange {
@@ -30,6 +32,9 @@ class StakeSheetWriter {
   public:
     // The columns follow the list's options (its offsets, or its edges).
     explicit StakeSheetWriter(const route::StakeListOptions& options);
+    // A writer whose workbook goes into `file` as its rows come (finish() then
+    // finishes the file and gives the empty string).
+    StakeSheetWriter(const route::StakeListOptions& options, ZipStream& file);
     StakeSheetWriter(StakeSheetWriter&&) noexcept;
     StakeSheetWriter& operator=(StakeSheetWriter&&) noexcept;
     ~StakeSheetWriter();
@@ -52,10 +57,15 @@ class StakeSheetWriter {
 // list estimated within the sheet is not counted.
 void requireStakeSheetFits(const route::StakeList& list);
 
-// Writes every row left in `list` as the workbook, first making sure it fits, saved as the route workbook is
-// (whole or not at all, forced onto the disk). Returns the number of stations;
-// throws std::runtime_error with a Chinese message naming the file when the disk
-// fails, and lets the list's own errors through, the old file then as it was.
+// Writes every row left in `list` as the workbook, first making sure it fits, into
+// the file as the rows come (record/output_file.h): whole or not at all, forced onto
+// the disk. Returns the number of stations; throws std::runtime_error with a Chinese
+// message naming the file when the disk fails or the list is more than a workbook
+// holds, and lets the list's own errors through, the old file then as it was.
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeList& list);
+// The same with the rows from `next`, which fills its row and gives false at the
+// end (and may throw, to stop the list: the old file stays).
+std::size_t writeStakeWorkbook(const std::filesystem::path& file, const route::StakeListOptions& options,
+                               const std::function<bool(route::StakeRow&)>& next);
 
 } // namespace cheheng::exchange
