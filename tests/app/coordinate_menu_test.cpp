@@ -1,0 +1,170 @@
+// The menu 坐标(&C): its items, a computation run through its dialog into the log,
+// the values and the project's coordinate system kept for the next start, the
+// 7-parameter refused without its convention, and a point file converted.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "coordinate_menu.h"
+#include "dialog_driver.h"
+#include "exchange/point_files.h"
+#include "geodesy/projection.h"
+#include "log_view.h"
+#include "main_window.h"
+#include "test_environment.h"
+
+using cheheng::CoordinateDialog;
+using cheheng::MainWindow;
+using cheheng::test::DialogDriver;
+
+class CoordinateMenuTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<cheheng::test::TestEnvironment> env;
+    std::unique_ptr<MainWindow> window;
+
+    void start() {
+        window = std::make_unique<MainWindow>(env->environment());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    CoordinateDialog* dialog(const char* name) {
+        return window->coordinates()->dialog(QString::fromUtf8(name));
+    }
+    std::string log() const { return window->log()->logText(); }
+
+    // The Krassovsky 6° zone of 111°E without the 500 km, where the textbook example lies.
+    void setTextbookSystem() {
+        CoordinateDialog* d = dialog("mnuCoordSystem");
+        d->setValue(0, QStringLiteral("2")); // 北京54
+        d->setValue(3, QStringLiteral("111"));
+        d->setValue(4, QStringLiteral("1")); // 6°
+        d->setValue(6, QStringLiteral("0"));
+        QVERIFY(d->compute());
+    }
+
+  private slots:
+    void init() {
+        env = std::make_unique<cheheng::test::TestEnvironment>();
+        start();
+    }
+    void cleanup() {
+        window.reset();
+        env.reset();
+    }
+
+    void theMenuAndItsItems() {
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("mnuCoord"));
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), QStringLiteral("坐标(&C)"));
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items << a->objectName();
+        QCOMPARE(items, (QStringList{"mnuCoordSystem", "mnuCoordForward", "mnuCoordInverse", "mnuCoordRezone",
+                                     "mnuCoordGround", "mnuCoordFour", "mnuCoordSeven", "mnuCoordGeocentric",
+                                     "mnuCoordPointFile"}));
+        // Between 线路 and 帮助.
+        QStringList titles;
+        for (QAction* a : window->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles.indexOf(QStringLiteral("坐标(&C)")) + 1, titles.indexOf(QStringLiteral("帮助(&H)")));
+    }
+
+    // The textbook example (孔祥元等《大地测量学基础》): B = 21°58′47.0845″,
+    // L = 113°25′31.4880″ on Krassovsky, 6° zone of 111°E: x = 2 433 586.692,
+    // y = 250 547.403.
+    void forwardIntoTheLogAndOfferedAgain() {
+        setTextbookSystem();
+        QCOMPARE(
+            log(),
+            std::string("\r\n坐标系：Krassovsky（北京54） 6°带 第 19 带 中央子午线 111° k0=1 东偏 0 北偏 0 "
+                        "投影面高 0 m"));
+        CoordinateDialog* d = dialog("mnuCoordForward");
+        d->setValue(0, QStringLiteral("21°58′47.0845″"));
+        d->setValue(1, QStringLiteral("113 25 31.4880"));
+        QVERIFY(d->compute());
+        const std::string text = log();
+        QVERIFY(text.find("\r\n高斯投影正算（Krassovsky（北京54） 6°带") != std::string::npos);
+        QVERIFY2(text.find("\r\nB=21°58′47.08450″, L=113°25′31.48800″: x=2433586.692, y=250547.403, γ=") !=
+                     std::string::npos,
+                 text.c_str());
+
+        // The next start offers the values last used and keeps the system.
+        window.reset();
+        start();
+        const QStringList offered = dialog("mnuCoordForward")->values();
+        QCOMPARE(offered.at(0), QStringLiteral("21°58′47.0845″"));
+        QCOMPARE(offered.at(1), QStringLiteral("113 25 31.4880"));
+        QCOMPARE(window->coordinates()->projectSystem().centralMeridian, 111.0);
+        QCOMPARE(window->coordinates()->projectSystem().ellipsoid.a, 6378245.0);
+    }
+
+    void sevenParameterWaitsForItsConvention() {
+        CoordinateDialog* d = dialog("mnuCoordSeven");
+        QCOMPARE(d->values().at(0), QStringLiteral("0")); // （请选择）
+        const std::string before = log();
+        {
+            DialogDriver driver({[](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                QVERIFY(box->text().startsWith(QStringLiteral("请选择旋转约定")));
+                box->button(QMessageBox::Ok)->click();
+            }});
+            QVERIFY(!d->compute());
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(log(), before);
+        // Chosen, the published example (EPSG Guidance Note 7-2) is logged with it.
+        const char* values[] = {"1",     "0",     "0",          "4.5",       "0",         "0",
+                                "0.554", "0.219", "3657660.66", "255768.55", "5201382.11"};
+        for (int i = 0; i < 11; ++i)
+            d->setValue(i, QString::fromUtf8(values[i]));
+        QVERIFY(d->compute());
+        QVERIFY(log().find("七参数（旋转约定 位置矢量（Position Vector））") != std::string::npos);
+        QVERIFY2(log().find("Y=255778.430, Z=5201387.749 (位置矢量（Position Vector）)") != std::string::npos,
+                 log().c_str());
+    }
+
+    // Zone 39 → zone 40 of a CASS file: each point as the inverse in zone 39 and
+    // the forward in zone 40 give it; the input and output the same file refused.
+    void aPointFileConverted() {
+        const QString in = env->root.filePath(QStringLiteral("控制点.dat"));
+        const QString out = env->root.filePath(QStringLiteral("换带.dat"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("K1,,640123.4568,3381234.5679,12.345\r\nK2,,600000,3400000.000001,\r\nbad,,x,y\r\n");
+        f.close();
+        CoordinateDialog* d = dialog("mnuCoordPointFile");
+        d->setValue(0, in);
+        d->setValue(3, QStringLiteral("120"));
+        d->setValue(6, out);
+        QVERIFY(d->compute());
+        QVERIFY(log().find("2 个点") != std::string::npos);
+        QVERIFY(log().find("未读：") != std::string::npos);
+        const auto read =
+            cheheng::exchange::readPointFile(out.toStdString(), cheheng::exchange::PointFormat::CassDat);
+        QCOMPARE(read.points.size(), std::size_t(2));
+        cheheng::geodesy::CoordinateSystem z39, z40;
+        z40.centralMeridian = 120;
+        const cheheng::geodesy::Projection p39(z39), p40(z40);
+        const double given[2][2] = {{3381234.5679, 640123.4568}, {3400000.000001, 600000}};
+        for (int i = 0; i < 2; ++i) {
+            const auto expected = p40.forward(p39.inverse(given[i][0], given[i][1]).position);
+            QVERIFY(std::abs(read.points[std::size_t(i)].x - expected.x) < 0.00005 + 1e-9);
+            QVERIFY(std::abs(read.points[std::size_t(i)].y - expected.y) < 0.00005 + 1e-9);
+        }
+        QCOMPARE(read.points[0].h.value_or(0), 12.345);
+
+        d->setValue(6, in);
+        DialogDriver driver(
+            {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});
+        QVERIFY(!d->compute());
+        QVERIFY(driver.done());
+    }
+};
+
+QTEST_MAIN(CoordinateMenuTest)
+#include "coordinate_menu_test.moc"
