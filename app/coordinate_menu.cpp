@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -125,13 +126,17 @@ CoordinateDialog::CoordinateDialog(const QString& title, const QString& settings
     result_->setWordWrap(true);
     layout->addWidget(result_);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* run = buttons->addButton(QStringLiteral("计算"), QDialogButtonBox::AcceptRole);
-    run->setObjectName(QStringLiteral("cmdCompute"));
-    run->setDefault(true);
+    action_ = buttons->addButton(QStringLiteral("计算"), QDialogButtonBox::AcceptRole);
+    action_->setObjectName(QStringLiteral("cmdCompute"));
+    action_->setDefault(true);
     buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { this->compute(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CoordinateDialog::setActionText(const QString& text) {
+    action_->setText(text);
 }
 
 QStringList CoordinateDialog::values() const {
@@ -170,6 +175,7 @@ bool CoordinateDialog::compute() {
         shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + q(line);
     }
     result_->setText(shown);
+    adjustSize();
     if (std::unique_ptr<QSettings> settings = env_.settings ? env_.settings() : nullptr)
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!fields_[i].key.isEmpty()) settings->setValue(settingsKey_ + '/' + fields_[i].key, v[int(i)]);
@@ -185,16 +191,19 @@ CoordinateAnswer convertPointFile(const QString& input, const QString& output, i
     if (QFileInfo(input).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
         return {"输出点文件不能就是输入点文件（原有的点会丢失）", {}};
     const PointFileKind& kind = kPointFiles[qBound(0, format, int(std::size(kPointFiles)) - 1)];
+    // Reading is one step (shown busy), converting and writing point by point.
+    QProgressDialog progress(QStringLiteral("正在读取点文件…"), QStringLiteral("取消"), 0, 0, parent);
+    progress.setWindowTitle(kAppTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    QApplication::processEvents();
     const exchange::PointFileReading read =
         exchange::readPointFile(input.toStdString(), kind.format, kind.order);
     if (read.failure) return {exchange::describe(*read.failure), {}};
     if (read.points.empty()) return {"点文件“" + s(input) + "”中没有能读的点", {}};
-
-    QProgressDialog progress(QStringLiteral("正在转换点文件…"), QStringLiteral("取消"), 0,
-                             int(read.points.size()), parent);
-    progress.setWindowTitle(kAppTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
+    progress.setLabelText(QStringLiteral("正在转换点文件…"));
+    progress.setRange(0, int(read.points.size()));
     std::size_t i = 0;
     try {
         exchange::writePointFile(output.toStdString(), writeOptions(kind), [&](exchange::PointRecord& p) {
@@ -311,7 +320,7 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
         const auto& named = geodesy::namedEllipsoids();
         for (std::size_t i = 0; i < named.size(); ++i)
             if (named[i].name == now.ellipsoid.name) ellipsoid = int(i);
-        const auto num = [](double v) { return QString::number(v, 'g', 17); };
+        const auto num = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
         const geodesy::LocalGrid grid = now.localGrid.value_or(geodesy::LocalGrid{});
         std::vector<F> fields = {
             {"",
@@ -337,7 +346,7 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
             {"", "局部网旋转角 θ（自北向东为正）", num(grid.rotationDeg)},
             {"", "局部网尺度 m", num(grid.scale)},
         };
-        return dialogOf("坐标系设置", std::move(fields), [this](const QStringList& v) {
+        CoordinateDialog* d = dialogOf("坐标系设置", std::move(fields), [this](const QStringList& v) {
             const char* ellipsoids[] = {"CGCS2000", "WGS 84", "北京54", "西安80", "自定义"};
             std::vector<geodesy::SystemItem> items = {{"椭球", ellipsoids[qBound(0, v[0].toInt(), 4)]},
                                                       {"长半轴a", s(v[1])},
@@ -367,6 +376,8 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
             setProjectSystem(*r.system);
             return CoordinateAnswer{{}, {"坐标系：" + geodesy::describe(*r.system)}};
         });
+        d->setActionText(QStringLiteral("设定"));
+        return d;
     }
     if (name == QLatin1String("mnuCoordForward"))
         return dialogOf("高斯投影正算",
@@ -473,7 +484,7 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                             x = p.x;
                             y = p.y;
                         },
-                        q("换带至 " + geodesy::describe(to)), window_);
+                        q("换带至 " + geodesy::describe(to)), QApplication::activeWindow());
                 }
                 const QStringList parts = v[5].split(QLatin1Char(','));
                 if (parts.size() != 4) return {"四参数应为“x0,y0,θ,m”", {}};
@@ -492,7 +503,7 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                     },
                     q("四参数 x0=" + plainNumber(g.x0) + " y0=" + plainNumber(g.y0) +
                       " θ=" + formatDms(g.rotationDeg, 5) + " m=" + plainNumber(g.scale)),
-                    window_);
+                    QApplication::activeWindow());
             } catch (const geodesy::GeodesyError& e) {
                 return {e.what(), {}};
             }

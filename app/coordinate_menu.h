@@ -17,6 +17,7 @@
 class QMenu;
 class QWidget;
 class QLabel;
+class QPushButton;
 
 namespace cheheng {
 
@@ -48,6 +49,8 @@ class CoordinateDialog : public QDialog {
     void setValue(int field, const QString& text);
     // Runs the computation as 计算 does; true when it was answered.
     bool compute();
+    // The text of the button that computes ("计算"; "设定" for the system's dialog).
+    void setActionText(const QString& text);
 
   private:
     QString settingsKey_;
@@ -57,6 +60,7 @@ class CoordinateDialog : public QDialog {
     Environment env_;
     Dialogue& log_;
     QLabel* result_;
+    QPushButton* action_ = nullptr;
 };
 
 class CoordinateMenu : public QObject {

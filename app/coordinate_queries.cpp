@@ -50,9 +50,10 @@ template <class Compute> CoordinateAnswer answer(Compute compute) {
     return out;
 }
 
-std::string planeText(const PlanePoint& p) {
-    return "x=" + fixed3(p.x) + ", y=" + fixed3(p.y) + ", γ=" + dms(p.convergence) +
-           ", k=" + formatFixed(p.scale, 10);
+// The plane point's two lines: x, y, then γ and k.
+void planeLines(std::vector<std::string>& lines, const PlanePoint& p) {
+    lines.push_back("x=" + fixed3(p.x) + ", y=" + fixed3(p.y));
+    lines.push_back("γ=" + dms(p.convergence) + ", k=" + formatFixed(p.scale, 10));
 }
 
 } // namespace
@@ -64,7 +65,8 @@ CoordinateAnswer forwardQuery(const CoordinateSystem& system, const std::string&
         const Geographic g{angle(b, "B", packed), angle(l, "L", packed)};
         const PlanePoint q = p.forward(g);
         lines.push_back(systemLine("高斯投影正算", system));
-        lines.push_back("B=" + dms(g.latitude) + ", L=" + dms(g.longitude) + ": " + planeText(q));
+        lines.push_back("B=" + dms(g.latitude) + ", L=" + dms(g.longitude));
+        planeLines(lines, q);
     });
 }
 
@@ -74,9 +76,9 @@ CoordinateAnswer inverseQuery(const CoordinateSystem& system, const std::string&
         const double px = number(x, "x"), py = number(y, "y");
         const GeographicPoint g = p.inverse(px, py);
         lines.push_back(systemLine("高斯投影反算", system));
-        lines.push_back("x=" + fixed3(px) + ", y=" + fixed3(py) + ": B=" + dms(g.position.latitude) +
-                        ", L=" + dms(g.position.longitude) + ", γ=" + dms(g.convergence) +
-                        ", k=" + formatFixed(g.scale, 10));
+        lines.push_back("x=" + fixed3(px) + ", y=" + fixed3(py));
+        lines.push_back("B=" + dms(g.position.latitude) + ", L=" + dms(g.position.longitude));
+        lines.push_back("γ=" + dms(g.convergence) + ", k=" + formatFixed(g.scale, 10));
     });
 }
 
@@ -95,7 +97,8 @@ CoordinateAnswer rezoneQuery(const CoordinateSystem& system, const std::string& 
         const PlanePoint q = changeZone(from, to, px, py);
         lines.push_back(systemLine("换带 自", system));
         lines.push_back(systemLine("换带 至", target));
-        lines.push_back("x=" + fixed3(px) + ", y=" + fixed3(py) + " → " + planeText(q));
+        lines.push_back("自 x=" + fixed3(px) + ", y=" + fixed3(py));
+        planeLines(lines, q);
     });
 }
 

@@ -88,9 +88,10 @@ class CoordinateMenuTest : public QObject {
         QVERIFY(d->compute());
         const std::string text = log();
         QVERIFY(text.find("\r\n高斯投影正算（Krassovsky（北京54） 6°带") != std::string::npos);
-        QVERIFY2(text.find("\r\nB=21°58′47.08450″, L=113°25′31.48800″: x=2433586.692, y=250547.403, γ=") !=
-                     std::string::npos,
-                 text.c_str());
+        QVERIFY2(
+            text.find("\r\nB=21°58′47.08450″, L=113°25′31.48800″\r\nx=2433586.692, y=250547.403\r\nγ=") !=
+                std::string::npos,
+            text.c_str());
 
         // The next start offers the values last used and keeps the system.
         window.reset();
