@@ -11,9 +11,11 @@
 #include "coordinate_menu.h"
 #include "dialog_driver.h"
 #include "exchange/point_files.h"
+#include "exchange/route_workbook.h"
 #include "geodesy/projection.h"
 #include "log_view.h"
 #include "main_window.h"
+#include "route_document.h"
 #include "test_environment.h"
 
 using cheheng::CoordinateDialog;
@@ -164,6 +166,32 @@ class CoordinateMenuTest : public QObject {
             {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});
         QVERIFY(!d->compute());
         QVERIFY(driver.done());
+    }
+
+    // A route workbook's 坐标系 is no table of the route window: it is carried
+    // through the window's editing into the workbook it saves.
+    void theRouteWindowKeepsTheWorkbooksCoordinateSystem() {
+        cheheng::route::RouteTables tables;
+        cheheng::route::ElementTable plan;
+        plan.rows.push_back({cheheng::route::StationValue{0, 0}, cheheng::route::Point{3400000, 500000}, 45,
+                             100, cheheng::route::kStraightRadius, cheheng::route::kStraightRadius, 0, 2});
+        tables.plan = plan;
+        cheheng::geodesy::CoordinateSystem system;
+        system.centralMeridian = 114.5;
+        system.zoneWidth = 0;
+        system.projectionHeight = 420;
+        tables.coordinateSystem = system;
+        cheheng::RouteDocument doc;
+        doc.load(
+            cheheng::exchange::readRouteWorkbookBytes(cheheng::exchange::routeWorkbook(tables), "路线.xlsx")
+                .tables);
+        QVERIFY(doc.readTables());
+        const cheheng::exchange::RouteRead saved = cheheng::exchange::readRouteWorkbookBytes(
+            cheheng::exchange::routeWorkbook(*doc.readTables()), "路线.xlsx");
+        QVERIFY(saved.ok());
+        QVERIFY(saved.tables.coordinateSystem);
+        QCOMPARE(saved.tables.coordinateSystem->centralMeridian, 114.5);
+        QCOMPARE(saved.tables.coordinateSystem->projectionHeight, 420.0);
     }
 };
 
