@@ -69,7 +69,8 @@ TEST(CoordinateSheet, WrittenAndReadBackToTheSameSystem) {
     }
     // A route without one has no such sheet and reads back without one.
     const std::string plain = routeWorkbook(straight());
-    for (const auto& sheet : XlsxWorkbook::read(plain).sheets())
+    const XlsxWorkbook book = XlsxWorkbook::read(plain);
+    for (const auto& sheet : book.sheets())
         EXPECT_NE(sheet.name, "坐标系");
     EXPECT_FALSE(readRouteWorkbookBytes(plain, "路线.xlsx").tables.coordinateSystem);
 }
