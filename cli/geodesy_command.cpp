@@ -19,6 +19,7 @@
 #include "geodesy/four_parameter.h"
 #include "geodesy/projection.h"
 #include "geodesy/seven_parameter.h"
+#include "route/route.h"
 
 namespace cheheng::cli {
 namespace {
@@ -35,7 +36,9 @@ const char kHelp[] = R"(用法：cheheng-route 坐标系子命令 [坐标系] [�
   rezone      换带：x,y 由 坐标系 经 B,L 换到 目标坐标系；输出 name,x,y,h,convergence,scale
   ground      平面距离与地面距离：逐行读“x1,y1,H1,x2,y2,H2”（H 为大地高）；
               输出 CSV：line,grid,ground,cm_per_km,limit
-  distortion  长度变形：逐行读“[点名,]x,y,H”或用 --points 读点文件（如逐桩坐标）；
+  distortion  长度变形：逐行读“[点名,]x,y,H”或用 --points 读点文件（如逐桩坐标），
+              或用 --route 路线.xlsx 沿线路中线每隔 --interval 米（默认 20）取点，
+              高程取纵断面（没有时为 0），坐标系可取该工作簿的“坐标系”；
               输出 CSV：name,x,y,h,scale,factor,cm_per_km,limit，最大者写在标准错误
   four-param  四参数 x′ = x0 + m·(x·cos θ − y·sin θ)，y′ = y0 + m·(x·sin θ + y·cos θ)，
               θ 自北向东（顺时针）为正：--solve 由公共点“点名,x,y,x′,y′”（至少两个）
@@ -77,11 +80,11 @@ struct RowFault {
     std::string text;
 };
 
-const std::set<std::string> kValued = {"--system", "--ellipsoid",     "--meridian",       "--zone-width",
-                                       "--scale",  "--false-easting", "--false-northing", "--height",
-                                       "--local",  "--to-system",     "--to-meridian",    "--to-zone-width",
-                                       "--angles", "--points",        "--points-format",  "-o",
-                                       "--format", "--params",        "--convention"};
+const std::set<std::string> kValued = {
+    "--system",         "--ellipsoid", "--meridian",      "--zone-width", "--scale",       "--false-easting",
+    "--false-northing", "--height",    "--local",         "--to-system",  "--to-meridian", "--to-zone-width",
+    "--angles",         "--points",    "--points-format", "-o",           "--format",      "--params",
+    "--convention",     "--route",     "--interval"};
 const std::set<std::string> kFlags = {"--zone-in-y", "--inverse", "--solve"};
 const std::set<std::string> kCommands = {"bl2xy",      "xy2bl",      "rezone",      "ground",
                                          "distortion", "four-param", "seven-param", "geocentric"};
@@ -184,6 +187,9 @@ CoordinateSystem systemOption(const Args& a) {
             if (a.has(k)) throw Usage{std::string("选项 --system 与 ") + k + " 不能同时给出"};
         return systemOfWorkbook("--system", *file);
     }
+    // A route workbook given with --route brings its own system where nothing else does.
+    if (const auto route = a.get("--route"); route && !a.has("--meridian") && !a.has("--ellipsoid"))
+        return systemOfWorkbook("--route", *route);
     CoordinateSystem s;
     s.ellipsoid = ellipsoidOption(a);
     const auto meridian = a.get("--meridian");
@@ -498,8 +504,54 @@ int ground(const Args& a, std::istream& in, std::ostream& out, std::ostream& err
     return status;
 }
 
+// The distortion along a route workbook's centre line: a point every --interval
+// metres (default 20) from the start and at the end, each at the profile's height
+// (0 where the route has no profile there).
+int routeDistortionRun(const Args& a, const Projection& p, std::ostream& out, std::ostream& err) {
+    const std::string file = *a.get("--route");
+    const exchange::RouteRead read = exchange::readRouteWorkbook(file);
+    if (!read.ok()) {
+        for (const exchange::FileDiagnostic& d : read.errors)
+            err << exchange::describe(d) << '\n';
+        return 2;
+    }
+    const route::Built<route::Route> built = route::Route::build(read.tables);
+    if (!built.ok()) {
+        for (const auto& d : built.errors)
+            err << file << "：" << d.text << '\n';
+        return 2;
+    }
+    const route::Route& r = *built.value;
+    const double interval = numberOption(a, "--interval", 20);
+    if (!(interval > 0)) throw Usage{"选项 --interval 须为正"};
+    std::vector<GroundPoint> points;
+    std::vector<std::string> names;
+    const double start = r.plan().startDistance(), end = r.plan().endDistance();
+    for (double d = start;; d += interval) {
+        const double at = std::min(d, end);
+        const route::RoutePoint q = r.at(at);
+        points.push_back({q.plan.point.x, q.plan.point.y, q.centreElevation.value_or(0)});
+        names.push_back(r.format(at));
+        if (at >= end) break;
+    }
+    const RouteDistortion along = routeDistortion(p, points);
+    out << "name,x,y,h,scale,factor,cm_per_km,limit\n";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const GridFactor& f = along.points[i];
+        out << names[i] << ',' << coordinate(points[i].x) << ',' << coordinate(points[i].y) << ','
+            << coordinate(points[i].h) << ',' << formatFixed(f.pointScale, 10) << ','
+            << formatFixed(f.factor, 10) << ',' << formatFixed(f.distortionCmPerKm, 2) << ','
+            << (f.withinLimit() ? "未超限" : "超限") << '\n';
+    }
+    err << "最大长度变形：" << names[along.worst] << " "
+        << formatFixed(along.points[along.worst].distortionCmPerKm, 2) << " cm/km；"
+        << limitText(along.withinLimit()) << '\n';
+    return 0;
+}
+
 int distortion(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
     const Projection p(systemOption(a));
+    if (a.has("--route")) return routeDistortionRun(a, p, out, err);
     out << "name,x,y,h,scale,factor,cm_per_km,limit\n";
     int status = 0;
     std::optional<std::pair<std::string, double>> worst;

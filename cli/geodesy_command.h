@@ -6,7 +6,7 @@
 //   cheheng-route xy2bl      SYSTEM [--points FILE [--points-format F]] [--angles A]
 //   cheheng-route rezone     SYSTEM TARGET [--points FILE] [-o FILE [--format F]]
 //   cheheng-route ground     SYSTEM            (rows x1,y1,h1,x2,y2,h2)
-//   cheheng-route distortion SYSTEM [--points FILE]
+//   cheheng-route distortion SYSTEM [--points FILE | --route ROUTE.xlsx [--interval 20]]
 //   cheheng-route four-param --solve | --params x0,y0,θ,m [--inverse] [--points FILE] [-o FILE]
 //   cheheng-route seven-param --convention pv|cf (--solve | --params tx,ty,tz,rx,ry,rz,ppm [--inverse])
 //   cheheng-route geocentric --ellipsoid E [--inverse] [--angles A]

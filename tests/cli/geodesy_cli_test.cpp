@@ -11,6 +11,7 @@
 #include "core/angle_text.h"
 #include "core/number_text.h"
 #include "exchange/point_files.h"
+#include "exchange/route_workbook.h"
 
 namespace cheheng::cli {
 namespace {
@@ -215,6 +216,36 @@ TEST(GeodesyCli, DistortionAlongPointsAgainstTheLimit) {
     EXPECT_EQ(fields(out[1])[7], "超限");
     EXPECT_EQ(fields(out[2])[6], "-7.85"); // −H/R for 500 m
     EXPECT_NE(r.err.find("最大长度变形：E 25.84 cm/km"), std::string::npos) << r.err;
+}
+
+// Along a route workbook's straight running east across the meridian of its own
+// 坐标系 (zone 39, 117°E), from 60 km west to 60 km east: the distortion is about
+// y²/(2R²) (R ≈ 6371 km), 4.43 cm/km at the ends, 0 on the meridian.
+TEST(GeodesyCli, DistortionAlongARouteWorkbook) {
+    const auto dir = std::filesystem::temp_directory_path() / "cheheng_geodesy_route";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "路线.xlsx";
+    route::RouteTables tables;
+    route::ElementTable plan;
+    plan.rows.push_back({route::StationValue{0, 0}, route::Point{3320000, 440000}, 90, 120000,
+                         route::kStraightRadius, route::kStraightRadius, 0, 2});
+    tables.plan = plan;
+    tables.coordinateSystem = geodesy::CoordinateSystem{};
+    exchange::writeRouteWorkbook(file, tables);
+    const auto r = run({"distortion", "--route", file.string(), "--interval", "20000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 8u); // the header and 0, 20, ..., 120 km
+    const double r2 = 2 * 6371000.0 * 6371000.0;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const auto f = fields(out[i]);
+        const double y = num(f[2]) - 500000;
+        EXPECT_NEAR(num(f[6]), y * y / r2 * 1e5, 0.05) << out[i];
+    }
+    EXPECT_EQ(fields(out[4])[6], "0.00");
+    EXPECT_EQ(fields(out[1])[7], "超限");
+    EXPECT_NE(r.err.find("超限"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GeodesyCli, WrongCommandLinesAreRefused) {
