@@ -253,7 +253,7 @@ CoordinateMenu::CoordinateMenu(Environment env, Dialogue& log, QWidget* window)
         {"", ""},
         {"mnuCoordFour", "四参数(&4)..."},
         {"mnuCoordSeven", "七参数(&7)..."},
-        {"mnuCoordGeocentric", "大地坐标→空间直角坐标(&G)..."},
+        {"mnuCoordGeocentric", "大地坐标与空间直角坐标(&G)..."},
         {"", ""},
         {"mnuCoordPointFile", "点文件转换(&P)..."},
     };
@@ -446,12 +446,15 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                             return sevenParameterQuery(v[0].toInt(), p, x, v[11] == QLatin1String("1"));
                         });
     if (name == QLatin1String("mnuCoordGeocentric"))
-        return dialogOf(
-            "大地坐标→空间直角坐标",
-            {{"b", "B（纬度）", "30°00′00″"}, {"l", "L（经度）", "117°00′00″"}, {"h", "大地高 H（米）", "0"}},
-            [this](const QStringList& v) {
-                return geocentricQuery(projectSystem(), s(v[0]), s(v[1]), s(v[2]));
-            });
+        return dialogOf("大地坐标与空间直角坐标",
+                        {{"way", "方向", "0", {"B,L,H → X,Y,Z", "X,Y,Z → B,L,H"}},
+                         {"first", "B（纬度）或 X（米）", "30°00′00″"},
+                         {"second", "L（经度）或 Y（米）", "117°00′00″"},
+                         {"third", "大地高 H 或 Z（米）", "0"}},
+                        [this](const QStringList& v) {
+                            return geocentricQuery(projectSystem(), s(v[1]), s(v[2]), s(v[3]),
+                                                   v[0] == QLatin1String("1"));
+                        });
     // mnuCoordPointFile
     QStringList formats;
     for (const PointFileKind& k : kPointFiles)

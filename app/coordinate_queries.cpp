@@ -182,15 +182,24 @@ CoordinateAnswer sevenParameterQuery(int convention, const std::vector<std::stri
     });
 }
 
-CoordinateAnswer geocentricQuery(const CoordinateSystem& system, const std::string& b, const std::string& l,
-                                 const std::string& h) {
+CoordinateAnswer geocentricQuery(const CoordinateSystem& system, const std::string& first,
+                                 const std::string& second, const std::string& third, bool inverse) {
     return answer([&](std::vector<std::string>& lines) {
-        const double lat = angle(b, "B"), lon = angle(l, "L"), height = number(h, "H");
+        const std::string frame = "空间直角坐标（" + ellipsoidText(system.ellipsoid) + "）";
+        if (inverse) {
+            const Geocentric g{number(first, "X"), number(second, "Y"), number(third, "Z")};
+            if (std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z) < 1e5)
+                throw Refused{"点离地心太近，不是地面上的点"};
+            const GeodeticPoint p = fromGeocentric(system.ellipsoid, g);
+            lines.push_back(frame + ": X=" + fixed3(g.x) + ", Y=" + fixed3(g.y) + ", Z=" + fixed3(g.z));
+            lines.push_back("B=" + dms(p.latitude) + ", L=" + dms(p.longitude) + ", H=" + fixed3(p.height));
+            return;
+        }
+        const double lat = angle(first, "B"), lon = angle(second, "L"), height = number(third, "H");
         if (std::abs(lat) > 90) throw Refused{"B 不在 −90°～90° 之内"};
         const Geocentric g = toGeocentric(system.ellipsoid, lat, lon, height);
-        lines.push_back("空间直角坐标（" + ellipsoidText(system.ellipsoid) + "）: B=" + dms(lat) +
-                        ", L=" + dms(lon) + ", H=" + fixed3(height) + " → X=" + fixed3(g.x) +
-                        ", Y=" + fixed3(g.y) + ", Z=" + fixed3(g.z));
+        lines.push_back(frame + ": B=" + dms(lat) + ", L=" + dms(lon) + ", H=" + fixed3(height));
+        lines.push_back("X=" + fixed3(g.x) + ", Y=" + fixed3(g.y) + ", Z=" + fixed3(g.z));
     });
 }
 

@@ -37,8 +37,9 @@ CoordinateAnswer fourParameterQuery(const std::string& commonPoints);
 // (refused); `parameters` tx, ty, tz (m), rx, ry, rz (″), ppm; the point X, Y, Z.
 CoordinateAnswer sevenParameterQuery(int convention, const std::vector<std::string>& parameters,
                                      const std::vector<std::string>& point, bool inverse);
-// B, L, H → X, Y, Z on the system's ellipsoid.
-CoordinateAnswer geocentricQuery(const geodesy::CoordinateSystem& system, const std::string& b,
-                                 const std::string& l, const std::string& h);
+// B, L, H → X, Y, Z on the system's ellipsoid; with `inverse` the three texts are
+// X, Y, Z and the answer B, L, H.
+CoordinateAnswer geocentricQuery(const geodesy::CoordinateSystem& system, const std::string& first,
+                                 const std::string& second, const std::string& third, bool inverse = false);
 
 } // namespace cheheng

@@ -63,7 +63,7 @@ const char kHelp[] = R"(用法：cheheng-route 坐标系子命令 [坐标系] [�
   --to-system 路线.xlsx    rezone 的目标坐标系；或用 --to-meridian 中央子午线、
   --to-zone-width 带宽     给出目标带（其余同 坐标系）
   --angles 形式            角度的输入输出形式：dms（默认，度分秒 30°45′25.44250″，
-                           输入也可写十进制度）、packed（度.分秒 30.4525442500）、
+                           输入也可写十进制度）、packed（度.分秒 30.452544250）、
                            decimal（十进制度）
   --convention 约定        七参数旋转约定：pv（位置矢量，Position Vector）或
                            cf（坐标框架，Coordinate Frame），不给不算
@@ -235,7 +235,7 @@ std::string angleText(double degrees, AngleForm form) {
     case AngleForm::Dms:
         return formatDms(degrees, 5);
     case AngleForm::Packed:
-        return formatPackedDms(degrees, 6);
+        return formatPackedDms(degrees, 5);
     case AngleForm::Decimal:
         break;
     }

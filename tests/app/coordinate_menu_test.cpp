@@ -131,6 +131,21 @@ class CoordinateMenuTest : public QObject {
                  log().c_str());
     }
 
+    // On the equator at L = 0 the point is (a, 0, 0); at the pole Z is the semi-minor
+    // axis b = a(1 − f) = 6378137·(1 − 1/298.257222101) = 6 356 752.314 (CGCS2000).
+    void geocentricBothWays() {
+        CoordinateDialog* d = dialog("mnuCoordGeocentric");
+        for (int i = 1; i <= 3; ++i)
+            d->setValue(i, QStringLiteral("0"));
+        QVERIFY(d->compute());
+        QVERIFY2(log().find("\r\nX=6378137.000, Y=0.000, Z=0.000") != std::string::npos, log().c_str());
+        d->setValue(0, QStringLiteral("1"));
+        d->setValue(3, QStringLiteral("6356752.314"));
+        QVERIFY(d->compute());
+        QVERIFY2(log().find("\r\nB=90°00′00.00000″, L=0°00′00.00000″, H=0.000") != std::string::npos,
+                 log().c_str());
+    }
+
     // Zone 39 → zone 40 of a CASS file: each point as the inverse in zone 39 and
     // the forward in zone 40 give it; the input and output the same file refused.
     void aPointFileConverted() {
