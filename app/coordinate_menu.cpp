@@ -253,6 +253,7 @@ CoordinateMenu::CoordinateMenu(Environment env, Dialogue& log, QWidget* window)
         {"", ""},
         {"mnuCoordFour", "四参数(&4)..."},
         {"mnuCoordSeven", "七参数(&7)..."},
+        {"mnuCoordSevenSolve", "七参数求解(&8)..."},
         {"mnuCoordGeocentric", "大地坐标与空间直角坐标(&G)..."},
         {"", ""},
         {"mnuCoordPointFile", "点文件转换(&P)..."},
@@ -445,6 +446,15 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                                 x.push_back(s(v[i]));
                             return sevenParameterQuery(v[0].toInt(), p, x, v[11] == QLatin1String("1"));
                         });
+    if (name == QLatin1String("mnuCoordSevenSolve"))
+        return dialogOf(
+            "七参数求解",
+            {{"",
+              "旋转约定",
+              "0",
+              {"（请选择）", "位置矢量（Position Vector）", "坐标框架（Coordinate Frame）"}},
+             {"points", "公共点（每行：点名,X,Y,Z,X′,Y′,Z′）", "", {}, Kind::Lines}},
+            [](const QStringList& v) { return sevenParameterSolveQuery(v[0].toInt(), v[1].toStdString()); });
     if (name == QLatin1String("mnuCoordGeocentric"))
         return dialogOf("大地坐标与空间直角坐标",
                         {{"way", "方向", "0", {"B,L,H → X,Y,Z", "X,Y,Z → B,L,H"}},

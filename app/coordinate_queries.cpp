@@ -126,24 +126,46 @@ CoordinateAnswer groundQuery(const CoordinateSystem& system, const std::vector<s
     });
 }
 
+namespace {
+
+// The rows of a text of common points: each line's fields (commas, tabs or blanks
+// between them), a name first (the line's number where the row has none), and
+// `count` numbers after it.
+std::vector<std::vector<std::string>> commonRows(const std::string& text, std::size_t count,
+                                                 const char* shape) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        for (char& c : line)
+            if (c == ',' || c == '\t' || c == '\r') c = ' ';
+        std::istringstream row(line);
+        std::vector<std::string> f;
+        for (std::string w; row >> w;)
+            f.push_back(w);
+        if (f.empty()) continue;
+        if (f.size() == count) f.insert(f.begin(), std::to_string(n));
+        if (f.size() != count + 1) throw Refused{"第 " + std::to_string(n) + " 行应为“" + shape + "”"};
+        rows.push_back(std::move(f));
+    }
+    return rows;
+}
+
+RotationConvention chosenConvention(int convention) {
+    if (convention != 1 && convention != 2)
+        throw Refused{"请选择旋转约定：位置矢量（Position Vector）或坐标框架（Coordinate "
+                      "Frame）。两者旋转的符号相反，用错会差出数米到数十米。"};
+    return convention == 1 ? RotationConvention::PositionVector : RotationConvention::CoordinateFrame;
+}
+
+} // namespace
+
 CoordinateAnswer fourParameterQuery(const std::string& commonPoints) {
     return answer([&](std::vector<std::string>& lines) {
         std::vector<CommonPoint2> points;
-        std::istringstream in(commonPoints);
-        std::string line;
-        for (int number_ = 1; std::getline(in, line); ++number_) {
-            for (char& c : line)
-                if (c == ',' || c == '\t' || c == '\r') c = ' ';
-            std::istringstream row(line);
-            std::vector<std::string> f;
-            for (std::string w; row >> w;)
-                f.push_back(w);
-            if (f.empty()) continue;
-            if (f.size() == 4) f.insert(f.begin(), std::to_string(number_));
-            if (f.size() != 5) throw Refused{"第 " + std::to_string(number_) + " 行应为“点名,x,y,x′,y′”"};
+        for (const auto& f : commonRows(commonPoints, 4, "点名,x,y,x′,y′"))
             points.push_back(
                 {f[0], {number(f[1], "x"), number(f[2], "y")}, {number(f[3], "x′"), number(f[4], "y′")}});
-        }
         const FourParameterSolution s = solveFourParameter(points);
         const LocalGrid& g = s.parameters;
         lines.push_back("四参数：" + fourParameterForm());
@@ -159,11 +181,7 @@ CoordinateAnswer fourParameterQuery(const std::string& commonPoints) {
 CoordinateAnswer sevenParameterQuery(int convention, const std::vector<std::string>& parameters,
                                      const std::vector<std::string>& point, bool inverse) {
     return answer([&](std::vector<std::string>& lines) {
-        if (convention != 1 && convention != 2)
-            throw Refused{"请选择旋转约定：位置矢量（Position Vector）或坐标框架（Coordinate "
-                          "Frame）。两者旋转的符号相反，用错会差出数米到数十米。"};
-        const RotationConvention c =
-            convention == 1 ? RotationConvention::PositionVector : RotationConvention::CoordinateFrame;
+        const RotationConvention c = chosenConvention(convention);
         if (parameters.size() != 7 || point.size() != 3) throw Refused{"须给出七个参数和一点的 X、Y、Z"};
         const char* names[] = {"tx", "ty", "tz", "rx", "ry", "rz", "尺度"};
         double v[7];
@@ -178,6 +196,29 @@ CoordinateAnswer sevenParameterQuery(int convention, const std::vector<std::stri
                         "″, rz=" + plainNumber(p.rz) + "″, s=" + plainNumber(p.ppm) + " ppm");
         lines.push_back("X=" + fixed3(g.x) + ", Y=" + fixed3(g.y) + ", Z=" + fixed3(g.z) +
                         " → X=" + fixed3(t.x) + ", Y=" + fixed3(t.y) + ", Z=" + fixed3(t.z) + " (" +
+                        conventionName(c) + ")");
+    });
+}
+
+CoordinateAnswer sevenParameterSolveQuery(int convention, const std::string& commonPoints) {
+    return answer([&](std::vector<std::string>& lines) {
+        const RotationConvention c = chosenConvention(convention);
+        std::vector<CommonPoint3> points;
+        for (const auto& f : commonRows(commonPoints, 6, "点名,X,Y,Z,X′,Y′,Z′"))
+            points.push_back({f[0],
+                              {number(f[1], "X"), number(f[2], "Y"), number(f[3], "Z")},
+                              {number(f[4], "X′"), number(f[5], "Y′"), number(f[6], "Z′")}});
+        const SevenParameterSolution s = solveSevenParameter(points, c);
+        const SevenParameters& p = s.parameters;
+        lines.push_back("七参数求解（旋转约定 " + conventionName(c) + "）：X′ = T + (1 + s)·R·X");
+        lines.push_back("tx=" + formatFixed(p.tx, 4) + ", ty=" + formatFixed(p.ty, 4) +
+                        ", tz=" + formatFixed(p.tz, 4) + ", rx=" + formatFixed(p.rx, 6) +
+                        "″, ry=" + formatFixed(p.ry, 6) + "″, rz=" + formatFixed(p.rz, 6) +
+                        "″, s=" + formatFixed(p.ppm, 6) + " ppm");
+        for (const Residual3& r : s.residuals)
+            lines.push_back(r.name + ": vX=" + fixed3(r.vx) + ", vY=" + fixed3(r.vy) +
+                            ", vZ=" + fixed3(r.vz) + ", v=" + fixed3(r.length()));
+        lines.push_back("公共点 " + std::to_string(points.size()) + " 个, σ=" + fixed3(s.sigma) + " (" +
                         conventionName(c) + ")");
     });
 }

@@ -37,6 +37,9 @@ CoordinateAnswer fourParameterQuery(const std::string& commonPoints);
 // (refused); `parameters` tx, ty, tz (m), rx, ry, rz (″), ppm; the point X, Y, Z.
 CoordinateAnswer sevenParameterQuery(int convention, const std::vector<std::string>& parameters,
                                      const std::vector<std::string>& point, bool inverse);
+// Solved from common points, one a line "点名,X,Y,Z,X′,Y′,Z′", in the convention
+// given (1 or 2 as above; refused otherwise): the parameters and each point's residual.
+CoordinateAnswer sevenParameterSolveQuery(int convention, const std::string& commonPoints);
 // B, L, H → X, Y, Z on the system's ellipsoid; with `inverse` the three texts are
 // X, Y, Z and the answer B, L, H.
 CoordinateAnswer geocentricQuery(const geodesy::CoordinateSystem& system, const std::string& first,

@@ -66,8 +66,8 @@ class CoordinateMenuTest : public QObject {
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) items << a->objectName();
         QCOMPARE(items, (QStringList{"mnuCoordSystem", "mnuCoordForward", "mnuCoordInverse", "mnuCoordRezone",
-                                     "mnuCoordGround", "mnuCoordFour", "mnuCoordSeven", "mnuCoordGeocentric",
-                                     "mnuCoordPointFile"}));
+                                     "mnuCoordGround", "mnuCoordFour", "mnuCoordSeven", "mnuCoordSevenSolve",
+                                     "mnuCoordGeocentric", "mnuCoordPointFile"}));
         // Between 线路 and 帮助.
         QStringList titles;
         for (QAction* a : window->menuBar()->actions())
@@ -129,6 +129,38 @@ class CoordinateMenuTest : public QObject {
         QVERIFY(log().find("七参数（旋转约定 位置矢量（Position Vector））") != std::string::npos);
         QVERIFY2(log().find("Y=255778.430, Z=5201387.749 (位置矢量（Position Vector）)") != std::string::npos,
                  log().c_str());
+    }
+
+    // Common points made by hand with the published example's transformation (tz =
+    // 4.5 m, rz = 0.554″, s = 0.219 ppm, position vector: X′ = m(X − rz·Y),
+    // Y′ = m(rz·X + Y), Z′ = tz + m·Z): solved in each convention, rz comes back with
+    // the sign of that convention.
+    void sevenParameterSolvedInEitherConvention() {
+        const double rz = 0.554 / 3600 * 3.14159265358979323846 / 180, m = 1 + 0.219e-6;
+        const double from[][3] = {{3657660.66, 255768.55, 5201382.11},
+                                  {3667660.12, 265768.99, 5191382.37},
+                                  {3647660.77, 275768.13, 5211382.56},
+                                  {3657660.31, 245768.82, 5196382.92}};
+        QString rows;
+        int i = 0;
+        for (const auto& p : from)
+            rows += QStringLiteral("P%1,%2,%3,%4,%5,%6,%7\n")
+                        .arg(++i)
+                        .arg(p[0], 0, 'f', 4)
+                        .arg(p[1], 0, 'f', 4)
+                        .arg(p[2], 0, 'f', 4)
+                        .arg(m * (p[0] - rz * p[1]), 0, 'f', 6)
+                        .arg(m * (rz * p[0] + p[1]), 0, 'f', 6)
+                        .arg(4.5 + m * p[2], 0, 'f', 6);
+        CoordinateDialog* d = dialog("mnuCoordSevenSolve");
+        d->setValue(1, rows);
+        for (const auto& [choice, said] : {std::pair{"1", "rz=0.554000″"}, std::pair{"2", "rz=-0.554000″"}}) {
+            d->setValue(0, QString::fromUtf8(choice));
+            QVERIFY(d->compute());
+            QVERIFY2(log().find(said) != std::string::npos, log().c_str());
+            QVERIFY(log().find("P4: vX=0.000, vY=0.000, vZ=0.000") != std::string::npos);
+        }
+        QVERIFY(log().find("七参数求解（旋转约定 坐标框架（Coordinate Frame））") != std::string::npos);
     }
 
     // On the equator at L = 0 the point is (a, 0, 0); at the pole Z is the semi-minor
