@@ -94,6 +94,7 @@ CoordinateDialog::CoordinateDialog(const QString& title, const QString& settings
             auto* text = new QPlainTextEdit(this);
             text->setPlainText(last);
             text->setMinimumSize(420, 120);
+            text->setTabChangesFocus(true);
             editor = text;
         } else {
             auto* line = new QLineEdit(last, this);
