@@ -44,7 +44,7 @@ template <class Compute> CoordinateAnswer answer(Compute compute) {
         compute(out.lines);
     } catch (const Refused& e) {
         out = {e.text, {}};
-    } catch (const GeodesyError& e) {
+    } catch (const std::exception& e) { // GeodesyError, or the library's own refusal
         out = {e.what(), {}};
     }
     return out;

@@ -725,6 +725,8 @@ int runGeodesy(const std::vector<std::string>& args, std::istream& in, std::ostr
         err << "cheheng-route：" << e.text << "（用 --help 查看用法）\n";
     } catch (const GeodesyError& e) {
         err << "cheheng-route：" << e.what() << '\n';
+    } catch (const std::exception& e) { // the library's own refusals, a disk that fails
+        err << "cheheng-route：" << e.what() << '\n';
     }
     return 2;
 }
