@@ -120,7 +120,10 @@ class CoordinateMenuTest : public QObject {
             QVERIFY(driver.done());
         }
         QCOMPARE(log(), before);
-        // Chosen, the published example (EPSG Guidance Note 7-2) is logged with it.
+        // Chosen, the published example (EPSG Guidance Note 7-2: Y′ = 255 778.43,
+        // Z′ = 5 201 387.75) is logged with it. To the millimetre, by hand:
+        // rz·X = 0.554″·3 657 660.66 = 9.82401, Y′ = (1 + 0.219e-6)(Y + 9.82401) =
+        // 255 778.430; Z′ = 4.5 + (1 + 0.219e-6)·Z = 5 201 387.749.
         const char* values[] = {"1",     "0",     "0",          "4.5",       "0",         "0",
                                 "0.554", "0.219", "3657660.66", "255768.55", "5201382.11"};
         for (int i = 0; i < 11; ++i)

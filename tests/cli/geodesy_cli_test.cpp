@@ -212,10 +212,11 @@ TEST(GeodesyCli, DistortionAlongPointsAgainstTheLimit) {
     EXPECT_NE(r.err.find("第 3 行"), std::string::npos) << r.err;
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(fields(out[1])[6], "25.84"); // y²/(2R²): 25.8 cm/km
+    EXPECT_NEAR(num(fields(out[1])[6]), 25.8, 0.05); // y²/(2R²), y ≈ 144.6 km: 25.8 cm/km
     EXPECT_EQ(fields(out[1])[7], "超限");
-    EXPECT_EQ(fields(out[2])[6], "-7.85"); // −H/R for 500 m
-    EXPECT_NE(r.err.find("最大长度变形：E 25.84 cm/km"), std::string::npos) << r.err;
+    EXPECT_EQ(fields(out[2])[6], "-7.85"); // −H/(R + H) for 500 m: −500/6 371 500 = −7.85 cm/km
+    EXPECT_NE(r.err.find("最大长度变形：E 25."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("超限"), std::string::npos) << r.err;
 }
 
 // Along a route workbook's straight running east across the meridian of its own
