@@ -52,7 +52,9 @@ const char kHelp[] = R"(用法：cheheng-route 坐标系子命令 [坐标系] [�
 坐标系（坐标系子命令的选项）：
   --system 路线.xlsx       用路线工作簿的“坐标系”工作表
   --ellipsoid 椭球         CGCS2000（默认）、WGS84、北京54、西安80，或“a,1/f”
-  --meridian 中央子午线    度，可写度分秒；须给出（用 --system 时不用）
+  --meridian 中央子午线    度，可写度分秒；须给出（用 --system 时不用）；auto：
+                           bl2xy 按各点经度取其所在的带，xy2bl 按 y 前的带号
+                           （两者的 y 前都有带号）
   --zone-width 带宽        3（默认）、6 或 0（任意带）
   --scale k0               中央子午线比例因子，默认 1
   --false-easting 东偏     默认 500000
@@ -194,12 +196,20 @@ CoordinateSystem systemOption(const Args& a) {
     s.ellipsoid = ellipsoidOption(a);
     const auto meridian = a.get("--meridian");
     if (!meridian) throw Usage{"须用 --meridian 给出中央子午线（或用 --system 给出坐标系）"};
-    s.centralMeridian = angleOption("--meridian", *meridian);
     s.zoneWidth = widthOption(a, "--zone-width", 3);
+    if (*meridian == "auto") {
+        // Each point in its own zone (bl2xy, xy2bl): y then carries the zone number.
+        if (s.zoneWidth == 0 || a.has("--local"))
+            throw Usage{"--meridian auto 只用于 3° 或 6° 带，且不能有局部网"};
+        s.centralMeridian = 117; // a zone meridian of both widths, replaced point by point
+        s.zoneInY = true;
+    } else {
+        s.centralMeridian = angleOption("--meridian", *meridian);
+    }
     s.scale = numberOption(a, "--scale", 1);
     s.falseEasting = numberOption(a, "--false-easting", 500000);
     s.falseNorthing = numberOption(a, "--false-northing", 0);
-    s.zoneInY = a.flags.count("--zone-in-y") > 0;
+    s.zoneInY = s.zoneInY || a.flags.count("--zone-in-y") > 0;
     s.projectionHeight = numberOption(a, "--height", 0);
     if (a.has("--local")) {
         const std::vector<double> g = listOption(a, "--local", 4, {2});
@@ -442,14 +452,36 @@ class PlaneOutput {
     std::vector<exchange::PointRecord> points_;
 };
 
+bool autoZone(const Args& a) {
+    return a.get("--meridian") == std::optional<std::string>("auto");
+}
+
+// The system of a point's own zone: the zone holding longitude L.
+CoordinateSystem zoneOfLongitude(CoordinateSystem s, double longitude) {
+    s.centralMeridian = zoneMeridian(longitude, s.zoneWidth);
+    return s;
+}
+
+// The system of the zone whose number y carries in front (zone·10⁶ + y).
+CoordinateSystem zoneOfY(CoordinateSystem s, double y) {
+    const double zone = std::floor(y / 1e6);
+    const double meridian = s.zoneWidth == 3 ? 3 * zone : 6 * zone - 3;
+    if (zone < 1 || meridian > 180) throw GeodesyError("y=" + coordinate(y) + " 前没有带号");
+    s.centralMeridian = meridian;
+    return s;
+}
+
 int bl2xy(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
-    const Projection p(systemOption(a));
+    const CoordinateSystem system = systemOption(a);
+    const Projection p(system);
+    const bool each = autoZone(a);
     const AngleForm form = angleForm(a);
     PlaneOutput output(a, out);
     int status = 0;
     eachRow(in, err, status, {2, 3}, "[点名,]B,L[,H]", [&](const Row& r) {
         const Geographic g{readAngle(r.fields[0], form, "B"), readAngle(r.fields[1], form, "L")};
-        const PlanePoint q = p.forward(g);
+        const PlanePoint q =
+            each ? Projection(zoneOfLongitude(system, g.longitude)).forward(g) : p.forward(g);
         exchange::PointRecord rec{r.name, "", q.x, q.y, std::nullopt, r.line};
         if (r.fields.size() == 3 && !r.fields[2].empty()) rec.h = readNumber(r.fields[2], "H");
         output.add(rec, q.convergence, q.scale, form);
@@ -458,12 +490,15 @@ int bl2xy(const Args& a, std::istream& in, std::ostream& out, std::ostream& err)
 }
 
 int xy2bl(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
-    const Projection p(systemOption(a));
+    const CoordinateSystem system = systemOption(a);
+    const Projection p(system);
+    const bool each = autoZone(a);
     const AngleForm form = angleForm(a);
     out << "name,B,L,h,convergence,scale\n";
     int status = 0;
     eachPlanePoint(a, in, err, status, [&](const exchange::PointRecord& q) {
-        const GeographicPoint g = p.inverse(q.x, q.y);
+        const GeographicPoint g =
+            each ? Projection(zoneOfY(system, q.y)).inverse(q.x, q.y) : p.inverse(q.x, q.y);
         out << csvField(q.name) << ',' << angleText(g.position.latitude, form) << ','
             << angleText(g.position.longitude, form) << ',' << heightText(q.h) << ','
             << angleText(g.convergence, form) << ',' << formatFixed(g.scale, 10) << '\n';

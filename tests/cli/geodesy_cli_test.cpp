@@ -102,6 +102,37 @@ TEST(GeodesyCli, RezoneAgreesWithInverseThenForward) {
     }
 }
 
+// --meridian auto: each point in the zone that holds it, y with that zone's number
+// in front: 114.9°E lies in 3° zone 38 (114°), 115.6°E in zone 39 (117°), and in
+// 6° zone 20 (117°); the same points given their zone's meridian agree, and xy2bl
+// takes the zone from y back.
+TEST(GeodesyCli, AutomaticZonesFollowEachPoint) {
+    struct Case {
+        const char* width;
+        double longitude;
+        const char* meridian;
+        const char* zone;
+    } cases[] = {{"3", 114.9, "114", "38"}, {"3", 115.6, "117", "39"}, {"6", 114.9, "117", "20"}};
+    for (const Case& c : cases) {
+        const std::string row = "P,30.25," + formatFixed(c.longitude, 6) + "\n";
+        const auto automatic = run({"bl2xy", "--meridian", "auto", "--zone-width", c.width}, row);
+        const auto given =
+            run({"bl2xy", "--meridian", c.meridian, "--zone-width", c.width, "--zone-in-y"}, row);
+        ASSERT_EQ(automatic.status, 0) << automatic.err;
+        const auto a = fields(lines(automatic.out).at(1)), g = fields(lines(given.out).at(1));
+        EXPECT_EQ(a[1], g[1]);
+        EXPECT_EQ(a[2], g[2]);
+        EXPECT_EQ(a[2].substr(0, 2), c.zone) << a[2];
+        const auto back = run({"xy2bl", "--meridian", "auto", "--zone-width", c.width, "--angles", "decimal"},
+                              "P," + a[1] + "," + a[2] + "\n");
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_NEAR(num(fields(lines(back.out).at(1))[2]), c.longitude, 1e-8);
+    }
+    const auto bare = run({"xy2bl", "--meridian", "auto"}, "3320000,400000\n");
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("前没有带号"), std::string::npos) << bare.err;
+}
+
 TEST(GeodesyCli, SevenParameterNeedsItsConventionAndPrintsIt) {
     const std::string point = "A,3657660.66,255768.55,5201382.11\n";
     const auto refused = run({"seven-param", "--params", "0,0,4.5,0,0,0.554,0.219"}, point);
