@@ -1,29 +1,16 @@
 #include "coordinate_menu.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QSettings>
-#include <QVBoxLayout>
 
 #include "core/angle_text.h"
 #include "core/number_text.h"
-#include "exchange/point_files.h"
 #include "geodesy/four_parameter.h"
 #include "geodesy/projection.h"
 #include "geodesy/system_items.h"
-#include "message_box.h"
+#include "point_file_conversion.h"
 
 namespace cheheng {
 namespace {
@@ -39,205 +26,7 @@ std::string s(const QString& text) {
 
 const QString kSystemKey = QStringLiteral("coordinates/system");
 
-// The point-file formats the conversion reads and writes, in the order offered.
-struct PointFileKind {
-    const char* name;
-    exchange::PointFormat format;
-    exchange::PointOrder order;
-};
-constexpr PointFileKind kPointFiles[] = {
-    {"CASS .dat（点名,编码,Y,X,H）", exchange::PointFormat::CassDat, exchange::PointOrder::PNEZD},
-    {"表格 CSV（点名,编码,X,Y,H）", exchange::PointFormat::SpreadsheetCsv, exchange::PointOrder::PNEZD},
-    {"PNEZD", exchange::PointFormat::Controller, exchange::PointOrder::PNEZD},
-    {"PENZD", exchange::PointFormat::Controller, exchange::PointOrder::PENZD},
-    {"PNE", exchange::PointFormat::Controller, exchange::PointOrder::PNE},
-    {"PEN", exchange::PointFormat::Controller, exchange::PointOrder::PEN},
-};
-
-exchange::PointFileOptions writeOptions(const PointFileKind& k) {
-    exchange::PointFileOptions o =
-        k.format == exchange::PointFormat::CassDat ? exchange::cassDatFile()
-        : k.format == exchange::PointFormat::SpreadsheetCsv
-            ? exchange::spreadsheetCsvFile()
-            : exchange::controllerFile(k.order, exchange::Separator::Comma, exchange::Encoding::Gbk);
-    o.decimals = 4;
-    return o;
-}
-
-struct Cancelled {};
-
 } // namespace
-
-// ---- the dialog -------------------------------------------------------------------
-
-CoordinateDialog::CoordinateDialog(const QString& title, const QString& settingsKey,
-                                   std::vector<CoordinateField> fields, Compute compute, Environment env,
-                                   Dialogue& log, QWidget* parent)
-    : QDialog(parent), settingsKey_(settingsKey), fields_(std::move(fields)), compute_(std::move(compute)),
-      env_(std::move(env)), log_(log) {
-    setWindowTitle(title);
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    std::unique_ptr<QSettings> settings = env_.settings ? env_.settings() : nullptr;
-    for (const CoordinateField& f : fields_) {
-        const QString last = settings && !f.key.isEmpty()
-                                 ? settings->value(settingsKey_ + '/' + f.key, f.initial).toString()
-                                 : f.initial;
-        QWidget* editor = nullptr;
-        if (!f.choices.isEmpty()) {
-            auto* box = new QComboBox(this);
-            box->addItems(f.choices);
-            box->setCurrentIndex(qBound(0, last.toInt(), int(f.choices.size()) - 1));
-            editor = box;
-        } else if (f.kind == Kind::Lines) {
-            auto* text = new QPlainTextEdit(this);
-            text->setPlainText(last);
-            text->setMinimumSize(420, 120);
-            text->setTabChangesFocus(true);
-            editor = text;
-        } else {
-            auto* line = new QLineEdit(last, this);
-            line->setMinimumWidth(260);
-            editor = line;
-            if (f.kind == Kind::OpenFile || f.kind == Kind::SaveFile) {
-                auto* row = new QWidget(this);
-                auto* h = new QHBoxLayout(row);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->addWidget(line);
-                auto* browse = new QPushButton(QStringLiteral("浏览..."), row);
-                h->addWidget(browse);
-                const bool save = f.kind == Kind::SaveFile;
-                connect(browse, &QPushButton::clicked, this, [this, line, save] {
-                    const QString file =
-                        save ? QFileDialog::getSaveFileName(this, QStringLiteral("输出点文件"), line->text())
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("输入点文件"), line->text());
-                    if (!file.isEmpty()) line->setText(file);
-                });
-                form->addRow(f.label, row);
-                editors_.push_back(line);
-                continue;
-            }
-        }
-        form->addRow(f.label, editor);
-        editors_.push_back(editor);
-    }
-    result_ = new QLabel(this);
-    result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    result_->setWordWrap(true);
-    layout->addWidget(result_);
-    auto* buttons = new QDialogButtonBox(this);
-    action_ = buttons->addButton(QStringLiteral("计算"), QDialogButtonBox::AcceptRole);
-    action_->setObjectName(QStringLiteral("cmdCompute"));
-    action_->setDefault(true);
-    buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { this->compute(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-}
-
-void CoordinateDialog::setActionText(const QString& text) {
-    action_->setText(text);
-}
-
-QStringList CoordinateDialog::values() const {
-    QStringList out;
-    for (QWidget* w : editors_) {
-        if (auto* box = qobject_cast<QComboBox*>(w))
-            out << QString::number(box->currentIndex());
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
-            out << text->toPlainText();
-        else
-            out << static_cast<QLineEdit*>(w)->text();
-    }
-    return out;
-}
-
-void CoordinateDialog::setValue(int field, const QString& text) {
-    QWidget* w = editors_.at(std::size_t(field));
-    if (auto* box = qobject_cast<QComboBox*>(w))
-        box->setCurrentIndex(text.toInt());
-    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
-        t->setPlainText(text);
-    else
-        static_cast<QLineEdit*>(w)->setText(text);
-}
-
-bool CoordinateDialog::compute() {
-    const QStringList v = values();
-    const CoordinateAnswer a = compute_(v);
-    if (!a.error.empty()) {
-        showMessage(this, q(a.error));
-        return false;
-    }
-    QString shown;
-    for (const std::string& line : a.lines) {
-        log_.appendLog("\r\n" + line);
-        shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + q(line);
-    }
-    result_->setText(shown);
-    adjustSize();
-    if (std::unique_ptr<QSettings> settings = env_.settings ? env_.settings() : nullptr)
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (!fields_[i].key.isEmpty()) settings->setValue(settingsKey_ + '/' + fields_[i].key, v[int(i)]);
-    return true;
-}
-
-// ---- point files ------------------------------------------------------------------
-
-CoordinateAnswer convertPointFile(const QString& input, const QString& output, int format,
-                                  const std::function<void(double& x, double& y)>& change,
-                                  const QString& what, QWidget* parent) {
-    if (input.trimmed().isEmpty() || output.trimmed().isEmpty()) return {"请给出输入点文件和输出点文件", {}};
-    if (QFileInfo(input).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
-        return {"输出点文件不能就是输入点文件（原有的点会丢失）", {}};
-    const PointFileKind& kind = kPointFiles[qBound(0, format, int(std::size(kPointFiles)) - 1)];
-    // Reading is one step (shown busy), converting and writing point by point.
-    QProgressDialog progress(QStringLiteral("正在读取点文件…"), QStringLiteral("取消"), 0, 0, parent);
-    progress.setWindowTitle(kAppTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-    QApplication::processEvents();
-    const exchange::PointFileReading read =
-        exchange::readPointFile(input.toStdString(), kind.format, kind.order);
-    if (read.failure) return {exchange::describe(*read.failure), {}};
-    if (read.points.empty()) return {"点文件“" + s(input) + "”中没有能读的点", {}};
-    progress.setLabelText(QStringLiteral("正在转换点文件…"));
-    progress.setRange(0, int(read.points.size()));
-    std::size_t i = 0;
-    try {
-        exchange::writePointFile(output.toStdString(), writeOptions(kind), [&](exchange::PointRecord& p) {
-            if (i == read.points.size()) return false;
-            if (i % 512 == 0) {
-                progress.setValue(int(i));
-                QApplication::processEvents();
-                if (progress.wasCanceled()) throw Cancelled{};
-            }
-            p = read.points[i++];
-            try {
-                change(p.x, p.y);
-            } catch (const geodesy::GeodesyError& e) {
-                throw std::runtime_error(s(input) + " 第" + std::to_string(p.line) + "行（点 " + p.name +
-                                         "）：" + e.what());
-            }
-            return true;
-        });
-    } catch (const Cancelled&) {
-        return {"已取消点文件转换，输出点文件“" + s(output) + "”没有改动", {}};
-    } catch (const std::exception& e) {
-        return {std::string(e.what()) + "\n输出点文件没有改动", {}};
-    }
-    progress.setValue(int(read.points.size()));
-    CoordinateAnswer out;
-    out.lines.push_back("点文件转换（" + s(what) + "）：" + s(input) + " → " + s(output) + "，" +
-                        std::to_string(read.points.size()) + " 个点");
-    for (const exchange::FileDiagnostic& d : read.skipped)
-        out.lines.push_back("未读：" + exchange::describe(d));
-    return out;
-}
-
-// ---- the menu ---------------------------------------------------------------------
 
 CoordinateMenu::CoordinateMenu(Environment env, Dialogue& log, QWidget* window)
     : QObject(window), env_(std::move(env)), log_(log), window_(window) {
@@ -467,9 +256,7 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                                                    v[0] == QLatin1String("1"));
                         });
     // mnuCoordPointFile
-    QStringList formats;
-    for (const PointFileKind& k : kPointFiles)
-        formats << QString::fromUtf8(k.name);
+    const QStringList formats = pointFileFormatNames();
     return dialogOf(
         "点文件转换",
         {{"input", "输入点文件", "", {}, Kind::OpenFile},
