@@ -97,6 +97,8 @@ CoordinateAnswer convertPointFile(const QString& input, const QString& output, i
     CoordinateAnswer out;
     out.lines.push_back("点文件转换（" + s(what) + "）：" + s(input) + " → " + s(output) + "，" +
                         std::to_string(read.points.size()) + " 个点");
+    for (const exchange::FileDiagnostic& d : read.notes)
+        out.lines.push_back("注意：" + exchange::describe(d));
     for (const exchange::FileDiagnostic& d : read.skipped)
         out.lines.push_back("未读：" + exchange::describe(d));
     return out;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <istream>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -365,6 +366,8 @@ int runGeodesy(const std::vector<std::string>& args, std::istream& in, std::ostr
         err << "cheheng-route：" << e.text << "（用 --help 查看用法）\n";
     } catch (const GeodesyError& e) {
         err << "cheheng-route：" << e.what() << '\n';
+    } catch (const std::bad_alloc&) {
+        throw;                          // told by runCli as the other commands' are
     } catch (const std::exception& e) { // the library's own refusals, a disk that fails
         err << "cheheng-route：" << e.what() << '\n';
     }

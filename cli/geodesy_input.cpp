@@ -290,6 +290,8 @@ void eachPlanePoint(const Args& a, std::istream& in, std::ostream& err, int& sta
         const auto [format, order] = pointFileFormat(a, "--points-format", *file);
         const exchange::PointFileReading read = exchange::readPointFile(*file, format, order);
         if (read.failure) throw Usage{exchange::describe(*read.failure)};
+        for (const exchange::FileDiagnostic& d : read.notes)
+            err << "注意：" << exchange::describe(d) << '\n';
         for (const exchange::FileDiagnostic& d : read.skipped) {
             err << exchange::describe(d) << '\n';
             status = 1;
