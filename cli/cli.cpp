@@ -22,6 +22,7 @@
 #include "exchange/stake_files.h"
 #include "exchange/stake_workbook.h"
 #include "exchange/text_file.h"
+#include "geodesy_command.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
@@ -1050,7 +1051,7 @@ int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream
 } // namespace
 
 std::string helpText() {
-    return kHelp;
+    return std::string(kHelp) + "\n" + geodesyHelp();
 }
 
 namespace {
@@ -1071,6 +1072,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
 namespace {
 int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && isGeodesyCommand(args.front())) return runGeodesy(args, in, out, err);
     Options o;
     try {
         o = parseArgs(args);
@@ -1079,7 +1081,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
         return 2;
     }
     if (o.help) {
-        out << kHelp;
+        out << helpText();
         return 0;
     }
     // The options' values are read before the route, so that a mistyped option is

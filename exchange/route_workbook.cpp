@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "coordinate_sheet.h"
 #include "record/cell_text.h"
 #include "record/xlsx_workbook.h"
 #include "text_file.h"
@@ -114,10 +115,15 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
 
     // The sheet of each table, by its name.
     std::vector<std::optional<std::size_t>> found(std::size(kSheets));
+    std::optional<std::size_t> coordinates;
     std::string names;
     for (std::size_t i = 0; i < book->sheets().size(); ++i) {
         const std::string& name = book->sheets()[i].name;
         names += (names.empty() ? "" : "、") + inQuotes(name);
+        if (trimCell(name) == kCoordinateSheet) {
+            if (coordinates) return refuse(name, "工作簿中有两张名为" + inQuotes(name) + "的工作表");
+            coordinates = i;
+        }
         for (std::size_t s = 0; s < std::size(kSheets); ++s) {
             if (trimCell(name) != tableName(kSheets[s].table)) continue;
             if (found[s]) return refuse(name, "工作簿中有两张名为" + inQuotes(name) + "的工作表");
@@ -142,6 +148,17 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
         CellSheet sheet = sheetCells(rows, file, name);
         sheet.optional = kSheets[s].optional;
         readTable(read, sheet, {kSheets[s].table, file, name, {}, true});
+    }
+    if (coordinates) {
+        const std::string& name = book->sheets()[*coordinates].name;
+        try {
+            CoordinateSheetReading system =
+                readCoordinateSheet(sheetCells(book->rows(*coordinates), file, name));
+            read.tables.coordinateSystem = system.system;
+            read.errors.insert(read.errors.end(), system.errors.begin(), system.errors.end());
+        } catch (const UnreadableWorkbook& e) {
+            read.errors.push_back({file, name, 0, "", "工作表不能读取：" + validUtf8(e.what())});
+        }
     }
     return read;
 }
@@ -217,6 +234,16 @@ std::string routeWorkbook(const route::RouteTables& tables, const std::vector<Ca
     addTable(writer, route::Table::Sections, sectionTableRows(tables.sections),
              {kStation, kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort});
     addTable(writer, route::Table::Equations, equationTableRows(tables.equations), {kStation, kStation});
+    if (tables.coordinateSystem) {
+        writer.startSheet(kCoordinateSheet, {{kShort, kCoordinate}, 1});
+        const auto rows = coordinateSheetRows(*tables.coordinateSystem);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<XlsxCell> cells;
+            for (const std::string& text : rows[r])
+                cells.push_back(XlsxCell::ofText(text, r == 0 ? 1 : 0));
+            writer.addRow(cells);
+        }
+    }
     for (const CarriedSheet& sheet : carried)
         addSheet(writer, sheet.name, sheet.rows, {});
     return writer.finish();

@@ -2,7 +2,8 @@
 // The route workbook (.xlsx): the program's own route file, and what a surveyor
 // edits in a spreadsheet. One workbook holds a route, one sheet a table:
 //   交点 (the JD table) or 线元 (the element table): one of the two;
-//   竖曲线, 横断面, 断链: where the route has them.
+//   竖曲线, 横断面, 断链: where the route has them;
+//   坐标系: the coordinate system, where the route names one (coordinate_sheet.h).
 // Sheet names are matched with the blanks around them left out; other sheets are
 // left alone, and which sheet is active does not matter.
 //

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/station_text.h"
+#include "geodesy/coordinate_system.h"
 #include "types.h"
 
 namespace cheheng::route {
@@ -121,6 +122,9 @@ struct RouteTables {
     ProfileTable profile;
     SectionTable sections;
     EquationTable equations;
+    // The plane the coordinates are on, where the route names one (the route
+    // workbook's sheet 坐标系).
+    std::optional<geodesy::CoordinateSystem> coordinateSystem;
 };
 
 } // namespace cheheng::route

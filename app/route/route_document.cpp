@@ -131,6 +131,7 @@ void RouteDocument::load(const route::RouteTables& tables) {
     table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableRows(tables.sections)));
     table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableRows(tables.equations)));
     name_ = QString::fromStdString(tables.name);
+    coordinateSystem_ = tables.coordinateSystem; // no table of its own: kept as read
     loading_ = false;
     lastBuilt_.reset();
     emit planKindChanged(planKind_);
@@ -191,6 +192,7 @@ void RouteDocument::recheck() {
     // Each table read as a file's cells are read; a blank table is a table not given.
     route::RouteTables tables;
     tables.name = name_.toStdString();
+    tables.coordinateSystem = coordinateSystem_;
     bool readable = true;
     auto read = [&](RouteTableKind kind, auto reader, auto& into) {
         RouteTableModel* model = table(kind);
