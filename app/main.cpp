@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     cheheng::installQtChinese(); // without them the standard dialogs speak English
     cheheng::MainWindow window(cheheng::Environment::desktop());
     cheheng::saveAtEveryWayOut(app, window);
-    if (!window.loadRecord()) return 0;
+    if (!window.loadRecord() || cheheng::endRequested()) return 0;
     window.show();
     // The start notices stand over the window: they wait until the window manager
     // has framed it and it is on the screen (a second at most).
