@@ -104,12 +104,23 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
 }
 
 void writeReplacing(RecordFiles& files, const std::filesystem::path& link, std::string_view bytes) {
+    writeReplacing(files, link, bytes, [] { return true; });
+}
+
+bool writeReplacing(RecordFiles& files, const std::filesystem::path& link, std::string_view bytes,
+                    const std::function<bool()>& beforeRename) {
     const std::filesystem::path target = followLinks(link);
     std::filesystem::path temporary = target;
     temporary += "." + uniqueSuffix() + ".tmp";
     try {
         files.write(temporary, bytes);
+        if (!beforeRename()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
         files.replace(temporary, target);
+        return true;
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
