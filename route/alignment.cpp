@@ -23,9 +23,14 @@ constexpr double kEndTolerance = 1e-6;
 constexpr double kOverlapTolerance = 0.001;
 // The given stations of a JD table that differ more from the chained are warned.
 constexpr double kJdStationTolerance = 0.01;
-// Repeated start values of an element table: 1 mm, 1″.
-constexpr double kElementPointTolerance = 0.001;
+// Repeated start values of an element table: 2 mm, 1″. A row's own start and the
+// end chained from the row before are each rounded to the millimetre the table
+// writes: they differ by up to 1.4 mm without a fault.
+constexpr double kElementPointTolerance = 0.002;
 constexpr double kElementStationTolerance = 0.001;
+// A row's own station further than this from the chained one is a typing error:
+// warned, and the chained station taken.
+constexpr double kElementStationUse = 0.1;
 // The point's distance from the offset line below which a panel end is a foot.
 constexpr double kFootTolerance = 1e-9;
 constexpr int kMaxRootSteps = 100;
@@ -601,6 +606,9 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
     double distance = stationing.startStation();
     Pose pose{first.start->x, first.start->y, *first.azimuth * kDegree};
     std::optional<double> previousGiven = distance;
+    // Differences of a row's own start values from the chained ones: warned row by
+    // row, unless the source reports its joints itself.
+    const bool warnJoints = !table.jointsReported;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ElementRow& r = rows[i];
         const std::string name = "线元" + std::to_string(i + 1);
@@ -621,6 +629,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 } catch (const OutOfRoute& e) {
                     why = e.what();
                 }
+                const double apart = reading ? std::abs(*reading - distance) : 0;
                 if (!reading && r.station->value < stationing.startStation()) {
                     error(i, "起点桩号",
                           name + " 的起点桩号 " + formatStation(r.station->value) + " 在线路起点 " +
@@ -631,15 +640,23 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                     error(i, "起点桩号",
                           name + " 的起点桩号 " + stationing.format(*reading) + " 不大于上一线元的起点桩号 " +
                               stationing.format(*previousGiven) + "：桩号须递增");
-                } else if (std::abs(*reading - distance) > kElementStationTolerance) {
+                } else if (apart > kElementStationUse || !(*reading > a.elements_.back().start)) {
                     warn(i, "起点桩号",
                          name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
-                             stationing.format(distance) + " 相差 " +
-                             formatFixed(std::abs(*reading - distance), 3) + " m");
+                             stationing.format(distance) + " 相差 " + formatFixed(apart, 3) +
+                             " m，按推算的桩号计算");
+                } else {
+                    if (warnJoints && apart > kElementStationTolerance)
+                        warn(i, "起点桩号",
+                             name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
+                                 stationing.format(distance) + " 相差 " + formatFixed(apart, 3) + " m");
+                    // The row's own station: its points' stations count from it, as a
+                    // design's 逐桩坐标表 and the field programs count them.
+                    distance = *reading;
                 }
                 if (reading) previousGiven = reading;
             }
-            if (r.start) {
+            if (r.start && warnJoints) {
                 const double dx = r.start->x - pose.x, dy = r.start->y - pose.y;
                 const double off = std::hypot(dx, dy);
                 if (off > kElementPointTolerance)
@@ -647,7 +664,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                          name + " 的起点坐标与上一线元推算的终点（X=" + formatFixed(pose.x, 4) +
                              "，Y=" + formatFixed(pose.y, 4) + "）相差 " + formatFixed(off, 3) + " m");
             }
-            if (r.azimuth) {
+            if (r.azimuth && warnJoints) {
                 const double off = signedRadians(*r.azimuth * kDegree - pose.theta);
                 if (std::abs(off) > kArcSecond)
                     warn(i, "方位角",
@@ -655,6 +672,9 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                              formatDms(reduceDegrees(pose.theta / kDegree)) + " 相差 " +
                              formatDms(std::abs(off) / kDegree));
             }
+            // A row with its own start point and azimuth stands on them: what the
+            // row before left of rounding or of a typing error is not carried on.
+            if (r.start && r.azimuth) pose = {r.start->x, r.start->y, *r.azimuth * kDegree};
         }
         Element e;
         e.start = distance;
@@ -754,6 +774,17 @@ PlanPoint Alignment::at(double distance, double offset, double skew) const {
     return out;
 }
 
+PlanPoint Alignment::endOf(std::size_t element) const {
+    const Pose pose = endPose(element);
+    const Shape& shape = shapes_[element];
+    PlanPoint out;
+    out.centre = out.point = {pose.x, pose.y};
+    out.azimuth = reduceDegrees(pose.theta / kDegree);
+    out.curvature = shape.k0 + shape.rate * elements_[element].length;
+    out.element = element;
+    return out;
+}
+
 namespace {
 
 // The point's place against the offset line through a pose: g, its distance from
@@ -848,16 +879,22 @@ void Alignment::feetOn(std::size_t k, Point p, double reach, double skewRad, std
         return x;
     };
 
-    // A join where the tangent breaks (a JD in line within 1″, a straight under 1 mm
-    // left out): a point between the two offset lines has its foot at the join.
+    // A join where the tangent breaks or the elements leave a gap (a JD in line
+    // within 1″, a straight under 1 mm left out, the design's own joints in an
+    // element table): a point beyond the previous element's last offset line and
+    // before this one's first lies in the wedge outside the break, where neither
+    // element has a square through it; its foot is the join, its offset its
+    // distance from the join (square) or along this element's offset line (skew).
+    // On the inside of a break the point has a foot on each element, found below.
     if (k > 0) {
         const Shape& before = shapes_[k - 1];
         const Sample a = sample(endPose(k - 1), elements_[k - 1].length,
                                 before.k0 + before.rate * elements_[k - 1].length);
         const Sample b = sample(panels_[shape.firstPanel], 0, shape.k0);
-        if (signOf(a.g) * signOf(b.g) < 0 && b.o * b.o + b.g * b.g <= reach2) {
+        if (signOf(a.g) > 0 && signOf(b.g) < 0 && b.o * b.o + b.g * b.g <= reach2) {
             Sample at = b;
-            at.g = std::max(std::abs(a.g), std::abs(b.g));
+            if (square) at.o = std::copysign(std::hypot(b.o, b.g), b.o);
+            at.g = 0; // the join is the point's nearest on the route: nothing is left
             keep(at);
         }
     }
