@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "message_box.h"
+#include "record/output_file.h"
 #include "session_end.h"
 #include "translations.h"
 
@@ -29,5 +30,9 @@ int main(int argc, char* argv[]) {
         window.showStartNotices();
     });
     wait->start();
-    return app.exec();
+    const int status = app.exec();
+    // An export still being written as the program ends goes with it: its new file
+    // is removed, the file it was to replace stays as it was.
+    cheheng::removePendingOutputs();
+    return status;
 }
