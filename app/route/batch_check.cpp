@@ -372,6 +372,8 @@ bool BatchCheckDialog::openFile(const QString& file) {
     file_ = file;
     points_ = read.points;
     skipped_->clear();
+    for (const exchange::FileDiagnostic& d : read.notes)
+        skipped_->addItem(QStringLiteral("注意：") + qs(exchange::describe(d)));
     for (const exchange::FileDiagnostic& d : read.skipped)
         skipped_->addItem(QStringLiteral("未读入：") + qs(exchange::describe(d)));
     if (read.countLine) skipped_->addItem(QStringLiteral("第1行是点数（CASS 的计数行），已跳过"));
