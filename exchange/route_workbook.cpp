@@ -85,7 +85,9 @@ constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},
                                  {route::Table::Elements, false},
                                  {route::Table::Profile, true},
                                  {route::Table::Sections, true},
-                                 {route::Table::Equations, true}};
+                                 {route::Table::Equations, true},
+                                 {route::Table::Formation, true},
+                                 {route::Table::Superelevation, true}};
 
 std::string inQuotes(std::string_view text) {
     return "“" + std::string(text) + "”";
@@ -194,6 +196,12 @@ std::string routeWorkbook(const route::RouteTables& tables) {
     addTable(writer, route::Table::Sections, sectionTableRows(tables.sections),
              {kStation, kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort});
     addTable(writer, route::Table::Equations, equationTableRows(tables.equations), {kStation, kStation});
+    if (tables.formation.given() || !tables.superelevation.rows.empty()) {
+        addTable(writer, route::Table::Formation, formationTableRows(tables.formation),
+                 std::vector<double>(15, kShort));
+        addTable(writer, route::Table::Superelevation, superelevationTableRows(tables.superelevation),
+                 std::vector<double>(9, kShort + 3));
+    }
     return writer.finish();
 }
 

@@ -111,13 +111,14 @@ Built<Superelevation> Superelevation::make(std::vector<CurveSuper> curves, const
                                            SuperelevationSettings settings) {
     Built<Superelevation> out;
     auto refuse = [&](std::size_t k, std::string text) {
-        out.errors.push_back({Table::Sections, static_cast<int>(k), 0, "", curveName(curves[k]) + "：" + text});
+        out.errors.push_back(
+            {Table::Superelevation, curves[k].row, curves[k].line, "", curveName(curves[k]) + "：" + text});
     };
     std::sort(curves.begin(), curves.end(),
               [](const CurveSuper& a, const CurveSuper& b) { return a.entryStart < b.entryStart; });
     for (const FormationSide* s : {&formation.left, &formation.right})
         if (!(s->carriageway() > 0))
-            out.errors.push_back({Table::Sections, -1, 0, "", "标准横断面的行车道宽度须大于 0"});
+            out.errors.push_back({Table::Formation, -1, 0, "", "标准横断面的行车道宽度须大于 0"});
     for (std::size_t k = 0; k < curves.size(); ++k) {
         const CurveSuper& c = curves[k];
         const double values[] = {c.rate,       c.entryStart,          c.entryLength,         c.exitStart,

@@ -57,6 +57,7 @@ struct CurveSuper {
     WideningKind wideningKind = WideningKind::Proportional;
     double wideningEntryStart = 0, wideningEntryLength = 0;
     double wideningExitStart = 0, wideningExitLength = 0;
+    int row = -1, line = 0; // the 超高加宽表 row it comes from, for diagnostics
 };
 
 struct SuperelevationSettings {

@@ -24,6 +24,9 @@ RouteTableKind kindOf(route::Table table) {
         return RouteTableKind::Sections;
     case route::Table::Equations:
         return RouteTableKind::Equations;
+    case route::Table::Formation:
+    case route::Table::Superelevation:
+        break;
     }
     return RouteTableKind::Jd;
 }

@@ -705,6 +705,9 @@ bool RouteWindow::openSource(const RouteSource& source) {
             return QFileInfo(source.sections).fileName();
         case route::Table::Equations:
             return QFileInfo(source.equations).fileName();
+        case route::Table::Formation:
+        case route::Table::Superelevation:
+            return QFileInfo(source.plan).fileName();
         }
         return {};
     };

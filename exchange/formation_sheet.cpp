@@ -1,0 +1,109 @@
+#include "formation_sheet.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/number_text.h"
+#include "core/station_text.h"
+#include "csv.h"
+#include "record/xlsx_workbook.h"
+#include "text_file.h"
+
+namespace cheheng::exchange {
+
+FormationTableRows::FormationTableRows(const route::Route& route, route::StationList stations, int decimals)
+    : route_(&route), stations_(std::move(stations)), decimals_(decimals) {
+    const route::Superelevation* se = route.superelevation();
+    if (!se) throw std::invalid_argument("线路没有标准横断面，列不出路基设计表");
+    // The break points a template has do not change along the road: widening moves
+    // them, a part of width 0 has none anywhere.
+    const route::FormationSection shape = route::formationSection(se->formation(), route::normalSlopes(se->formation()), 0);
+    leftPoints_ = shape.left.size();
+    rightPoints_ = shape.right.size();
+    header_ = {"桩号", "设计高程", "左横坡(%)", "右横坡(%)", "加宽值", "加宽侧"};
+    for (std::size_t k = leftPoints_; k-- > 0;) {
+        header_.push_back("左" + shape.left[k].name + "距离");
+        header_.push_back("左" + shape.left[k].name + "高程");
+    }
+    header_.push_back("中桩高程");
+    for (const route::BreakPoint& p : shape.right) {
+        header_.push_back("右" + p.name + "距离");
+        header_.push_back("右" + p.name + "高程");
+    }
+    header_.push_back("超高阶段");
+    header_.push_back("曲线");
+}
+
+bool FormationTableRows::next(std::vector<std::string>& cells) {
+    route::StakeStation s;
+    if (!stations_.next(s)) return false;
+    cells.assign(header_.size(), std::string());
+    cells[0] = formatStation(s.station, decimals_);
+    const std::optional<route::FormationSection> f = route_->formationAt(s.distance);
+    const route::SectionSlopes slopes = route_->superelevation()->at(s.distance);
+    cells.back() = slopes.curve;
+    if (!f) return true;
+    auto fixed = [](double v, int decimals) { return formatFixed(v == 0 ? 0.0 : v, decimals); };
+    std::size_t c = 1;
+    cells[c++] = fixed(route_->profile()->at(s.distance).elevation, 4);
+    cells[c++] = fixed(slopes.left.lanes, 3);
+    cells[c++] = fixed(slopes.right.lanes, 3);
+    const double widening = slopes.left.widening + slopes.right.widening;
+    cells[c++] = fixed(widening, 4);
+    cells[c++] = widening > 0 ? (slopes.right.widening > 0 ? "右" : "左") : "";
+    for (std::size_t k = leftPoints_; k-- > 0;) {
+        cells[c++] = fixed(-f->left[k].offset, 4);
+        cells[c++] = fixed(f->left[k].elevation, 4);
+    }
+    cells[c++] = fixed(f->centre.elevation, 4);
+    for (const route::BreakPoint& p : f->right) {
+        cells[c++] = fixed(p.offset, 4);
+        cells[c++] = fixed(p.elevation, 4);
+    }
+    cells[c] = f->slopes.stage;
+    return true;
+}
+
+void writeFormationCsv(std::ostream& out, FormationTableRows& rows, std::string_view lineEnd) {
+    auto line = [&](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out << (i ? "," : "") << csvField(cells[i], Separator::Comma);
+        out << lineEnd;
+    };
+    line(rows.header());
+    std::vector<std::string> cells;
+    while (rows.next(cells))
+        line(cells);
+}
+
+std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationTableRows& rows) {
+    XlsxWriter writer(XlsxText::Inline, {XlsxStyle{"", true}, XlsxStyle{"0.0000", false}});
+    std::vector<double> widths(rows.header().size(), 11);
+    widths.front() = 16;
+    writer.startSheet(kFormationSheetName, {widths, 1});
+    std::vector<XlsxCell> cells;
+    for (const std::string& h : rows.header())
+        cells.push_back(XlsxCell::ofText(h, 1));
+    writer.addRow(cells);
+    std::vector<std::string> texts;
+    std::size_t stations = 0;
+    const std::size_t last = rows.header().size() - 2; // 超高阶段, 曲线 and 加宽侧 are texts
+    while (rows.next(texts)) {
+        cells.clear();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::optional<double> v = i == 0 || i == 5 || i >= last ? std::nullopt : parseNumber(texts[i]);
+            if (v)
+                cells.push_back(XlsxCell::ofNumber(*v, 1));
+            else if (!texts[i].empty())
+                cells.push_back(XlsxCell::ofText(texts[i]));
+            else
+                cells.emplace_back();
+        }
+        writer.addRow(cells);
+        ++stations;
+    }
+    writeFileSynced(file, writer.finish());
+    return stations;
+}
+
+} // namespace cheheng::exchange
