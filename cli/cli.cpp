@@ -354,9 +354,8 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError{"--offset、--skew 须与 --station 一起给出"};
     if (o.curves && o.command != "formation") throw UsageError{"选项 --curves 只用于 formation"};
     if (o.command == "formation") {
-        const std::pair<const char*, bool> not_[] = {{"--offsets", o.offsets.has_value()},
-                                                     {"--format", o.format.has_value()},
-                                                     {"--edges", o.edges}};
+        const std::pair<const char*, bool> not_[] = {
+            {"--offsets", o.offsets.has_value()}, {"--format", o.format.has_value()}, {"--edges", o.edges}};
         for (const auto& [name, given] : not_)
             if (given) throw UsageError{std::string("选项 ") + name + " 只用于 stakes"};
     } else if (o.command != "stakes") {
@@ -412,7 +411,8 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         read = exchange::readRouteLandXml(path(*o.route), o.alignment.value_or(""));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
         if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
-        if (o.superelevation) exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         break;
     case RouteForm::Tables:
         exchange::readCsvTable(read, o.jd ? route::Table::Jd : route::Table::Elements,
@@ -421,7 +421,8 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
         if (o.equations) exchange::readCsvTable(read, route::Table::Equations, path(*o.equations));
         if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
-        if (o.superelevation) exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         read.tables.name = exchange::routeName(path(o.jd ? *o.jd : *o.elements));
         break;
     }

@@ -45,7 +45,8 @@ void writeCurves(const route::Route& r, std::ostream& out) {
         f.push_back(r.format(c.exitStart + c.exitLength));
         f.push_back(formatFixed(c.exitLength, 3));
         if (settings.gradient > 0 && c.rate > 0) {
-            const route::RunoffCheck check = route::runoffCheck(se.formation(), c, settings.gradient, settings.multiple);
+            const route::RunoffCheck check =
+                route::runoffCheck(se.formation(), c, settings.gradient, settings.multiple);
             f.push_back(formatFixed(check.needed, 3));
             f.push_back(formatFixed(check.rounded, 3));
             const double shortest = std::min(c.entryLength, c.exitLength);
@@ -58,7 +59,8 @@ void writeCurves(const route::Route& r, std::ostream& out) {
         f.push_back(station(se.levelOuterSide(c, false)));
         f.push_back(station(se.criticalSection(c, false)));
         f.push_back(formatFixed(c.widening, 3));
-        f.push_back(c.widening > 0 ? (c.wideningKind == route::WideningKind::Parabola ? "高次抛物线" : "比例") : "");
+        f.push_back(c.widening > 0 ? (c.wideningKind == route::WideningKind::Parabola ? "高次抛物线" : "比例")
+                                   : "");
         for (std::size_t i = 0; i < f.size(); ++i)
             out << (i ? "," : "") << exchange::csvField(f[i], exchange::Separator::Comma);
         out << '\n';
@@ -74,7 +76,8 @@ std::string extensionOf(const std::string& name) {
 
 } // namespace
 
-int runFormation(const route::Route& r, const FormationRequest& request, std::ostream& out, std::ostream& err) {
+int runFormation(const route::Route& r, const FormationRequest& request, std::ostream& out,
+                 std::ostream& err) {
     if (!r.superelevation()) {
         err << "cheheng-route：线路没有标准横断面，列不出路基设计表（请给出标准横断面表）\n";
         return 2;
@@ -88,7 +91,8 @@ int runFormation(const route::Route& r, const FormationRequest& request, std::os
                 writeCurves(r, out);
             return 0;
         }
-        exchange::FormationTableRows rows(r, route::StationList(r, request.stations), request.stations.decimals);
+        exchange::FormationTableRows rows(r, route::StationList(r, request.stations),
+                                          request.stations.decimals);
         if (!request.output) {
             exchange::writeFormationCsv(out, rows, "\n");
         } else if (extensionOf(*request.output) == ".xlsx") {

@@ -17,7 +17,8 @@ FormationTableRows::FormationTableRows(const route::Route& route, route::Station
     if (!se) throw std::invalid_argument("线路没有标准横断面，列不出路基设计表");
     // The break points a template has do not change along the road: widening moves
     // them, a part of width 0 has none anywhere.
-    const route::FormationSection shape = route::formationSection(se->formation(), route::normalSlopes(se->formation()), 0);
+    const route::FormationSection shape =
+        route::formationSection(se->formation(), route::normalSlopes(se->formation()), 0);
     leftPoints_ = shape.left.size();
     rightPoints_ = shape.right.size();
     header_ = {"桩号", "设计高程", "左横坡(%)", "右横坡(%)", "加宽值", "加宽侧"};
@@ -91,7 +92,8 @@ std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationT
     while (rows.next(texts)) {
         cells.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const std::optional<double> v = i == 0 || i == 5 || i >= last ? std::nullopt : parseNumber(texts[i]);
+            const std::optional<double> v =
+                i == 0 || i == 5 || i >= last ? std::nullopt : parseNumber(texts[i]);
             if (v)
                 cells.push_back(XlsxCell::ofNumber(*v, 1));
             else if (!texts[i].empty())

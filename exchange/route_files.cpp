@@ -91,9 +91,9 @@ std::map<route::Table, fs::path> tableFiles(const fs::path& folder, std::error_c
         for (char& c : extension)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (extension != ".csv") continue;
-        for (route::Table table : {route::Table::Jd, route::Table::Elements, route::Table::Profile,
-                                   route::Table::Sections, route::Table::Equations, route::Table::Formation,
-                                   route::Table::Superelevation})
+        for (route::Table table :
+             {route::Table::Jd, route::Table::Elements, route::Table::Profile, route::Table::Sections,
+              route::Table::Equations, route::Table::Formation, route::Table::Superelevation})
             if (name.substr(0, name.size() - 4) == tableName(table)) found[table] = entry.path();
     }
     return found;

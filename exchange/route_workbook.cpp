@@ -81,12 +81,9 @@ struct SheetSpec {
     route::Table table;
     bool optional;
 };
-constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},
-                                 {route::Table::Elements, false},
-                                 {route::Table::Profile, true},
-                                 {route::Table::Sections, true},
-                                 {route::Table::Equations, true},
-                                 {route::Table::Formation, true},
+constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},           {route::Table::Elements, false},
+                                 {route::Table::Profile, true},       {route::Table::Sections, true},
+                                 {route::Table::Equations, true},     {route::Table::Formation, true},
                                  {route::Table::Superelevation, true}};
 
 std::string inQuotes(std::string_view text) {

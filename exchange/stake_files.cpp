@@ -66,7 +66,7 @@ void StakeTableWriter::write(const route::StakeRow& row) {
     line_ += options_.dms ? formatDms(row.azimuth, 2) : formatFixed(row.azimuth, 6);
     line_ += ',';
     // An edge stake of a template is tagged with its break point's name.
-    line_ += csvField(row.edge.empty()       ? row.station.tag
+    line_ += csvField(row.edge.empty()          ? row.station.tag
                       : row.station.tag.empty() ? row.edge
                                                 : row.station.tag + "/" + row.edge,
                       Separator::Comma);

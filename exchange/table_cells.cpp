@@ -807,13 +807,20 @@ enum Column { Curve, Rate, Runoff, Before, Axis, Shape, Widening, WideningLength
 const ColumnSpec specs[Count] = {
     {"交点号", "交点号", {"交点号", "交点", "JD", "JD号", "曲线"}, Unit::None},
     {"超高横坡度", "超高横坡度", {"超高横坡度", "超高横坡", "超高", "超高值"}, Unit::Percent},
-    {"超高缓和段长度", "超高缓和段长度", {"超高缓和段长度", "超高缓和段长", "超高渐变段长度", "Lc"}, Unit::Length,
+    {"超高缓和段长度",
+     "超高缓和段长度",
+     {"超高缓和段长度", "超高缓和段长", "超高渐变段长度", "Lc"},
+     Unit::Length,
      false},
     {"超高起点提前", "超高起点提前", {"超高起点提前", "超高提前"}, Unit::Length, false},
     {"旋转轴", "旋转轴", {"旋转轴", "旋转方式", "超高方式"}, Unit::None, false},
     {"超高过渡方式", "超高过渡方式", {"超高过渡方式", "超高过渡"}, Unit::None, false},
     {"加宽值", "加宽值", {"加宽值", "加宽", "全加宽"}, Unit::Length, false},
-    {"加宽过渡段长度", "加宽过渡段长度", {"加宽过渡段长度", "加宽缓和段长度", "加宽过渡段长"}, Unit::Length, false},
+    {"加宽过渡段长度",
+     "加宽过渡段长度",
+     {"加宽过渡段长度", "加宽缓和段长度", "加宽过渡段长"},
+     Unit::Length,
+     false},
     {"加宽过渡方式", "加宽过渡方式", {"加宽过渡方式", "加宽方式"}, Unit::None, false},
 };
 } // namespace sp
@@ -841,14 +848,16 @@ std::optional<int> choiceCell(SheetReader& r, const CellRow& row, int s,
 const std::vector<std::string_view> kLevels[] = {
     {"中线", "中桩", "路中线"}, {"路基内边缘", "内边缘", "路基边缘"}, {"中央分隔带边缘", "分隔带边缘"}};
 const std::vector<std::string_view> kAxes[] = {
-    {"绕中线旋转", "中线", "绕中线"}, {"绕内边线旋转", "内边线", "绕内边线", "绕内边缘旋转", "内边缘"},
+    {"绕中线旋转", "中线", "绕中线"},
+    {"绕内边线旋转", "内边线", "绕内边线", "绕内边缘旋转", "内边缘"},
     {"绕中央分隔带边缘旋转", "中央分隔带边缘", "绕中央分隔带边缘", "分隔带边缘"}};
-const std::vector<std::string_view> kShapes[] = {{"线性", "直线", "线性过渡"}, {"三次", "三次抛物线", "三次曲线"}};
+const std::vector<std::string_view> kShapes[] = {{"线性", "直线", "线性过渡"},
+                                                 {"三次", "三次抛物线", "三次曲线"}};
 const std::vector<std::string_view> kWidenings[] = {{"比例", "比例过渡", "线性"},
-                                                     {"高次抛物线", "高次抛物线过渡", "抛物线"}};
+                                                    {"高次抛物线", "高次抛物线过渡", "抛物线"}};
 
 const char* levelWord(route::DesignLevel level) {
-    return level == route::DesignLevel::CentreLine ? "中线"
+    return level == route::DesignLevel::CentreLine  ? "中线"
            : level == route::DesignLevel::InnerEdge ? "路基内边缘"
                                                     : "中央分隔带边缘";
 }
@@ -918,7 +927,8 @@ Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet) {
         s.cut = slopeCell(r, *row, Cut);
         for (auto [column, m] : {std::pair{Fill, s.fill}, std::pair{Cut, s.cut}})
             if (m && !(*m > 0)) r.error(*row, column, r.what(column) + "须为正数");
-        const std::optional<int> l = choiceCell(r, *row, Level, kLevels, -1, "中线、路基内边缘或中央分隔带边缘");
+        const std::optional<int> l =
+            choiceCell(r, *row, Level, kLevels, -1, "中线、路基内边缘或中央分隔带边缘");
         if (l && *l >= 0) setting(*row, Level, level, std::optional(static_cast<route::DesignLevel>(*l)));
         setting(*row, Lead, lead, r.number(*row, Lead, false));
         setting(*row, Join, join, r.number(*row, Join, false));
@@ -928,7 +938,8 @@ Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet) {
         *into = s;
     }
     if (!r.rows().empty() && (!table.left || !table.right))
-        r.headerError(std::string("标准横断面须有左、右两侧各一行（缺少") + (table.left ? "右" : "左") + "侧）");
+        r.headerError(std::string("标准横断面须有左、右两侧各一行（缺少") + (table.left ? "右" : "左") +
+                      "侧）");
     table.level = level.value_or(route::DesignLevel::CentreLine);
     table.shoulderLead = lead.value_or(0);
     table.joinWithin = join.value_or(0);
@@ -952,8 +963,10 @@ Read<route::SuperelevationTable> superelevationTableFromCells(const CellSheet& s
         out.runoff1 = out.runoff2 = r.number(*row, Runoff, false);
         out.before1 = out.before2 = r.number(*row, Before, false);
         out.axis = static_cast<route::RotationAxis>(
-            choiceCell(r, *row, Axis, kAxes, 1, "绕中线旋转、绕内边线旋转或绕中央分隔带边缘旋转").value_or(1));
-        out.shape = static_cast<route::RunoffShape>(choiceCell(r, *row, Shape, kShapes, 0, "线性或三次").value_or(0));
+            choiceCell(r, *row, Axis, kAxes, 1, "绕中线旋转、绕内边线旋转或绕中央分隔带边缘旋转")
+                .value_or(1));
+        out.shape =
+            static_cast<route::RunoffShape>(choiceCell(r, *row, Shape, kShapes, 0, "线性或三次").value_or(0));
         out.widening = r.number(*row, Widening, false).value_or(0);
         out.widening1 = out.widening2 = r.number(*row, WideningLength, false);
         out.wideningKind = static_cast<route::WideningKind>(
@@ -967,12 +980,13 @@ std::vector<TableRow> formationTableRows(const route::FormationTable& table) {
     std::vector<TableRow> rows{headerOf(fm::specs, fm::Count)};
     if (!table.given()) return rows;
     for (auto [name, side] : {std::pair{"左", &*table.left}, std::pair{"右", &*table.right}})
-        rows.push_back({std::string(name), number(side->median), number(side->kerbStrip), number(side->lanes),
-                        number(side->hardShoulder), number(side->earthShoulder), number(side->crown),
-                        number(side->shoulder), optionalCell(side->fill), optionalCell(side->cut),
-                        std::string(levelWord(table.level)), number(table.shoulderLead), number(table.joinWithin),
-                        table.gradient > 0 ? TableCell{"1/" + cellText(number(1 / table.gradient))} : TableCell{},
-                        number(table.multiple)});
+        rows.push_back(
+            {std::string(name), number(side->median), number(side->kerbStrip), number(side->lanes),
+             number(side->hardShoulder), number(side->earthShoulder), number(side->crown),
+             number(side->shoulder), optionalCell(side->fill), optionalCell(side->cut),
+             std::string(levelWord(table.level)), number(table.shoulderLead), number(table.joinWithin),
+             table.gradient > 0 ? TableCell{"1/" + cellText(number(1 / table.gradient))} : TableCell{},
+             number(table.multiple)});
     return rows;
 }
 

@@ -11,7 +11,8 @@ constexpr double kEdgeTolerance = 1e-6;
 // the profile's elevation.
 double normalBase(const Formation& f, double profile) {
     if (f.level == DesignLevel::InnerEdge)
-        return profile + (f.right.earthShoulder * f.right.shoulder + f.right.carriageway() * f.right.crown) / 100;
+        return profile +
+               (f.right.earthShoulder * f.right.shoulder + f.right.carriageway() * f.right.crown) / 100;
     return profile;
 }
 

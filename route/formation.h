@@ -61,7 +61,7 @@ struct SideSlopes {
 
 struct SectionSlopes {
     SideSlopes left, right;
-    int inner = 0;     // the curve's inner side: 1 right, -1 left, 0 on a straight
+    int inner = 0; // the curve's inner side: 1 right, -1 left, 0 on a straight
     std::string stage; // 正常路拱, 提肩, 双坡阶段, 单坡阶段, 全超高, 超高过渡, 反向曲线过渡
     std::string curve; // the curve (JD) whose superelevation holds, empty on a straight
 };
@@ -77,8 +77,8 @@ struct BreakPoint {
 };
 
 struct FormationSection {
-    BreakPoint centre;                        // 中桩
-    std::vector<BreakPoint> left, right;      // from the centre line outward, parts of width 0 left out
+    BreakPoint centre;                   // 中桩
+    std::vector<BreakPoint> left, right; // from the centre line outward, parts of width 0 left out
     SectionSlopes slopes;
 };
 

@@ -36,7 +36,8 @@ void take(std::vector<Diagnostic>& errors, std::vector<Diagnostic>& warnings, Bu
 Route::Route(RouteTables tables, Stationing stationing, Alignment plan, std::optional<Profile> profile,
              std::optional<CrossSection> sections, std::optional<Superelevation> superelevation)
     : tables_(std::move(tables)), stationing_(std::move(stationing)), plan_(std::move(plan)),
-      profile_(std::move(profile)), sections_(std::move(sections)), superelevation_(std::move(superelevation)) {}
+      profile_(std::move(profile)), sections_(std::move(sections)),
+      superelevation_(std::move(superelevation)) {}
 
 Built<Route> Route::build(const RouteTables& tables) {
     Built<Route> out;
@@ -75,7 +76,8 @@ Built<Route> Route::build(const RouteTables& tables) {
         take(out.errors, out.warnings, se);
         superelevation = std::move(se.value);
     } else if (!tables.superelevation.rows.empty()) {
-        out.errors.push_back({Table::Superelevation, -1, 0, "", "有超高加宽表而没有标准横断面：求不出路面各点的高程"});
+        out.errors.push_back(
+            {Table::Superelevation, -1, 0, "", "有超高加宽表而没有标准横断面：求不出路面各点的高程"});
     }
     if (!out.errors.empty()) return out;
     out.value = Route(tables, std::move(*stationing.value), std::move(*plan.value), std::move(profile),

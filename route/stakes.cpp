@@ -344,7 +344,8 @@ std::vector<BreakPoint> StakeList::templateEdges(double distance) const {
     if (!f) return out;
     for (const std::vector<BreakPoint>* side : {&f->left, &f->right})
         for (const BreakPoint& p : *side)
-            if (std::abs(p.offset) >= 0.0005 && (out.empty() || p.offset != out.back().offset)) out.push_back(p);
+            if (std::abs(p.offset) >= 0.0005 && (out.empty() || p.offset != out.back().offset))
+                out.push_back(p);
     return out;
 }
 

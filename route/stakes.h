@@ -200,7 +200,7 @@ class StakeList {
     StakeStation station_;
     bool haveStation_ = false;
     std::size_t nextSide_ = 0, sides_ = 0;
-    double sideOffsets_[2] = {0, 0}; // the edges' offsets at the station under way
+    double sideOffsets_[2] = {0, 0};        // the edges' offsets at the station under way
     std::vector<BreakPoint> templateEdges_; // with a template: its break points at the station under way
     Point centre_;
     double azimuth_ = 0, normalX_ = 0, normalY_ = 0;

@@ -90,7 +90,8 @@ const FormationSide& sideAt(const Formation& f, int side) {
 
 // Writes rises of the outer (rising) and inner side into the slopes, shoulders by
 // the rule of the header.
-void place(SectionSlopes& out, const Formation& f, int inner, double outerRise, double innerRise, double lift) {
+void place(SectionSlopes& out, const Formation& f, int inner, double outerRise, double innerRise,
+           double lift) {
     SideSlopes& o = sideAt(out, -inner);
     SideSlopes& i = sideAt(out, inner);
     o.lanes = -outerRise * 100;
@@ -121,9 +122,16 @@ Built<Superelevation> Superelevation::make(std::vector<CurveSuper> curves, const
             out.errors.push_back({Table::Formation, -1, 0, "", "标准横断面的行车道宽度须大于 0"});
     for (std::size_t k = 0; k < curves.size(); ++k) {
         const CurveSuper& c = curves[k];
-        const double values[] = {c.rate,       c.entryStart,          c.entryLength,         c.exitStart,
-                                 c.exitLength, c.widening,            c.wideningEntryStart,  c.wideningEntryLength,
-                                 c.wideningExitStart, c.wideningExitLength};
+        const double values[] = {c.rate,
+                                 c.entryStart,
+                                 c.entryLength,
+                                 c.exitStart,
+                                 c.exitLength,
+                                 c.widening,
+                                 c.wideningEntryStart,
+                                 c.wideningEntryLength,
+                                 c.wideningExitStart,
+                                 c.wideningExitLength};
         if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); })) {
             refuse(k, "超高或加宽的数值不是数");
             continue;
@@ -134,8 +142,8 @@ Built<Superelevation> Superelevation::make(std::vector<CurveSuper> curves, const
         if (c.rate > 0) {
             for (const FormationSide* s : {&formation.left, &formation.right})
                 if (c.rate < s->crown)
-                    refuse(k, "超高横坡度 " + plainNumber(c.rate) + "% 小于路拱横坡 " + plainNumber(s->crown) +
-                                  "%");
+                    refuse(k, "超高横坡度 " + plainNumber(c.rate) + "% 小于路拱横坡 " +
+                                  plainNumber(s->crown) + "%");
             if (!(c.entryLength > 0) || !(c.exitLength > 0)) refuse(k, "超高缓和段长度须大于 0");
             if (c.exitStart < c.entryStart + c.entryLength)
                 refuse(k, "超高缓和段（出）在（入）结束之前开始：两段重叠");
@@ -172,7 +180,8 @@ SectionSlopes Superelevation::at(double distance) const {
     const double lead = settings_.shoulderLead;
     auto it = std::upper_bound(curves_.begin(), curves_.end(), distance,
                                [&](double d, const CurveSuper& c) { return d < c.entryStart - lead; });
-    const std::size_t c = it == curves_.begin() ? curves_.size() : static_cast<std::size_t>(it - curves_.begin()) - 1;
+    const std::size_t c =
+        it == curves_.begin() ? curves_.size() : static_cast<std::size_t>(it - curves_.begin()) - 1;
 
     // Joined reverse curves: from the first's full superelevation to the second's.
     auto joined = [&](std::size_t k) {
@@ -244,7 +253,7 @@ SectionSlopes Superelevation::at(double distance) const {
         const double inEnd = w.wideningEntryStart + w.wideningEntryLength;
         const double outEnd = w.wideningExitStart + w.wideningExitLength;
         if (distance < w.wideningEntryStart || distance > outEnd) continue;
-        const double k2 = distance < inEnd                ? (distance - w.wideningEntryStart) / w.wideningEntryLength
+        const double k2 = distance < inEnd ? (distance - w.wideningEntryStart) / w.wideningEntryLength
                           : distance > w.wideningExitStart ? (outEnd - distance) / w.wideningExitLength
                                                            : 1;
         sideAt(out, w.turn).widening += wideningAt(w.wideningKind, w.widening, k2);
@@ -259,7 +268,8 @@ SectionSlopes Superelevation::at(double distance) const {
 namespace {
 // The progress at which the outer side's rise reaches `rise` (fraction); nullopt
 // outside [0, 1] or for the median edges' axis when asked for the critical section.
-std::optional<double> progressOfOuterRise(const Formation& f, const CurveSuper& c, double rise, bool critical) {
+std::optional<double> progressOfOuterRise(const Formation& f, const CurveSuper& c, double rise,
+                                          bool critical) {
     const Widths o = widths(sideAt(f, -c.turn)), i = widths(sideAt(f, c.turn));
     const double h = c.rate / 100;
     std::optional<double> s;

@@ -46,9 +46,9 @@ enum class RunoffShape { Linear, Cubic };
 // One curve's superelevation and widening, placed on the route's internal
 // distances.
 struct CurveSuper {
-    std::string name; // the curve's JD, for messages and output
-    int turn = 1;     // 1 turning right (the inner side is the right), -1 left
-    double rate = 0;  // i_h, percent, >= 0
+    std::string name;                       // the curve's JD, for messages and output
+    int turn = 1;                           // 1 turning right (the inner side is the right), -1 left
+    double rate = 0;                        // i_h, percent, >= 0
     double entryStart = 0, entryLength = 0; // run-off in: normal crown at entryStart, full at its end
     double exitStart = 0, exitLength = 0;   // run-off out: full at exitStart, normal at its end
     RotationAxis axis = RotationAxis::InnerEdge;
@@ -101,8 +101,8 @@ class Superelevation {
 // multiple of `multiple` metres. B′ in metres, Δi in percent, p as a fraction
 // (1/250).
 struct RunoffCheck {
-    double width = 0;   // B′
-    double change = 0;  // Δi, percent
+    double width = 0;  // B′
+    double change = 0; // Δi, percent
     double gradient = 0;
     double needed = 0;  // B′·Δi / p
     double rounded = 0; // rounded up to the multiple

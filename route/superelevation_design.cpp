@@ -11,7 +11,8 @@ Built<Superelevation> superelevationOnPlan(const Alignment& plan, const Formatio
                                            const SuperelevationTable& table) {
     Built<Superelevation> out;
     auto refuse = [&](std::size_t i, const char* column, std::string text) {
-        out.errors.push_back({Table::Superelevation, static_cast<int>(i), table.rows[i].line, column, std::move(text)});
+        out.errors.push_back(
+            {Table::Superelevation, static_cast<int>(i), table.rows[i].line, column, std::move(text)});
     };
     std::vector<CurveSuper> curves;
     std::set<std::string> seen;
@@ -72,8 +73,10 @@ Built<Superelevation> superelevationOnPlan(const Alignment& plan, const Formatio
         const double before2 = r.before2.value_or(found->ls2 > 0 ? 0 : c.exitLength);
         c.entryStart = begin - before1;
         c.exitStart = end + before2 - c.exitLength;
-        const double w1 = length(r.widening1, found->ls1 > 0 ? found->ls1 : c.entryLength, "加宽过渡段长度", widened);
-        const double w2 = length(r.widening2, found->ls2 > 0 ? found->ls2 : c.exitLength, "加宽过渡段长度", widened);
+        const double w1 =
+            length(r.widening1, found->ls1 > 0 ? found->ls1 : c.entryLength, "加宽过渡段长度", widened);
+        const double w2 =
+            length(r.widening2, found->ls2 > 0 ? found->ls2 : c.exitLength, "加宽过渡段长度", widened);
         c.wideningEntryStart = begin - before1;
         c.wideningEntryLength = w1;
         c.wideningExitStart = end + before2 - w2;
@@ -84,8 +87,8 @@ Built<Superelevation> superelevationOnPlan(const Alignment& plan, const Formatio
     SuperelevationSettings settings;
     settings.shoulderLead = formation.shoulderLead;
     settings.joinWithin = formation.joinWithin;
-    return Superelevation::make(std::move(curves), Formation{*formation.left, *formation.right, formation.level},
-                                settings);
+    return Superelevation::make(std::move(curves),
+                                Formation{*formation.left, *formation.right, formation.level}, settings);
 }
 
 } // namespace cheheng::route

@@ -113,9 +113,9 @@ struct FormationTable {
     std::optional<FormationSide> left, right;
     DesignLevel level = DesignLevel::CentreLine; // 设计高程位置
     double shoulderLead = 0;                     // 提肩长度: metres before a run-off
-    double joinWithin = 0;                       // 反向曲线连续过渡: run-offs nearer than this are joined
-    double gradient = 0;                         // 超高渐变率 p as a fraction (1/250), 0 where not given
-    double multiple = 5;                         // run-off lengths are rounded up to this, metres
+    double joinWithin = 0; // 反向曲线连续过渡: run-offs nearer than this are joined
+    double gradient = 0;   // 超高渐变率 p as a fraction (1/250), 0 where not given
+    double multiple = 5;   // run-off lengths are rounded up to this, metres
     int line = 0;
     bool given() const { return left.has_value() && right.has_value(); }
 };
@@ -125,14 +125,14 @@ struct FormationTable {
 // on the way out), by default 0 where there is a transition and the whole run-off
 // (on the straight) where there is none. Rates percent, widening metres.
 struct SuperelevationRow {
-    std::string curve;                     // 交点号
-    double rate = 0;                       // 超高横坡度 i_h
-    std::optional<double> runoff1, runoff2; // 超高缓和段长度 L_c, in and out
-    std::optional<double> before1, before2; // 超高起点提前
-    RotationAxis axis = RotationAxis::InnerEdge; // 旋转轴
-    RunoffShape shape = RunoffShape::Linear;     // 超高过渡方式
-    double widening = 0;                         // 加宽值 b
-    std::optional<double> widening1, widening2;  // 加宽过渡段长度
+    std::string curve;                                      // 交点号
+    double rate = 0;                                        // 超高横坡度 i_h
+    std::optional<double> runoff1, runoff2;                 // 超高缓和段长度 L_c, in and out
+    std::optional<double> before1, before2;                 // 超高起点提前
+    RotationAxis axis = RotationAxis::InnerEdge;            // 旋转轴
+    RunoffShape shape = RunoffShape::Linear;                // 超高过渡方式
+    double widening = 0;                                    // 加宽值 b
+    std::optional<double> widening1, widening2;             // 加宽过渡段长度
     WideningKind wideningKind = WideningKind::Proportional; // 加宽过渡方式
     int line = 0;
 };

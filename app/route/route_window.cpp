@@ -31,6 +31,7 @@
 
 #include "batch_check.h"
 #include "core/number_text.h"
+#include "cross_section_view.h"
 #include "exchange/file_diagnostic.h"
 #include "exchange/landxml.h"
 #include "exchange/route_workbook.h"
@@ -346,10 +347,16 @@ QWidget* RouteWindow::buildTables() {
     profileTable_ = tableView("profileTable", doc_->table(RouteTableKind::Profile));
     sectionsTable_ = tableView("sectionsTable", doc_->table(RouteTableKind::Sections));
     equationsTable_ = tableView("equationsTable", doc_->table(RouteTableKind::Equations));
+    formationTable_ = tableView("formationTable", doc_->table(RouteTableKind::Formation));
+    superelevationTable_ = tableView("superelevationTable", doc_->table(RouteTableKind::Superelevation));
     tabs_->addTab(planTable_, QStringLiteral("交点"));
     tabs_->addTab(profileTable_, QStringLiteral("竖曲线"));
     tabs_->addTab(sectionsTable_, QStringLiteral("横断面"));
     tabs_->addTab(equationsTable_, QStringLiteral("断链"));
+    tabs_->addTab(formationTable_, QStringLiteral("标准横断面"));
+    tabs_->addTab(superelevationTable_, QStringLiteral("超高加宽"));
+    crossSection_ = new CrossSectionPanel(tabs_);
+    tabs_->addTab(crossSection_, QStringLiteral("横断面图"));
     curves_ = new ComputedTableModel(this);
     keyPoints_ = new ComputedTableModel(this);
     verticalCurves_ = new ComputedTableModel(this);
@@ -369,10 +376,12 @@ QWidget* RouteWindow::buildTables() {
         const int k = problems_->row(item);
         if (k < 0 || k >= static_cast<int>(doc_->problems().size())) return;
         const RouteProblem& p = doc_->problems()[static_cast<std::size_t>(k)];
-        RouteTableView* view = p.table == RouteTableKind::Profile     ? profileTable_
-                               : p.table == RouteTableKind::Sections  ? sectionsTable_
-                               : p.table == RouteTableKind::Equations ? equationsTable_
-                                                                      : planTable_;
+        RouteTableView* view = p.table == RouteTableKind::Profile          ? profileTable_
+                               : p.table == RouteTableKind::Sections       ? sectionsTable_
+                               : p.table == RouteTableKind::Equations      ? equationsTable_
+                               : p.table == RouteTableKind::Formation      ? formationTable_
+                               : p.table == RouteTableKind::Superelevation ? superelevationTable_
+                                                                           : planTable_;
         tabs_->setCurrentWidget(view);
         if (p.row >= 0) {
             const QModelIndex at = view->model()->index(p.row, std::max(0, p.column));
@@ -456,6 +465,7 @@ void RouteWindow::showChecked() {
     const std::shared_ptr<const route::Route> shown = route ? route : doc_->lastBuilt();
     plan_->setRoute(shown, !route && shown);
     profile_->setRoute(shown, !route && shown);
+    crossSection_->setRoute(route);
     if (!route) plan_->markPoint(std::nullopt);
     fillComputed();
 

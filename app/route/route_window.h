@@ -24,6 +24,7 @@ namespace cheheng {
 
 class BatchCheckDialog;
 class ComputedTableModel;
+class CrossSectionPanel;
 class PlanView;
 class StakeListDialog;
 class ProfileView;
@@ -146,6 +147,9 @@ class RouteWindow : public QMainWindow {
     RouteTableView* profileTable_ = nullptr;
     RouteTableView* sectionsTable_ = nullptr;
     RouteTableView* equationsTable_ = nullptr;
+    RouteTableView* formationTable_ = nullptr;
+    RouteTableView* superelevationTable_ = nullptr;
+    CrossSectionPanel* crossSection_ = nullptr;
     ComputedTableModel* curves_ = nullptr;
     ComputedTableModel* keyPoints_ = nullptr;
     ComputedTableModel* verticalCurves_ = nullptr;

@@ -116,7 +116,8 @@ TEST(Superelevation, TwoLaneRoadAboutItsInnerEdgeThroughTheThreeStages) {
         {250, "全超高", -6, 6, 100.2325, 100.4425, 100.4875, 100.0225, 99.9775},
         {340, "单坡阶段", -2, 2, 100.0925, 100.1625, 100.1775, 100.0225, 100.0}, // run-off out, x = 20
     };
-    for (const Heights& h : cases) expectHeights(se, f, 100, h);
+    for (const Heights& h : cases)
+        expectHeights(se, f, 100, h);
 
     const CurveSuper& c = se.curves().front();
     EXPECT_NEAR(*se.levelOuterSide(c, true), 110, 1e-9);
@@ -173,7 +174,8 @@ TEST(Superelevation, TwoLaneRoadAboutTheCentreLine) {
         {45, "单坡阶段", -4, 4, 100, 100.14, 100.17, 99.86, 99.83},
         {60, "全超高", -6, 6, 100, 100.21, 100.255, 99.79, 99.745},
     };
-    for (const Heights& h : cases) expectHeights(se, f, 100, h);
+    for (const Heights& h : cases)
+        expectHeights(se, f, 100, h);
     EXPECT_NEAR(*se.levelOuterSide(se.curves().front(), true), 15, 1e-9);
     EXPECT_NEAR(*se.criticalSection(se.curves().front(), true), 30, 1e-9);
 
@@ -235,13 +237,14 @@ TEST(Superelevation, DividedRoadAboutItsMedianEdges) {
 // Δi = i_h = 6 %, p = 1/150: 63 m, 65 m. A length already a multiple stays:
 // 7.5·0.04·200 = 60 m.
 TEST(Superelevation, RunoffLengthCheck) {
-    const RunoffCheck d = runoffCheck(divided(), curve(-1, 4, 0, 400, 170, RotationAxis::MedianEdge), 1.0 / 250);
+    const RunoffCheck d =
+        runoffCheck(divided(), curve(-1, 4, 0, 400, 170, RotationAxis::MedianEdge), 1.0 / 250);
     EXPECT_NEAR(d.width, 11.25, 1e-12);
     EXPECT_NEAR(d.change, 6, 1e-12);
     EXPECT_NEAR(d.needed, 168.75, 1e-9);
     EXPECT_EQ(d.rounded, 170);
-    const RunoffCheck t =
-        runoffCheck(twoLane(DesignLevel::InnerEdge), curve(1, 6, 0, 400, 60, RotationAxis::InnerEdge), 1.0 / 150);
+    const RunoffCheck t = runoffCheck(twoLane(DesignLevel::InnerEdge),
+                                      curve(1, 6, 0, 400, 60, RotationAxis::InnerEdge), 1.0 / 150);
     EXPECT_NEAR(t.needed, 63, 1e-9);
     EXPECT_EQ(t.rounded, 65);
     EXPECT_EQ(runoffCheck(7.5, 4, 1.0 / 200).rounded, 60);
