@@ -1,4 +1,5 @@
 #include "landxml.h"
+#include "landxml_superelevation.h"
 
 #include <algorithm>
 #include <array>
@@ -878,7 +879,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     staStart_ = linear(node_, "staStart", "Alignment ", false);
 
     pugi::xml_node coordGeom, profile;
-    std::vector<pugi::xml_node> equations;
+    std::vector<pugi::xml_node> equations, superelevation;
     for (const pugi::xml_node& c : elementsOf(node_)) {
         const std::string_view name = src_.local(c);
         if (name == "CoordGeom" && !coordGeom)
@@ -887,6 +888,8 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(src_.lineOf(c), "有第二个平面线形 CoordGeom");
         else if (name == "StaEquation")
             equations.push_back(c);
+        else if (name == "Superelevation")
+            superelevation.push_back(c);
         else if (name == "Profile" && !profile)
             profile = c;
         else if (name == "Profile")
@@ -962,6 +965,13 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     tables.profile = profile_;
     for (const auto& [row, internal] : equations_)
         tables.equations.rows.push_back(row);
+    std::vector<std::pair<int, std::string>> superFaults;
+    tables.superelevation.rows = landxml::readSuperelevation(
+        superelevation, *stationing_, [&](const pugi::xml_node& n) { return src_.local(n); },
+        [&](const pugi::xml_node& n) { return src_.lineOf(n); }, superFaults);
+    for (const auto& [line, text] : superFaults)
+        refuse(line, text);
+    if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.
     route::Built<route::Route> built = route::Route::build(tables);
@@ -1588,6 +1598,7 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             }
         }
     }
+    landxml::writeSuperelevation(a, route);
 }
 
 std::string twoDigits(unsigned value) {

@@ -197,7 +197,7 @@ std::string routeWorkbook(const route::RouteTables& tables) {
         addTable(writer, route::Table::Formation, formationTableRows(tables.formation),
                  std::vector<double>(15, kShort));
         addTable(writer, route::Table::Superelevation, superelevationTableRows(tables.superelevation),
-                 std::vector<double>(9, kShort + 3));
+                 std::vector<double>(13, kShort + 3));
     }
     return writer.finish();
 }

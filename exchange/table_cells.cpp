@@ -803,9 +803,24 @@ const ColumnSpec specs[Count] = {
 } // namespace fm
 
 namespace sp {
-enum Column { Curve, Rate, Runoff, Before, Axis, Shape, Widening, WideningLength, WideningKind, Count };
+enum Column {
+    Curve,
+    Rate,
+    Runoff,
+    Before,
+    Axis,
+    Shape,
+    Widening,
+    WideningLength,
+    WideningKind,
+    RunoffStart,
+    FullStart,
+    FullEnd,
+    RunoffEnd,
+    Count
+};
 const ColumnSpec specs[Count] = {
-    {"交点号", "交点号", {"交点号", "交点", "JD", "JD号", "曲线"}, Unit::None},
+    {"交点号", "交点号", {"交点号", "交点", "JD", "JD号", "曲线"}, Unit::None, false},
     {"超高横坡度", "超高横坡度", {"超高横坡度", "超高横坡", "超高", "超高值"}, Unit::Percent},
     {"超高缓和段长度",
      "超高缓和段长度",
@@ -822,6 +837,10 @@ const ColumnSpec specs[Count] = {
      Unit::Length,
      false},
     {"加宽过渡方式", "加宽过渡方式", {"加宽过渡方式", "加宽方式"}, Unit::None, false},
+    {"超高起点桩号", "超高起点桩号", {"超高起点桩号"}, Unit::Length, false},
+    {"全超高起点桩号", "全超高起点桩号", {"全超高起点桩号"}, Unit::Length, false},
+    {"全超高终点桩号", "全超高终点桩号", {"全超高终点桩号"}, Unit::Length, false},
+    {"超高终点桩号", "超高终点桩号", {"超高终点桩号"}, Unit::Length, false},
 };
 } // namespace sp
 
@@ -958,7 +977,12 @@ Read<route::SuperelevationTable> superelevationTableFromCells(const CellSheet& s
     for (const CellRow* row : r.rows()) {
         route::SuperelevationRow out;
         out.line = row->line;
-        if (!r.blank(*row, Curve, true)) out.curve = std::string(r.cell(*row, Curve));
+        out.runoffStart = r.station(*row, RunoffStart, false);
+        out.fullStart = r.station(*row, FullStart, false);
+        out.fullEnd = r.station(*row, FullEnd, false);
+        out.runoffEnd = r.station(*row, RunoffEnd, false);
+        const bool byStations = out.runoffStart || out.fullStart || out.fullEnd || out.runoffEnd;
+        if (!r.blank(*row, Curve, !byStations)) out.curve = std::string(r.cell(*row, Curve));
         out.rate = crossfallCell(r, *row, Rate).value_or(0);
         out.runoff1 = out.runoff2 = r.number(*row, Runoff, false);
         out.before1 = out.before2 = r.number(*row, Before, false);
@@ -997,7 +1021,11 @@ std::vector<TableRow> superelevationTableRows(const route::SuperelevationTable& 
                         std::string(kAxes[static_cast<int>(row.axis)].front()),
                         std::string(kShapes[static_cast<int>(row.shape)].front()), number(row.widening),
                         optionalCell(row.widening1),
-                        std::string(kWidenings[static_cast<int>(row.wideningKind)].front())});
+                        std::string(kWidenings[static_cast<int>(row.wideningKind)].front()),
+                        row.runoffStart ? stationCell(*row.runoffStart) : TableCell{},
+                        row.fullStart ? stationCell(*row.fullStart) : TableCell{},
+                        row.fullEnd ? stationCell(*row.fullEnd) : TableCell{},
+                        row.runoffEnd ? stationCell(*row.runoffEnd) : TableCell{}});
     return rows;
 }
 

@@ -111,7 +111,8 @@ Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet);
 // route's settings (设计高程位置 中线 / 路基内边缘 / 中央分隔带边缘, 提肩长度,
 // 反向曲线连续过渡, 超高渐变率 as 1/p or p, 取整) on either row or on both alike.
 Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet);
-// 超高加宽: one row a curve by 交点号, 超高横坡度 needed (0 for a curve only widened);
+// 超高加宽: one row a curve by 交点号 or by its four stations (超高起点桩号, 全超高起点桩号,
+// 全超高终点桩号, 超高终点桩号), 超高横坡度 needed (0 for a curve only widened);
 // 超高缓和段长度, 超高起点提前 and 加宽过渡段长度 (one value for both ends of the
 // curve, blank for the defaults of route/tables.h); 旋转轴 绕中线旋转 / 绕内边线旋转
 // (blank) / 绕中央分隔带边缘旋转; 超高过渡方式 线性 (blank) / 三次; 加宽值; 加宽过渡方式

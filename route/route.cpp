@@ -76,8 +76,10 @@ Built<Route> Route::build(const RouteTables& tables) {
         take(out.errors, out.warnings, se);
         superelevation = std::move(se.value);
     } else if (!tables.superelevation.rows.empty()) {
-        out.errors.push_back(
-            {Table::Superelevation, -1, 0, "", "有超高加宽表而没有标准横断面：求不出路面各点的高程"});
+        // LandXML's superelevation comes without the template it turns: kept, and
+        // used once one is given.
+        out.warnings.push_back({Table::Superelevation, -1, 0, "",
+                                "有超高加宽表而没有标准横断面：超高未用于高程（请给出标准横断面表）"});
     }
     if (!out.errors.empty()) return out;
     out.value = Route(tables, std::move(*stationing.value), std::move(*plan.value), std::move(profile),

@@ -7,6 +7,71 @@
 
 namespace cheheng::route {
 
+namespace {
+
+// A row placed by its stations: the run-off in and out between them, the turn of
+// the plan in the middle of the full superelevation.
+template <class Refuse>
+std::optional<CurveSuper> byStations(const Alignment& plan, const SuperelevationRow& r, int index,
+                                     Refuse refuse) {
+    const std::optional<StationValue> given[] = {r.runoffStart, r.fullStart, r.fullEnd, r.runoffEnd};
+    const char* columns[] = {"超高起点桩号", "全超高起点桩号", "全超高终点桩号", "超高终点桩号"};
+    double d[4] = {0, 0, 0, 0};
+    bool whole = true;
+    for (int k = 0; k < 4; ++k) {
+        if (!given[k]) {
+            refuse(columns[k], std::string("按桩号给出的超高须有") + columns[k]);
+            whole = false;
+            continue;
+        }
+        try {
+            d[k] = plan.stationing().toDistance(*given[k]);
+        } catch (const OutOfRoute& e) {
+            refuse(columns[k], std::string(columns[k]) + "：" + e.what());
+            whole = false;
+        }
+    }
+    if (!whole) return std::nullopt;
+    for (int k = 1; k < 4; ++k)
+        if (d[k] < d[k - 1]) {
+            refuse(columns[k], std::string(columns[k]) + "小于" + columns[k - 1] + "：四个桩号须依次不减");
+            return std::nullopt;
+        }
+    const double middle = (d[1] + d[2]) / 2;
+    double curvature = 0;
+    try {
+        curvature = plan.at(middle).curvature;
+    } catch (const OutOfRoute& e) {
+        refuse(columns[1], e.what());
+        return std::nullopt;
+    }
+    if (curvature == 0) {
+        refuse(columns[1], "全超高段的中点 " + plan.stationing().format(middle) + " 不在曲线上，定不出内侧");
+        return std::nullopt;
+    }
+    CurveSuper c;
+    c.name = r.curve.empty() ? plan.stationing().format(d[1]) : r.curve;
+    c.row = index;
+    c.line = r.line;
+    c.turn = curvature > 0 ? 1 : -1;
+    c.rate = r.rate;
+    c.axis = r.axis;
+    c.shape = r.shape;
+    c.entryStart = d[0];
+    c.entryLength = d[1] - d[0];
+    c.exitStart = d[2];
+    c.exitLength = d[3] - d[2];
+    c.widening = r.widening;
+    c.wideningKind = r.wideningKind;
+    c.wideningEntryStart = d[0];
+    c.wideningEntryLength = r.widening1.value_or(c.entryLength);
+    c.wideningExitLength = r.widening2.value_or(c.exitLength);
+    c.wideningExitStart = d[3] - c.wideningExitLength;
+    return c;
+}
+
+} // namespace
+
 Built<Superelevation> superelevationOnPlan(const Alignment& plan, const FormationTable& formation,
                                            const SuperelevationTable& table) {
     Built<Superelevation> out;
@@ -18,6 +83,13 @@ Built<Superelevation> superelevationOnPlan(const Alignment& plan, const Formatio
     std::set<std::string> seen;
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const SuperelevationRow& r = table.rows[i];
+        if (r.runoffStart || r.fullStart || r.fullEnd || r.runoffEnd) {
+            std::optional<CurveSuper> c =
+                byStations(plan, r, static_cast<int>(i),
+                           [&](const char* column, std::string text) { refuse(i, column, std::move(text)); });
+            if (c) curves.push_back(*c);
+            continue;
+        }
         const CurveElements* found = nullptr;
         for (const CurveElements& c : plan.curves())
             if (c.name == r.curve) found = &c;

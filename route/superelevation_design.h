@@ -8,7 +8,9 @@
 
 namespace cheheng::route {
 
-// Refused, naming the row: a JD the plan does not have (or a plan of elements,
+// A row with stations is placed by them (tables.h). Refused, naming the row: a
+// row by stations without all four, or with them decreasing, or whose full
+// superelevation lies on a straight; a JD the plan does not have (or a plan of elements,
 // whose curves have no JD), a JD given twice, a JD without a curve, a run-off or
 // widening length that is not a positive number where the curve has no transition
 // to take it from; and whatever Superelevation::make refuses.

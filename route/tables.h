@@ -120,7 +120,8 @@ struct FormationTable {
     bool given() const { return left.has_value() && right.has_value(); }
 };
 
-// 超高加宽表: one row a curve, named by its JD. Lengths default to the curve's
+// 超高加宽表: one row a curve, named by its JD, or placed by its stations (where
+// the plan has no JDs, and as LandXML's Superelevation gives it). Lengths default to the curve's
 // transitions; a run-off starts `before` metres before ZH (ends that far after HZ
 // on the way out), by default 0 where there is a transition and the whole run-off
 // (on the straight) where there is none. Rates percent, widening metres.
@@ -134,6 +135,10 @@ struct SuperelevationRow {
     double widening = 0;                                    // 加宽值 b
     std::optional<double> widening1, widening2;             // 加宽过渡段长度
     WideningKind wideningKind = WideningKind::Proportional; // 加宽过渡方式
+    // By stations: normal crown at runoffStart, full from fullStart to fullEnd,
+    // normal again at runoffEnd (超高起点桩号, 全超高起点桩号, 全超高终点桩号,
+    // 超高终点桩号); all four or none. The curve's turn is the plan's there.
+    std::optional<StationValue> runoffStart, fullStart, fullEnd, runoffEnd;
     int line = 0;
 };
 struct SuperelevationTable {

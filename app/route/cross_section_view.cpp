@@ -40,8 +40,8 @@ CrossSectionView::CrossSectionView(QWidget* parent) : QWidget(parent) {
 }
 
 void CrossSectionView::setSection(std::optional<route::FormationSection> section, QString station,
-                                  double profileElevation, std::optional<double> fill, std::optional<double> cut,
-                                  QString why) {
+                                  double profileElevation, std::optional<double> fill,
+                                  std::optional<double> cut, QString why) {
     section_ = std::move(section);
     station_ = std::move(station);
     profile_ = profileElevation;
@@ -90,12 +90,13 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
     QString title = station_ + QStringLiteral("    设计高程 ") + qs(formatFixed(profile_, 3)) +
                     QStringLiteral("    ") + qs(sl.stage);
     if (!sl.curve.empty())
-        title += QStringLiteral("    ") + qs(sl.curve) + (sl.inner > 0 ? QStringLiteral("（右转，内侧在右）")
-                                                                       : QStringLiteral("（左转，内侧在左）"));
+        title += QStringLiteral("    ") + qs(sl.curve) +
+                 (sl.inner > 0 ? QStringLiteral("（右转，内侧在右）") : QStringLiteral("（左转，内侧在左）"));
     g.setPen(Qt::black);
     g.drawText(QRectF(8, 4, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, title);
-    QString slopes = QStringLiteral("左横坡 ") + qs(formatFixed(sl.left.lanes, 3)) + QStringLiteral("%    右横坡 ") +
-                     qs(formatFixed(sl.right.lanes, 3)) + QStringLiteral("%（正为向外下降）");
+    QString slopes = QStringLiteral("左横坡 ") + qs(formatFixed(sl.left.lanes, 3)) +
+                     QStringLiteral("%    右横坡 ") + qs(formatFixed(sl.right.lanes, 3)) +
+                     QStringLiteral("%（正为向外下降）");
     const double widening = sl.left.widening + sl.right.widening;
     if (widening > 0)
         slopes += QStringLiteral("    加宽 ") + qs(formatFixed(widening, 3)) +
@@ -206,9 +207,10 @@ void CrossSectionPanel::setRoute(std::shared_ptr<const route::Route> route) {
     if (!route_ || !route_->superelevation()) {
         distance_.reset();
         view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt,
-                          route_ ? QStringLiteral("线路没有标准横断面：在“标准横断面”表中给出各部分宽度和横坡，"
-                                                  "在“超高加宽”表中给出各曲线的超高和加宽")
-                                 : QStringLiteral("没有线路"));
+                          route_
+                              ? QStringLiteral("线路没有标准横断面：在“标准横断面”表中给出各部分宽度和横坡，"
+                                               "在“超高加宽”表中给出各曲线的超高和加宽")
+                              : QStringLiteral("没有线路"));
         return;
     }
     const route::Alignment& a = route_->plan();
@@ -236,7 +238,8 @@ void CrossSectionPanel::step(int direction) {
     const double by = interval && *interval > 0 ? *interval : 20;
     // To the next multiple of the interval in shown stations, as stake lists count.
     const double shown = route_->stationing().toStation(*distance_).value;
-    double next = direction > 0 ? std::floor(shown / by + 1e-9) * by + by : std::ceil(shown / by - 1e-9) * by - by;
+    double next =
+        direction > 0 ? std::floor(shown / by + 1e-9) * by + by : std::ceil(shown / by - 1e-9) * by - by;
     const route::Alignment& a = route_->plan();
     const double d = std::clamp(*distance_ + (next - shown), a.startDistance(), a.endDistance());
     show(d);
@@ -253,8 +256,8 @@ void CrossSectionPanel::show(double distance) {
                               QStringLiteral(" 在纵断面范围之外，没有设计高程"));
         return;
     }
-    view_->setSection(f, qs(route_->format(distance)), route_->profile()->at(distance).elevation, t.right.fill,
-                      t.right.cut);
+    view_->setSection(f, qs(route_->format(distance)), route_->profile()->at(distance).elevation,
+                      t.right.fill, t.right.cut);
 }
 
 } // namespace cheheng

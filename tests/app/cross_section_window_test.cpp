@@ -29,9 +29,8 @@ QString curveJdTable() {
 const QString kProfile = QStringLiteral("K0+000\t100\t0\nK2+000\t120\t0\n");
 // Two lanes of 3.5 m, earth shoulders 0.75 m at 3 %, crown 2 %, fill 1:1.5, cut 1:1;
 // the design elevation at the subgrade edge; in the writers' column order.
-const QString kFormation =
-    QStringLiteral("左\t0\t0\t3.5\t0\t0.75\t2\t3\t1.5\t1\t路基内边缘\t0\t0\t1/150\t5\n"
-                   "右\t0\t0\t3.5\t0\t0.75\t2\t3\t1.5\t1\t\t\t\t\t\n");
+const QString kFormation = QStringLiteral("左\t0\t0\t3.5\t0\t0.75\t2\t3\t1.5\t1\t路基内边缘\t0\t0\t1/150\t5\n"
+                                          "右\t0\t0\t3.5\t0\t0.75\t2\t3\t1.5\t1\t\t\t\t\t\n");
 // JD1 superelevated 6 % about the inner edge over its transitions, widened 1.0 m.
 const QString kSuperelevation = QStringLiteral("JD1\t6\t\t\t绕内边线旋转\t线性\t1\t\t比例\n");
 

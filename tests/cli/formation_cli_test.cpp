@@ -25,7 +25,8 @@ using test::run;
 // K0+000. Two lanes of 3.5 m, earth shoulders 0.75 m at 3 %, crown 2 %, the design
 // elevation at the subgrade edge (路基内边缘); the curve superelevated 6 % about the
 // inner edge over its transitions and widened 1.0 m proportionally.
-void writeRoute(const std::filesystem::path& dir, const std::string& jd = "JD1") {
+void writeRoute(const std::filesystem::path& dir, const std::string& jd = "JD1",
+                const std::string& widening = "1.0") {
     const double a = 40 * 3.14159265358979323846 / 180;
     std::ostringstream ep;
     ep.precision(12);
@@ -39,7 +40,7 @@ void writeRoute(const std::filesystem::path& dir, const std::string& jd = "JD1")
         "左,3.5,0.75,2,3,1:1.5,1:1,路基内边缘,1/150\n"
         "右,3.5,0.75,2,3,1:1.5,1:1,,\n");
     exchange::test::writeBytes(dir / "超高加宽.csv", "交点号,超高横坡度,旋转轴,加宽值,加宽过渡方式\n" + jd +
-                                                         ",6,绕内边线旋转,1.0,比例\n");
+                                                         ",6,绕内边线旋转," + widening + ",比例\n");
 }
 
 // ZH by the clothoid's shift and lengthening (series to Ls⁴/R³, some 1e-9 m here):
@@ -195,6 +196,43 @@ TEST(CliFormation, WorkbookCarriesTheTemplateAndTheSuperelevation) {
     EXPECT_TRUE(std::filesystem::exists(dir / "again" / "标准横断面.csv"));
     fromFolder[1] = (dir / "again").string();
     EXPECT_EQ(run(fromFolder).out, a.out);
+}
+
+// LandXML carries the superelevation by its critical stations (no widening, no
+// template, no axis: the template is given beside it, the axis is the inner edge's
+// by default), and the route read back gives the same 路基设计表.
+TEST(CliFormation, LandXmlCarriesTheSuperelevationByItsStations) {
+    const exchange::test::TemporaryDirectory dir;
+    std::filesystem::create_directory(dir / "route");
+    writeRoute(dir / "route", "JD1", "0");
+    const std::string xml = (dir / "route.xml").string();
+    const Outcome c = run({"convert", (dir / "route").string(), xml});
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::string text = exchange::test::readBytes(dir / "route.xml");
+    EXPECT_NE(text.find("<FullSuperelev>6</FullSuperelev>"), std::string::npos);
+    // Every 10 m across the curve (the key points of a plan of elements, as LandXML
+    // gives it, are not those of a JD's curve).
+    const std::vector<std::string> rows = {"formation", "--from", "700", "--to", "1300", "--interval", "10"};
+    std::vector<std::string> fromFolder = rows, fromXml = rows;
+    fromFolder.insert(fromFolder.begin() + 1, (dir / "route").string());
+    fromXml.insert(fromXml.begin() + 1, xml);
+    fromXml.insert(fromXml.end(), {"--formation", (dir / "route" / "标准横断面.csv").string()});
+    const Outcome a = run(fromFolder), b = run(fromXml);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    // The curve's name is its full superelevation's start station in the file.
+    std::string name;
+    for (const std::string& line : lines(b.out))
+        if (line.starts_with("K0+900.000,")) name = line.substr(line.rfind(',') + 1);
+    EXPECT_EQ(name, "K0+847.909"); // ZH + Ls, T = (R + p)·tan 20° + q = 212.091
+    std::string expected = a.out;
+    for (std::size_t at = expected.find(",JD1"); at != std::string::npos; at = expected.find(",JD1", at))
+        expected.replace(at + 1, 3, name);
+    EXPECT_EQ(b.out, expected);
+    // Without a template the superelevation is kept, unused, and said so.
+    const Outcome n = run({"info", xml});
+    EXPECT_EQ(n.status, 0) << n.err;
+    EXPECT_NE(n.err.find("超高未用于高程"), std::string::npos) << n.err;
 }
 
 TEST(CliFormation, RefusalsNameTheFileAndTheRow) {
