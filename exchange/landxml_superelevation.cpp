@@ -26,10 +26,11 @@ std::string numberText(double v) {
 
 } // namespace
 
-std::vector<route::SuperelevationRow> readSuperelevation(
-    const std::vector<pugi::xml_node>& nodes, const route::Stationing& stationing,
-    const std::function<std::string_view(const pugi::xml_node&)>& local,
-    const std::function<int(const pugi::xml_node&)>& lineOf, std::vector<std::pair<int, std::string>>& errors) {
+std::vector<route::SuperelevationRow>
+readSuperelevation(const std::vector<pugi::xml_node>& nodes, const route::Stationing& stationing,
+                   const std::function<std::string_view(const pugi::xml_node&)>& local,
+                   const std::function<int(const pugi::xml_node&)>& lineOf,
+                   std::vector<std::pair<int, std::string>>& errors) {
     std::vector<route::SuperelevationRow> out;
     int number = 0;
     for (const pugi::xml_node& node : nodes) {
@@ -56,9 +57,11 @@ std::vector<route::SuperelevationRow> readSuperelevation(
         // Without a BeginRunoutSta the run-off begins at the element's staStart, and
         // ends at its staEnd without an EndofRunoutSta.
         if (!sta[0])
-            if (const std::optional<double> v = parseNumber(trimmed(node.attribute("staStart").value()))) sta[0] = v;
+            if (const std::optional<double> v = parseNumber(trimmed(node.attribute("staStart").value())))
+                sta[0] = v;
         if (!sta[3])
-            if (const std::optional<double> v = parseNumber(trimmed(node.attribute("staEnd").value()))) sta[3] = v;
+            if (const std::optional<double> v = parseNumber(trimmed(node.attribute("staEnd").value())))
+                sta[3] = v;
         for (int k = 0; k < 4; ++k)
             if (!sta[k] && sound) {
                 errors.emplace_back(line, owner + "缺少 " + std::string(names[k]));

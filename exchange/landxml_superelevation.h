@@ -25,10 +25,11 @@ namespace cheheng::exchange::landxml {
 // `local` gives an element's name without its namespace prefix, `lineOf` its line;
 // each fault goes into `errors` with its line (a station missing or not a number,
 // a station outside the route), and its element gives no row.
-std::vector<route::SuperelevationRow> readSuperelevation(
-    const std::vector<pugi::xml_node>& nodes, const route::Stationing& stationing,
-    const std::function<std::string_view(const pugi::xml_node&)>& local,
-    const std::function<int(const pugi::xml_node&)>& lineOf, std::vector<std::pair<int, std::string>>& errors);
+std::vector<route::SuperelevationRow>
+readSuperelevation(const std::vector<pugi::xml_node>& nodes, const route::Stationing& stationing,
+                   const std::function<std::string_view(const pugi::xml_node&)>& local,
+                   const std::function<int(const pugi::xml_node&)>& lineOf,
+                   std::vector<std::pair<int, std::string>>& errors);
 
 // A Superelevation element for each curve of the route's superelevation, where it
 // has one (a template).

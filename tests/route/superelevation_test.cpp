@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "route/formation.h"
+#include "route/route.h"
 #include "route/superelevation.h"
 #include "route/widening.h"
 
@@ -309,6 +311,77 @@ TEST(Superelevation, ReverseCurvesTurnThroughALevelSection) {
     c.turn = 1;
     c.entryStart = 180;
     EXPECT_FALSE(Superelevation::make({a, c}, f).ok());
+}
+
+// On a route: the published circular curve without transitions (R 300, α 43°36′
+// right, JD K5+119.99, so T = 300·tan 21°48′ and ZY = 5119.99 − T, YZ = ZY + 300·α),
+// a profile level at 50.000, two lanes about the centre line. Without a transition
+// the run-off of 50 m lies wholly on the straight, ending at ZY and starting at
+// YZ: at ZY − 25 halfway, the outer (left) side rising −0.02 + 0.06·½ = +1 %
+// (crossfall −1), the left lane edge at 50 + 3.5·0.01; before ZY − 50 the normal
+// crown. The same curve given by its four stations is the same. A curve without
+// a transition and without a run-off length is refused, naming the row's column.
+TEST(Superelevation, PlacedOnTheRouteFromTheCurveOrItsStations) {
+    const double alpha = 43.6 * 3.14159265358979323846 / 180;
+    const double t = 300 * std::tan(alpha / 2), zy = 5119.99 - t, yz = zy + 300 * alpha;
+    RouteTables tables;
+    JdTable jd;
+    jd.rows.push_back({"BP", {0, 0}, StationValue{4119.99, 0}, 0, 0, 0, 2});
+    jd.rows.push_back({"JD1", {1000, 0}, StationValue{5119.99, 0}, 300, 0, 0, 3});
+    jd.rows.push_back(
+        {"EP", {1000 + 1000 * std::cos(alpha), 1000 * std::sin(alpha)}, std::nullopt, 0, 0, 0, 4});
+    tables.plan = jd;
+    tables.profile.rows = {{StationValue{4119.99, 0}, 50, 0}, {StationValue{6400, 0}, 50, 0}};
+    const Formation f = twoLane(DesignLevel::CentreLine);
+    tables.formation.left = f.left;
+    tables.formation.right = f.right;
+    SuperelevationRow byJd;
+    byJd.curve = "JD1";
+    byJd.rate = 4;
+    byJd.runoff1 = byJd.runoff2 = 50;
+    byJd.axis = RotationAxis::CentreLine;
+    SuperelevationRow byStations = byJd;
+    byStations.curve.clear();
+    byStations.runoffStart = StationValue{zy - 50, 0};
+    byStations.fullStart = StationValue{zy, 0};
+    byStations.fullEnd = StationValue{yz, 0};
+    byStations.runoffEnd = StationValue{yz + 50, 0};
+    for (const SuperelevationRow& row : {byJd, byStations}) {
+        tables.superelevation.rows = {row};
+        const Built<Route> r = Route::build(tables);
+        ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front().text);
+        EXPECT_NEAR(*r.value->crossfall(zy - 25, -1), -1, 1e-6);
+        EXPECT_NEAR(*r.value->designElevation(zy - 25, -3.5), 50 + 3.5 * 0.01, 1e-8);
+        EXPECT_NEAR(*r.value->crossfall(zy - 60, -1), 2, 1e-12);
+        EXPECT_NEAR(*r.value->crossfall((zy + yz) / 2, 2), 4, 1e-12);
+        EXPECT_NEAR(*r.value->crossfall(yz + 25, -1), -1, 1e-6);
+        EXPECT_FALSE(r.value->designElevation(zy, 4.3)); // beyond the 4.25 m formation
+    }
+    byJd.runoff1.reset();
+    tables.superelevation.rows = {byJd};
+    const Built<Route> refused = Route::build(tables);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.errors.front().table, Table::Superelevation);
+    EXPECT_EQ(refused.errors.front().column, "超高缓和段长度");
+}
+
+// Reverse curves about the inner edge: the one plane turns about the lower side's
+// lane edge, so at the level section the whole carriageway lies at that edge's
+// normal height, the centre line 3.5·0.02 = 0.07 below its normal height.
+TEST(Superelevation, ReverseCurvesAboutTheInnerEdgeLevelAtTheAxis) {
+    const Formation f = twoLane(DesignLevel::CentreLine);
+    CurveSuper a = curve(1, 4, 0, 150, 50, RotationAxis::InnerEdge);
+    CurveSuper b = curve(-1, 4, 200, 400, 50, RotationAxis::InnerEdge);
+    const Superelevation se = built({a, b}, f);
+    const FormationSection level = formationSection(f, se.at(200), 100);
+    EXPECT_NEAR(level.centre.elevation, 100 - 0.07, 1e-12);
+    EXPECT_NEAR(point(level.left, "行车道边缘").elevation, 100 - 0.07, 1e-12);
+    EXPECT_NEAR(point(level.right, "行车道边缘").elevation, 100 - 0.07, 1e-12);
+    // At full superelevation of the first (right-hand) curve, the right lane edge
+    // keeps 100 − 0.07 and the centre is 3.5·0.04 above it.
+    const FormationSection full = formationSection(f, se.at(100), 100);
+    EXPECT_NEAR(point(full.right, "行车道边缘").elevation, 99.93, 1e-12);
+    EXPECT_NEAR(full.centre.elevation, 99.93 + 0.14, 1e-12);
 }
 
 } // namespace
