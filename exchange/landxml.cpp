@@ -888,7 +888,8 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(src_.lineOf(c), "有第二个平面线形 CoordGeom");
         else if (name == "StaEquation")
             equations.push_back(c);
-        else if (name == "Superelevation")
+        else if (name == "Superelevation" &&
+                 landxml::holdsSuperelevation(c, [&](const pugi::xml_node& n) { return src_.local(n); }))
             superelevation.push_back(c);
         else if (name == "Profile" && !profile)
             profile = c;
@@ -965,12 +966,14 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     tables.profile = profile_;
     for (const auto& [row, internal] : equations_)
         tables.equations.rows.push_back(row);
-    std::vector<std::pair<int, std::string>> superFaults;
+    std::vector<std::pair<int, std::string>> superFaults, superNotes;
     tables.superelevation.rows = landxml::readSuperelevation(
         superelevation, *stationing_, [&](const pugi::xml_node& n) { return src_.local(n); },
-        [&](const pugi::xml_node& n) { return src_.lineOf(n); }, superFaults);
+        [&](const pugi::xml_node& n) { return src_.lineOf(n); }, superFaults, superNotes);
     for (const auto& [line, text] : superFaults)
         refuse(line, text);
+    for (const auto& [line, text] : superNotes)
+        warn(line, text);
     if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.

@@ -30,7 +30,8 @@ std::vector<route::SuperelevationRow>
 readSuperelevation(const std::vector<pugi::xml_node>& nodes, const route::Stationing& stationing,
                    const std::function<std::string_view(const pugi::xml_node&)>& local,
                    const std::function<int(const pugi::xml_node&)>& lineOf,
-                   std::vector<std::pair<int, std::string>>& errors) {
+                   std::vector<std::pair<int, std::string>>& errors,
+                   std::vector<std::pair<int, std::string>>& warnings) {
     std::vector<route::SuperelevationRow> out;
     int number = 0;
     for (const pugi::xml_node& node : nodes) {
@@ -64,11 +65,11 @@ readSuperelevation(const std::vector<pugi::xml_node>& nodes, const route::Statio
                 sta[3] = v;
         for (int k = 0; k < 4; ++k)
             if (!sta[k] && sound) {
-                errors.emplace_back(line, owner + "缺少 " + std::string(names[k]));
+                warnings.emplace_back(line, owner + "缺少 " + std::string(names[k]) + "，未读");
                 sound = false;
             }
         if (!rate && sound) {
-            errors.emplace_back(line, owner + "缺少超高横坡度 FullSuperelev");
+            warnings.emplace_back(line, owner + "缺少超高横坡度 FullSuperelev，未读");
             sound = false;
         }
         if (!sound) continue;
@@ -87,6 +88,18 @@ readSuperelevation(const std::vector<pugi::xml_node>& nodes, const route::Statio
         out.push_back(row);
     }
     return out;
+}
+
+bool holdsSuperelevation(const pugi::xml_node& node,
+                         const std::function<std::string_view(const pugi::xml_node&)>& local) {
+    for (const pugi::xml_node& c : node.children()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::string_view name = local(c);
+        if (name == "BeginRunoutSta" || name == "FullSuperSta" || name == "RunoffSta" ||
+            name == "EndofRunoutSta" || name == "FullSuperelev")
+            return true;
+    }
+    return false;
 }
 
 void writeSuperelevation(pugi::xml_node alignment, const route::Route& route) {

@@ -22,14 +22,21 @@
 namespace cheheng::exchange::landxml {
 
 // One row by stations for each Superelevation element, in the file's order.
-// `local` gives an element's name without its namespace prefix, `lineOf` its line;
-// each fault goes into `errors` with its line (a station missing or not a number,
-// a station outside the route), and its element gives no row.
+// `local` gives an element's name without its namespace prefix, `lineOf` its line.
+// A value that is not a number or a station outside the route goes into `errors`
+// with its line; an element lacking a station or the rate is left out with a
+// warning into `warnings`. (An element without any of them is not offered here:
+// the reader counts it among what it does not use.)
 std::vector<route::SuperelevationRow>
 readSuperelevation(const std::vector<pugi::xml_node>& nodes, const route::Stationing& stationing,
                    const std::function<std::string_view(const pugi::xml_node&)>& local,
                    const std::function<int(const pugi::xml_node&)>& lineOf,
-                   std::vector<std::pair<int, std::string>>& errors);
+                   std::vector<std::pair<int, std::string>>& errors,
+                   std::vector<std::pair<int, std::string>>& warnings);
+
+// Whether an element holds any of the values read above.
+bool holdsSuperelevation(const pugi::xml_node& node,
+                         const std::function<std::string_view(const pugi::xml_node&)>& local);
 
 // A Superelevation element for each curve of the route's superelevation, where it
 // has one (a template).

@@ -164,6 +164,19 @@ TEST(CliFormation, EdgeStakesByNameAndSlopeStakingFromTheWidenedEdge) {
         EXPECT_EQ(r.at("tag"), expected[i][2]);
     }
 
+    // The batch check's and locate's dz against the template: 4 m right at K0+900
+    // lies on the widened lane, 0.5 m beyond the axis at 109.0225 on the 6 % fall:
+    // 109.0225 − 0.03 = 108.9925, so a point measured at 109.000 is 0.0075 high.
+    const Outcome on = run({"at", route, "--station", "900", "--offset", "4"});
+    ASSERT_EQ(on.status, 0) << on.err;
+    const auto lane = byHeader(lines(on.out)[0], lines(on.out)[1]);
+    const Outcome l = run({"locate", route}, lane.at("x") + "," + lane.at("y") + ",109\n");
+    ASSERT_EQ(l.status, 0) << l.err;
+    const auto found = byHeader(lines(l.out)[0], lines(l.out)[1]);
+    EXPECT_EQ(found.at("z_design"), "108.9925");
+    EXPECT_EQ(found.at("dz"), "0.0075");
+    EXPECT_EQ(found.at("crossfall"), "6.000");
+
     const Outcome p = run({"at", route, "--station", "900", "--offset", "8"});
     ASSERT_EQ(p.status, 0) << p.err;
     const auto rod = byHeader(lines(p.out)[0], lines(p.out)[1]);
