@@ -12,6 +12,7 @@
 #include "cli_test_support.h"
 #include "core/number_text.h"
 #include "exchange_test_support.h"
+#include "record/xlsx_workbook.h"
 
 namespace cheheng::cli {
 namespace {
@@ -209,6 +210,34 @@ TEST(CliFormation, WorkbookCarriesTheTemplateAndTheSuperelevation) {
     EXPECT_TRUE(std::filesystem::exists(dir / "again" / "标准横断面.csv"));
     fromFolder[1] = (dir / "again").string();
     EXPECT_EQ(run(fromFolder).out, a.out);
+}
+
+// The 路基设计表 as a workbook: one sheet, the header in row 1, numbers as numbers
+// (the heights of the full-super row derived above).
+TEST(CliFormation, DesignTableAsAWorkbookSheet) {
+    const exchange::test::TemporaryDirectory dir;
+    writeRoute(dir.path());
+    const std::string book = (dir / "路基设计表.xlsx").string();
+    const Outcome w = run({"formation", dir.path().string(), "--from", "880", "--to", "920", "-o", book});
+    ASSERT_EQ(w.status, 0) << w.err;
+    const XlsxWorkbook wb = XlsxWorkbook::read(exchange::test::readBytes(dir / "路基设计表.xlsx"));
+    ASSERT_EQ(wb.sheets().size(), 1u);
+    EXPECT_EQ(wb.sheets()[0].name, "路基设计表");
+    const std::vector<XlsxRow> rows = wb.rows(0);
+    ASSERT_EQ(rows.size(), 4u); // the header and K0+880, K0+900, K0+920
+    auto cell = [&](const XlsxRow& row, int column) -> const XlsxCell& {
+        for (const auto& [c, v] : row.cells)
+            if (c == column) return v;
+        static const XlsxCell none;
+        return none;
+    };
+    EXPECT_EQ(cell(rows[0], 1).text, "桩号");
+    EXPECT_EQ(cell(rows[2], 1).text, "K0+900.000");
+    EXPECT_EQ(cell(rows[2], 2).kind, XlsxCell::Kind::Number);
+    EXPECT_EQ(cell(rows[2], 2).number, 109);
+    EXPECT_NEAR(cell(rows[2], 8).number, 109.4875, 1e-12);  // 左路基边缘高程
+    EXPECT_NEAR(cell(rows[2], 15).number, 108.9175, 1e-12); // 右路基边缘高程
+    EXPECT_EQ(cell(rows[2], 6).text, "右");
 }
 
 // LandXML carries the superelevation by its critical stations (no widening, no
