@@ -28,6 +28,7 @@ struct StakeSheetWriter::Impl {
     XlsxWriter writer{XlsxText::Inline,
                       {XlsxStyle{"", true}, XlsxStyle{"0.0000", false}, XlsxStyle{"0.000000", false}}};
     bool edges = false;
+    bool named = false;           // the edges of a template, by name
     std::size_t sides = 0;        // column groups of side stakes
     std::size_t groupColumns = 3; // X, Y, 高程; with edges 偏距 first
     int decimals = 3;
@@ -47,10 +48,12 @@ struct StakeSheetWriter::Impl {
     }
 };
 
-StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options) : impl_(std::make_unique<Impl>()) {
+StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options, std::vector<std::string> edgeNames)
+    : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.edges = options.edges;
-    d.sides = d.edges ? 2 : options.offsets.size();
+    d.named = d.edges && !edgeNames.empty();
+    d.sides = d.named ? edgeNames.size() : d.edges ? 2 : options.offsets.size();
     d.groupColumns = d.edges ? 4 : 3;
     d.decimals = options.decimals;
     std::vector<XlsxCell> header;
@@ -67,7 +70,7 @@ StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options) : imp
     for (std::size_t s = 0; s < d.sides; ++s) {
         std::string label;
         if (d.edges) {
-            label = s == 0 ? "左边缘" : "右边缘";
+            label = d.named ? edgeNames[s] : s == 0 ? "左边缘" : "右边缘";
             column(label + " 偏距", 10);
         } else {
             const double offset = options.offsets[s];
@@ -103,7 +106,8 @@ void StakeSheetWriter::write(const route::StakeRow& stake) {
     if (!d.pending) throw std::logic_error("stake sheet: a side stake before its station");
     // With edges, the side by the offset's sign (a side of width 0 gives none);
     // with offsets, the side stake's place in the list of offsets.
-    const std::size_t group = d.edges ? (stake.offset < 0 ? 0 : 1) : stake.side - 1;
+    // Named edges by their place.
+    const std::size_t group = d.edges && !d.named ? (stake.offset < 0 ? 0 : 1) : stake.side - 1;
     if (group >= d.sides) throw std::logic_error("stake sheet: a side stake of no column");
     std::size_t at = kCentreColumns + group * d.groupColumns;
     if (d.edges) d.row[at++] = Impl::length(stake.offset);
@@ -122,7 +126,7 @@ std::string StakeSheetWriter::finish() {
 }
 
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeList& list) {
-    StakeSheetWriter writer(list.options());
+    StakeSheetWriter writer(list.options(), list.edgeNames());
     route::StakeRow row;
     while (list.next(row))
         writer.write(row);

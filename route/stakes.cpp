@@ -338,6 +338,14 @@ std::size_t StakeList::stakesPerStation() const {
     return 1 + (options_.edges ? 2 : options_.offsets.size());
 }
 
+std::vector<std::string> StakeList::edgeNames() const {
+    std::vector<std::string> out;
+    if (!options_.edges || !route_->superelevation()) return out;
+    for (const BreakPoint& p : templateEdges(start_.startDistance()))
+        out.push_back((p.offset < 0 ? "左" : "右") + p.name);
+    return out;
+}
+
 std::vector<BreakPoint> StakeList::templateEdges(double distance) const {
     std::vector<BreakPoint> out;
     const std::optional<FormationSection> f = route_->formationAt(distance);

@@ -179,6 +179,9 @@ class StakeList {
     // Stakes a station gives with the offsets given; with edges 3 (fewer where a
     // side has width 0).
     std::size_t stakesPerStation() const;
+    // With edges on a route with a template: the side stakes' names in their order
+    // ("左行车道边缘", ..., "右路基边缘"), the same at every station; else empty.
+    std::vector<std::string> edgeNames() const;
     // About how many rows the whole list has, in constant time.
     std::size_t estimatedRows() const;
     // Exactly how many rows the whole list (from its start) has: the stations run

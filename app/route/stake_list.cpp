@@ -184,7 +184,7 @@ std::size_t writeStakeFile(const QString& file, const StakeFileSettings& setting
         return true;
     };
     if (settings.format == StakeFileFormat::Workbook) {
-        exchange::StakeSheetWriter writer(list.options());
+        exchange::StakeSheetWriter writer(list.options(), list.edgeNames());
         while (next())
             writer.write(row);
         const std::string bytes = writer.finish();

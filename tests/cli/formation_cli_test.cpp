@@ -240,6 +240,28 @@ TEST(CliFormation, DesignTableAsAWorkbookSheet) {
     EXPECT_EQ(cell(rows[2], 6).text, "右");
 }
 
+// The stake list's workbook with the template's edges: a group of columns for each
+// break point, by name, the K0+900 heights as in the design table.
+TEST(CliFormation, StakeWorkbookHasAColumnGroupForEveryBreakPoint) {
+    const exchange::test::TemporaryDirectory dir;
+    writeRoute(dir.path());
+    const std::string book = (dir / "逐桩.xlsx").string();
+    const Outcome w = run({"stakes", dir.path().string(), "--from", "900", "--to", "900", "--edges",
+                           "--format", "xlsx", "-o", book});
+    ASSERT_EQ(w.status, 0) << w.err;
+    const std::vector<XlsxRow> rows =
+        XlsxWorkbook::read(exchange::test::readBytes(dir / "逐桩.xlsx")).rows(0);
+    ASSERT_EQ(rows.size(), 2u);
+    std::map<std::string, double> byName;
+    for (const auto& [c, v] : rows[0].cells)
+        for (const auto& [c2, v2] : rows[1].cells)
+            if (c2 == c && v2.kind == XlsxCell::Kind::Number) byName[v.text] = v2.number;
+    EXPECT_NEAR(byName.at("左行车道边缘 高程"), 109.4425, 1e-12);
+    EXPECT_NEAR(byName.at("左路基边缘 高程"), 109.4875, 1e-12);
+    EXPECT_NEAR(byName.at("右行车道边缘 偏距"), 4.5, 1e-12);
+    EXPECT_NEAR(byName.at("右路基边缘 高程"), 108.9175, 1e-12);
+}
+
 // LandXML carries the superelevation by its critical stations (no widening, no
 // template, no axis: the template is given beside it, the axis is the inner edge's
 // by default), and the route read back gives the same 路基设计表.
