@@ -1,5 +1,6 @@
 #include "formation_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,6 +11,63 @@
 #include "text_file.h"
 
 namespace cheheng::exchange {
+namespace {
+
+const char* axisName(route::RotationAxis axis) {
+    switch (axis) {
+    case route::RotationAxis::CentreLine:
+        return "绕中线旋转";
+    case route::RotationAxis::InnerEdge:
+        return "绕内边线旋转";
+    case route::RotationAxis::MedianEdge:
+        return "绕中央分隔带边缘旋转";
+    }
+    return "";
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> superelevationCheckRows(const route::Route& r) {
+    std::vector<std::vector<std::string>> out{
+        {"交点号", "转向", "内侧", "超高横坡度(%)", "旋转轴", "超高缓和段起点", "超高缓和段长度(入)",
+         "超高缓和段终点", "超高缓和段长度(出)", "渐变率所需长度", "取整", "核对", "外侧横坡为0(入)",
+         "临界断面(入)", "外侧横坡为0(出)", "临界断面(出)", "加宽值", "加宽方式"}};
+    const route::Superelevation* se = r.superelevation();
+    if (!se) return out;
+    const route::FormationTable& settings = r.tables().formation;
+    auto station = [&](std::optional<double> d) { return d ? r.format(*d) : std::string(); };
+    for (const route::CurveSuper& c : se->curves()) {
+        std::vector<std::string>& f = out.emplace_back();
+        f.push_back(c.name);
+        f.push_back(c.turn > 0 ? "右" : "左");
+        f.push_back(c.turn > 0 ? "右" : "左");
+        f.push_back(formatFixed(c.rate, 3));
+        f.push_back(axisName(c.axis));
+        f.push_back(r.format(c.entryStart));
+        f.push_back(formatFixed(c.entryLength, 3));
+        f.push_back(r.format(c.exitStart + c.exitLength));
+        f.push_back(formatFixed(c.exitLength, 3));
+        if (settings.gradient > 0 && c.rate > 0) {
+            const route::RunoffCheck check =
+                route::runoffCheck(se->formation(), c, settings.gradient, settings.multiple);
+            f.push_back(formatFixed(check.needed, 3));
+            f.push_back(formatFixed(check.rounded, 3));
+            // The shorter of the two run-offs against the least length the gradient allows.
+            const double shortest = std::min(c.entryLength, c.exitLength);
+            f.push_back(shortest + 1e-9 >= check.needed ? "满足" : "短于所需");
+        } else {
+            f.insert(f.end(), {"", "", ""});
+        }
+        f.push_back(station(se->levelOuterSide(c, true)));
+        f.push_back(station(se->criticalSection(c, true)));
+        f.push_back(station(se->levelOuterSide(c, false)));
+        f.push_back(station(se->criticalSection(c, false)));
+        f.push_back(formatFixed(c.widening, 3));
+        f.push_back(c.widening > 0 ? (c.wideningKind == route::WideningKind::Parabola ? "高次抛物线" : "比例")
+                                   : "");
+    }
+    return out;
+}
 
 FormationTableRows::FormationTableRows(const route::Route& route, route::StationList stations, int decimals)
     : route_(&route), stations_(std::move(stations)), decimals_(decimals) {

@@ -42,6 +42,13 @@ class FormationTableRows {
     std::size_t leftPoints_ = 0, rightPoints_ = 0;
 };
 
+// The superelevation per curve as the route places it, the header first: the
+// run-off's ends and lengths, the length its gradient implies (超高渐变率, where the
+// template gives one) with the check of the given lengths, where the outer side is
+// level and the critical section on the way in and out, and the widening. Only the
+// header for a route without a template.
+std::vector<std::vector<std::string>> superelevationCheckRows(const route::Route& route);
+
 // Writes the rows as CSV (UTF-8, `lineEnd`).
 void writeFormationCsv(std::ostream& out, FormationTableRows& rows, std::string_view lineEnd);
 

@@ -33,6 +33,7 @@
 #include "core/number_text.h"
 #include "cross_section_view.h"
 #include "exchange/file_diagnostic.h"
+#include "exchange/formation_sheet.h"
 #include "exchange/landxml.h"
 #include "exchange/route_workbook.h"
 #include "message_box.h"
@@ -107,6 +108,28 @@ class RouteTableView : public QTableView {
         QTableView::keyPressEvent(event);
     }
 };
+
+namespace {
+
+// The per-curve superelevation check (exchange/formation_sheet.h) as a computed
+// table; the names, stations and words are texts.
+ComputedTable superelevationCheckTable(const route::Route& route) {
+    const std::vector<std::vector<std::string>> rows = exchange::superelevationCheckRows(route);
+    ComputedTable t;
+    if (!route.superelevation()) return t;
+    for (const std::string& h : rows.front())
+        t.headers << qs(h);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        QStringList row;
+        for (const std::string& cell : rows[r])
+            row << qs(cell);
+        t.rows.push_back(row);
+    }
+    t.textColumns = {0, 1, 2, 4, 5, 7, 11, 12, 13, 14, 15, 17};
+    return t;
+}
+
+} // namespace
 
 namespace {
 
@@ -364,6 +387,9 @@ QWidget* RouteWindow::buildTables() {
     tabs_->addTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
     tabs_->addTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
                   QStringLiteral("竖曲线要素"));
+    superelevationCheck_ = new ComputedTableModel(this);
+    tabs_->addTab(computedView(superelevationCheck_, tabs_, QStringLiteral("superelevationCheckTable")),
+                  QStringLiteral("超高核对"));
     layout->addWidget(tabs_, 1);
 
     auto* problemsTitle = new QLabel(QStringLiteral("检查结果（双击转到单元格）"), box);
@@ -497,10 +523,11 @@ void RouteWindow::fillComputed() {
         model->setTable(t.headers, t.rows, t.textColumns);
     };
     if (!route) {
-        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_})
+        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_, superelevationCheck_})
             m->setTable({}, {}, {});
         return;
     }
+    set(superelevationCheck_, superelevationCheckTable(*route));
     set(curves_, curveElementsTable(*route, dms_));
     set(keyPoints_, keyPointsTable(*route, dms_));
     set(verticalCurves_, verticalCurvesTable(*route));

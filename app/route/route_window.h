@@ -150,6 +150,7 @@ class RouteWindow : public QMainWindow {
     RouteTableView* formationTable_ = nullptr;
     RouteTableView* superelevationTable_ = nullptr;
     CrossSectionPanel* crossSection_ = nullptr;
+    ComputedTableModel* superelevationCheck_ = nullptr;
     ComputedTableModel* curves_ = nullptr;
     ComputedTableModel* keyPoints_ = nullptr;
     ComputedTableModel* verticalCurves_ = nullptr;

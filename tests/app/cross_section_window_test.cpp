@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <cmath>
 
@@ -90,6 +91,22 @@ class CrossSectionWindowTest : public QObject {
             titles << tabs->tabText(i);
         QVERIFY(titles.contains(QStringLiteral("标准横断面")));
         QVERIFY(titles.contains(QStringLiteral("超高加宽")));
+        // The check of the run-off: B = 7 m, i_h = 6 % about the inner edge, p = 1/150:
+        // 7·0.06·150 = 63 m needed, 65 m rounded; the given 60 m (Ls) is shorter.
+        QVERIFY(titles.contains(QStringLiteral("超高核对")));
+        auto* check = routes->findChild<QTableView*>(QStringLiteral("superelevationCheckTable"));
+        QVERIFY(check);
+        QAbstractItemModel* m = check->model();
+        QCOMPARE(m->rowCount(), 1);
+        auto column = [&](const QString& header) {
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == header)
+                    return m->index(0, c).data().toString();
+            return QStringLiteral("no column ") + header;
+        };
+        QCOMPARE(column(QStringLiteral("渐变率所需长度")), QStringLiteral("63.000"));
+        QCOMPARE(column(QStringLiteral("取整")), QStringLiteral("65.000"));
+        QCOMPARE(column(QStringLiteral("核对")), QStringLiteral("短于所需"));
 
         panel->stationField()->setText(QStringLiteral("K0+900"));
         QTest::keyClick(panel->stationField(), Qt::Key_Return);
