@@ -123,6 +123,8 @@ class CrossSectionWindowTest : public QObject {
         QVERIFY(left.y() < right.y());
         panel->resize(900, 420);
         shoot(panel, "cross_section_full_super.png");
+        routes->resize(1400, 860);
+        shoot(routes, "route_window_cross_section.png");
 
         auto* ahead = panel->findChild<QPushButton*>(QStringLiteral("crossSectionAhead"));
         auto* back = panel->findChild<QPushButton*>(QStringLiteral("crossSectionBack"));
