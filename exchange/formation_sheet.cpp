@@ -148,6 +148,10 @@ std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationT
     std::size_t stations = 0;
     const std::size_t last = rows.header().size() - 2; // 超高阶段, 曲线 and 加宽侧 are texts
     while (rows.next(texts)) {
+        if (writer.rowsWritten() >= kSheetRowLimit)
+            throw std::runtime_error("路基设计表的桩号多于一张工作表能容纳的 " +
+                                     std::to_string(kSheetRowLimit - 1) +
+                                     " 个：请加大桩距或缩小范围，或改写 CSV");
         cells.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const std::optional<double> v =
