@@ -26,6 +26,7 @@
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
+#include "structures_command.h"
 
 namespace cheheng::cli {
 namespace {
@@ -58,6 +59,11 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
+  structures
+            构造物放样：由构造物表（墩台、桩基、承台、基础、台背、翼墙、涵洞）求
+            各点坐标，并反算桩号和偏距；输出构造物放样表 CSV：构造物,部件,点名,
+            桩号,偏距,X,Y,H,高程说明,顶高程,底高程,d1,d2,往返差,闭合差,说明，
+            或用 --format 写成点文件或工作簿
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
             线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
             为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
@@ -124,6 +130,23 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   “断链”或“加桩”，几项重合时以“/”相连；点名如 K0+600、K0+600-L7.5、
   K1+040#2-R3.75，点文件的编码栏为平面主点名。
 
+  structures 的选项：
+  --structures 文件 构造物表：CSV 文件，或工作簿（其“构造物”工作表）；线路为
+                    路线工作簿且其中有“构造物”工作表时可不给。列：构造物,桩号,
+                    偏距,右夹角,布置,部件,名称,d1,d2,长,宽,行数,列数,行距,列距,
+                    d1终,d2终,进口,出口,涵宽,进口翼墙角,进口翼墙长,出口翼墙角,
+                    出口翼墙长,顶高程,底高程；给出桩号的行定一个构造物，桩号为空
+                    的行是其上同名构造物的部件。右夹角自路线前进方向顺时针量到
+                    构造物轴线，90 为正交；布置为 斜交斜做（横向线沿路线方向）、
+                    斜交正做（垂直于轴线）或 径向。d1 沿轴线（左负右正），d2 垂直
+                    于轴线（后负前正）
+  --format 格式     csv（默认）；cass、pnezd、penzd、pne、pen（点文件，编码栏为
+                    “构造物-部件”）；xlsx（构造物放样表和构造物检核两张工作表，
+                    须用 -o 给出文件）
+  -o 文件           写入文件，同 stakes
+  各承台、基础绕行一周的闭合差和桩距的检核写到标准错误，每行以“检核：”开头；
+  未给顶高程、底高程的点取路面设计高程（高程说明为“设计高程”）。
+
   locate、slope 的选项：
   --points 文件     读点文件（点名、x、y、高程）
   --points-format 格式
@@ -155,7 +178,8 @@ locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y�
   1  有输入行不能回答（超出线路、有歧义、不是数）：在标准错误中注明行号，
      其余各行照常输出
   2  线路被拒绝（注明文件、工作表、行、列和原因），或命令行有误，或 stakes、
-     convert 的结果文件写不出（原文件保持不变）
+     convert 的结果文件写不出（原文件保持不变）；structures：构造物表被拒绝，
+     或结果文件写不出；有构造物的桩号不在线路上时为 1，其余照常写出
 )";
 
 // The forms a route is given in.
@@ -181,6 +205,8 @@ struct Options {
     std::optional<std::string> from, to, interval, mode, extra, offsets, format, output;
     // slope
     std::optional<std::string> points, pointsFormat, tolerance;
+    // structures
+    std::optional<std::string> structures;
     bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false, curves = false;
 };
 
@@ -249,6 +275,7 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"points", &Options::points},
         {"points-format", &Options::pointsFormat},
         {"tolerance", &Options::tolerance},
+        {"structures", &Options::structures},
     };
     const std::pair<const char*, bool Options::*> flags[] = {{"k", &Options::k},
                                                              {"dms", &Options::dms},
@@ -303,11 +330,12 @@ Options parseArgs(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     if (o.command.empty())
-        throw UsageError{"缺少子命令（info、at、locate、stakes、formation、slope 或 convert）"};
+        throw UsageError{"缺少子命令（info、at、locate、stakes、formation、slope、structures 或 convert）"};
     if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
-        o.command != "slope" && o.command != "convert" && o.command != "formation")
+        o.command != "slope" && o.command != "convert" && o.command != "structures" &&
+        o.command != "formation")
         throw UsageError{"未知的子命令“" + o.command +
-                         "”（可用 info、at、locate、stakes、formation、slope、convert）"};
+                         "”（可用 info、at、locate、stakes、formation、slope、structures、convert）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
     const bool tables = o.jd || o.elements;
     std::vector<std::string> paths = o.positionals;
@@ -355,7 +383,13 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (o.command == "at" && (o.offset || o.skew) && !o.station)
         throw UsageError{"--offset、--skew 须与 --station 一起给出"};
     if (o.curves && o.command != "formation") throw UsageError{"选项 --curves 只用于 formation"};
-    if (o.command == "formation") {
+    if (o.structures && o.command != "structures") throw UsageError{"选项 --structures 只用于 structures"};
+    if (o.command == "structures") {
+        if (o.from || o.to || o.interval || o.mode || o.extra || o.offsets || o.keypoints || o.edges)
+            throw UsageError{
+                "选项 --from、--to、--interval、--mode、--extra、--offsets、--keypoints、--edges 只用于 "
+                "stakes"};
+    } else if (o.command == "formation") {
         const std::pair<const char*, bool> not_[] = {
             {"--offsets", o.offsets.has_value()}, {"--format", o.format.has_value()}, {"--edges", o.edges}};
         for (const auto& [name, given] : not_)
@@ -884,6 +918,34 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     return 0;
 }
 
+// The options of structures, read before the route is. Throws UsageError.
+StructuresRequest structuresRequest(const Options& o) {
+    StructuresRequest r;
+    r.table = o.structures;
+    r.output = o.output;
+    r.kNotation = o.k;
+    if (!o.structures) {
+        if (o.form != RouteForm::Workbook)
+            throw UsageError{
+                "缺少 --structures 文件（构造物表）；线路为路线工作簿且其中有“构造物”工作表时可不给"};
+        r.routeWorkbook = o.route;
+    }
+    const std::string format = o.format.value_or("csv");
+    if (format == "csv") {
+        r.format = StructuresRequest::Format::Table;
+    } else if (format == "xlsx") {
+        if (!o.output) throw UsageError{"--format xlsx 须用 -o 指明工作簿文件（工作簿不写到标准输出）"};
+        r.format = StructuresRequest::Format::Workbook;
+    } else if (const std::optional<exchange::PointFileOptions> points = pointFormat(format)) {
+        r.format = StructuresRequest::Format::Points;
+        r.points = *points;
+    } else {
+        throw UsageError{"选项 --format 应为 csv、cass、pnezd、penzd、pne、pen 或 xlsx，不能识别“" + format +
+                         "”"};
+    }
+    return r;
+}
+
 // The offset and skew of at's options, in the ranges stakes keeps to. Throws
 // UsageError.
 void checkAtOptions(const Options& o) {
@@ -1065,9 +1127,11 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     // The options' values are read before the route, so that a mistyped option is
     // told without waiting for the route.
     StakeRequest stakes;
+    StructuresRequest structures;
     double tolerance = route::kSlopeTolerance;
     try {
         if (o.command == "stakes" || o.command == "formation") stakes = stakeRequest(o);
+        if (o.command == "structures") structures = structuresRequest(o);
         if (o.command == "at") checkAtOptions(o);
         if (o.command == "slope") tolerance = toleranceOption(o);
         if (o.points) pointsFileFormat(o);
@@ -1087,6 +1151,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     if (o.command == "formation") return runFormation(*r, {stakes.list, o.curves, o.output}, out, err);
     if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     if (o.command == "convert") return runConvert(o, *r, out, err);
+    if (o.command == "structures") return runStructures(*r, structures, out, err);
     return runLocate(o, w, in, out, err);
 }
 

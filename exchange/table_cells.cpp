@@ -9,6 +9,7 @@
 #include "core/angle_text.h"
 #include "core/number_text.h"
 #include "core/station_text.h"
+#include "structure_table.h"
 #include "text_fold.h"
 
 namespace cheheng::exchange {
@@ -556,6 +557,8 @@ const ColumnSpec specs[Count] = {
 } // namespace eq
 
 } // namespace
+
+#include "structure_table_cells.inc"
 
 // ---- Reading the tables ---------------------------------------------------------------
 

@@ -27,6 +27,7 @@ class ComputedTableModel;
 class CrossSectionPanel;
 class PlanView;
 class StakeListDialog;
+class StructuresPanel;
 class ProfileView;
 class RouteTableView;
 
@@ -46,6 +47,7 @@ class RouteWindow : public QMainWindow {
     RouteDocument* document() const { return doc_; }
     PlanView* planView() const { return plan_; }
     ProfileView* profileView() const { return profile_; }
+    StructuresPanel* structuresPanel() const { return structures_; }
 
     // Shows the window in front.
     void showInFront();
@@ -157,6 +159,7 @@ class RouteWindow : public QMainWindow {
     QListWidget* problems_ = nullptr;
     PlanView* plan_ = nullptr;
     ProfileView* profile_ = nullptr;
+    StructuresPanel* structures_ = nullptr;
     QLabel* cursor_ = nullptr;
     QLabel* state_ = nullptr;
     QAction* dmsAction_ = nullptr;
