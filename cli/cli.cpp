@@ -22,6 +22,7 @@
 #include "exchange/stake_files.h"
 #include "exchange/stake_workbook.h"
 #include "exchange/text_file.h"
+#include "formation_command.h"
 #include "geodesy_command.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
@@ -41,12 +42,21 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   info      输出曲线要素表、线元、主点（有纵断面时还有竖曲线和纵断面主点），CSV
   at        由桩号求坐标：从标准输入逐行读“桩号 [偏距 [斜交角]]”，
             或用 --station、--offset、--skew 只求一点；
-            输出 CSV：station,offset,x,y,azimuth,z
+            输出 CSV：station,offset,x,y,azimuth,z（有标准横断面时加 crossfall，
+            该点所在部分的横坡，%，正为向外下降）
   locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”，或用
             --points 读点文件；输出 CSV：name,x,y,station,offset,z_design,dz
+            （有标准横断面时加 crossfall）
   stakes    逐桩坐标：按桩距、主点、断链、加桩列出桩号，每桩一行中桩、
             每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
             或用 --format 写成点文件或逐桩坐标表工作簿
+  formation 路基设计表：须有标准横断面；按 stakes 的 --from、--to、--interval、
+            --mode、--keypoints、--extra 列桩，每桩一行：桩号,设计高程,左横坡(%),
+            右横坡(%),加宽值,加宽侧，各点（中央分隔带边缘、路缘带边缘、行车道边缘、
+            硬路肩边缘、路基边缘）的距离与高程，超高阶段,曲线；-o 文件.xlsx 写成
+            工作簿（工作表“路基设计表”），-o 其他文件写 CSV；
+            --curves 改为每曲线一行：超高缓和段的起终点与长度、按渐变率所需的长度
+            及核对、外侧横坡为 0 处和临界断面的桩号、加宽值
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
@@ -65,6 +75,16 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --elements 文件   线元表：起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向
   --profile 文件    竖曲线表：桩号,高程,R（可不给）
   --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡，可有坡率各列（可不给）
+  --formation 文件  标准横断面表，每侧一行：侧别,中央分隔带,路缘带,行车道,硬路肩,
+                    土路肩,路拱横坡,土路肩横坡,填方坡率,挖方坡率，及整条线路的
+                    设计高程位置（中线、路基内边缘、中央分隔带边缘）,提肩长度,
+                    反向曲线连续过渡,超高渐变率（如 1/250）,取整（可不给）；
+                    给出时各点高程由它和超高加宽表求出，横断面表不再用于高程
+  --superelevation 文件
+                    超高加宽表，每曲线一行：交点号,超高横坡度,超高缓和段长度,
+                    超高起点提前,旋转轴（绕中线旋转、绕内边线旋转、绕中央分隔带
+                    边缘旋转）,超高过渡方式（线性、三次）,加宽值,加宽过渡段长度,
+                    加宽过渡方式（比例、高次抛物线）；长度不给时取缓和曲线长（可不给）
   --equations 文件  断链表：断前桩号,断后桩号（可不给）
   --jd 与 --elements 给且只给一个。
 
@@ -78,7 +98,7 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   文件.xml          LandXML 文件，平面、纵断面和断链都由文件给出
   --alignment 名称  LandXML 文件中有几条线路时指明其中一条；不给时只有一条的
                     文件直接读入，有几条的列出各条的名称并以状态 2 退出
-  --sections 文件   LandXML 文件可另给横断面表
+  --sections 文件   LandXML 文件可另给横断面表，也可另给 --formation、--superelevation
 
 选项：
   --station 桩号    at：只求这一个桩号
@@ -97,7 +117,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
                     （变坡点、竖曲线起点、竖曲线终点）
   --extra 桩号,…    加桩，逗号分隔
   --offsets 偏距,…  边桩偏距，米，左负右正，逗号分隔，如 -7.5,7.5
-  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面
+  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面；
+                    有标准横断面时放在它的每个分界点，tag 列注明点名
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
   --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
@@ -177,7 +198,7 @@ enum class RouteForm {
 
 struct Options {
     std::string command;
-    std::optional<std::string> jd, elements, profile, sections, equations;
+    std::optional<std::string> jd, elements, profile, sections, equations, formation, superelevation;
     std::vector<std::string> positionals; // after the command
     // ROUTE given as one path (a workbook, a LandXML file, a folder), and its form.
     std::optional<std::string> route;
@@ -192,7 +213,7 @@ struct Options {
     std::optional<std::string> points, pointsFormat, tolerance;
     // structures
     std::optional<std::string> structures;
-    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false;
+    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false, curves = false;
 };
 
 struct UsageError {
@@ -244,6 +265,8 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"profile", &Options::profile},
         {"sections", &Options::sections},
         {"equations", &Options::equations},
+        {"formation", &Options::formation},
+        {"superelevation", &Options::superelevation},
         {"alignment", &Options::alignment},
         {"station", &Options::station},
         {"offset", &Options::offset},
@@ -265,7 +288,8 @@ Options parseArgs(const std::vector<std::string>& args) {
                                                              {"all", &Options::all},
                                                              {"help", &Options::help},
                                                              {"keypoints", &Options::keypoints},
-                                                             {"edges", &Options::edges}};
+                                                             {"edges", &Options::edges},
+                                                             {"curves", &Options::curves}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h") {
@@ -312,11 +336,12 @@ Options parseArgs(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     if (o.command.empty())
-        throw UsageError{"缺少子命令（info、at、locate、stakes、slope、structures 或 convert）"};
+        throw UsageError{"缺少子命令（info、at、locate、stakes、formation、slope、structures 或 convert）"};
     if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
-        o.command != "slope" && o.command != "convert" && o.command != "structures")
+        o.command != "slope" && o.command != "convert" && o.command != "structures" &&
+        o.command != "formation")
         throw UsageError{"未知的子命令“" + o.command +
-                         "”（可用 info、at、locate、stakes、slope、structures、convert）"};
+                         "”（可用 info、at、locate、stakes、formation、slope、structures、convert）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
     const bool tables = o.jd || o.elements;
     std::vector<std::string> paths = o.positionals;
@@ -348,9 +373,10 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (o.form == RouteForm::LandXml && (o.profile || o.equations))
         throw UsageError{"LandXML 文件的纵断面和断链由文件给出，不能再用 --profile、--equations"};
     if ((o.form == RouteForm::Workbook || o.form == RouteForm::Folder) &&
-        (o.profile || o.sections || o.equations))
+        (o.profile || o.sections || o.equations || o.formation || o.superelevation))
         throw UsageError{formName(o.form) +
-                         "的各表由它自己给出，不能再用 --profile、--sections、--equations"};
+                         "的各表由它自己给出，不能再用 --profile、--sections、--equations、--formation、"
+                         "--superelevation"};
     if (o.alignment && o.form != RouteForm::LandXml)
         throw UsageError{"--alignment 只用于 LandXML 文件（.xml）"};
     if (!tables && !o.route)
@@ -362,13 +388,18 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError{"选项 --skew 只用于 at 和 stakes"};
     if (o.command == "at" && (o.offset || o.skew) && !o.station)
         throw UsageError{"--offset、--skew 须与 --station 一起给出"};
+    if (o.curves && o.command != "formation") throw UsageError{"选项 --curves 只用于 formation"};
+    if (o.structures && o.command != "structures") throw UsageError{"选项 --structures 只用于 structures"};
     if (o.command == "structures") {
         if (o.from || o.to || o.interval || o.mode || o.extra || o.offsets || o.keypoints || o.edges)
             throw UsageError{
                 "选项 --from、--to、--interval、--mode、--extra、--offsets、--keypoints、--edges 只用于 "
                 "stakes"};
-    } else if (o.structures) {
-        throw UsageError{"选项 --structures 只用于 structures"};
+    } else if (o.command == "formation") {
+        const std::pair<const char*, bool> not_[] = {
+            {"--offsets", o.offsets.has_value()}, {"--format", o.format.has_value()}, {"--edges", o.edges}};
+        for (const auto& [name, given] : not_)
+            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 stakes"};
     } else if (o.command != "stakes") {
         const std::pair<const char*, bool> only[] = {
             {"--from", o.from.has_value()},         {"--to", o.to.has_value()},
@@ -421,6 +452,9 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         }
         read = exchange::readRouteLandXml(path(*o.route), o.alignment.value_or(""));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
+        if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         break;
     case RouteForm::Tables:
         exchange::readCsvTable(read, o.jd ? route::Table::Jd : route::Table::Elements,
@@ -428,6 +462,9 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         if (o.profile) exchange::readCsvTable(read, route::Table::Profile, path(*o.profile));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
         if (o.equations) exchange::readCsvTable(read, route::Table::Equations, path(*o.equations));
+        if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         read.tables.name = exchange::routeName(path(o.jd ? *o.jd : *o.elements));
         break;
     }
@@ -656,9 +693,15 @@ double angle(const std::string& text) {
     return *p.degrees;
 }
 
+// A crossfall in percent to 0.001 %, empty where the route holds none.
+std::string crossfallText(std::optional<double> v) {
+    return v ? formatFixed(*v == 0 ? 0.0 : *v, 3) : std::string();
+}
+
 int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
     int status = 0;
-    out << "station,offset,x,y,azimuth,z\n";
+    const bool template_ = w.r.superelevation() != nullptr;
+    out << "station,offset,x,y,azimuth,z" << (template_ ? ",crossfall\n" : "\n");
     // `where` gives the row's place, made only for a message.
     auto answer = [&](auto&& where, const std::string& stationText, const std::string& offsetText,
                       const std::string& skewText) {
@@ -671,7 +714,9 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
             const route::RoutePoint p = w.r.at(s, offset, skew);
             out << w.station(p.station) << ',' << length(p.offset) << ',' << length(p.plan.point.x) << ','
                 << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
-                << optionalLength(p.elevation) << '\n';
+                << optionalLength(p.elevation);
+            if (template_) out << ',' << crossfallText(w.r.crossfall(p.distance, p.offset));
+            out << '\n';
         } catch (const RowError& e) {
             err << where() << "：" << e.text << '\n';
             status = 1;
@@ -709,7 +754,8 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
               Each each);
 
 int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
-    out << "name,x,y,station,offset,z_design,dz\n";
+    const bool template_ = w.r.superelevation() != nullptr;
+    out << "name,x,y,station,offset,z_design,dz" << (template_ ? ",crossfall\n" : "\n");
     return eachPoint(o, in, err, false, "应为“[点名,]x,y[,z]”",
                      [&](const std::string& name, route::Point p, std::optional<double> z) {
                          route::Location loc;
@@ -731,8 +777,10 @@ int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream&
                          for (const route::Located& l : loc.feet) {
                              out << Writer::field(name) << ',' << length(p.x) << ',' << length(p.y) << ','
                                  << w.station(l.station) << ',' << length(l.foot.offset) << ','
-                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference)
-                                 << '\n';
+                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference);
+                             if (template_)
+                                 out << ',' << crossfallText(w.r.crossfall(l.foot.distance, l.foot.offset));
+                             out << '\n';
                              if (!o.all) break;
                          }
                      });
@@ -1095,7 +1143,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     StructuresRequest structures;
     double tolerance = route::kSlopeTolerance;
     try {
-        if (o.command == "stakes") stakes = stakeRequest(o);
+        if (o.command == "stakes" || o.command == "formation") stakes = stakeRequest(o);
         if (o.command == "structures") structures = structuresRequest(o);
         if (o.command == "at") checkAtOptions(o);
         if (o.command == "slope") tolerance = toleranceOption(o);
@@ -1113,6 +1161,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     }
     if (o.command == "at") return runAt(o, w, in, out, err);
     if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
+    if (o.command == "formation") return runFormation(*r, {stakes.list, o.curves, o.output}, out, err);
     if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     if (o.command == "convert") return runConvert(o, *r, out, err);
     if (o.command == "structures") return runStructures(*r, structures, out, err);

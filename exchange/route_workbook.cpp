@@ -83,11 +83,10 @@ struct SheetSpec {
     route::Table table;
     bool optional;
 };
-constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},
-                                 {route::Table::Elements, false},
-                                 {route::Table::Profile, true},
-                                 {route::Table::Sections, true},
-                                 {route::Table::Equations, true}};
+constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},           {route::Table::Elements, false},
+                                 {route::Table::Profile, true},       {route::Table::Sections, true},
+                                 {route::Table::Equations, true},     {route::Table::Formation, true},
+                                 {route::Table::Superelevation, true}};
 
 std::string inQuotes(std::string_view text) {
     return "“" + std::string(text) + "”";
@@ -243,6 +242,12 @@ std::string routeWorkbook(const route::RouteTables& tables, const std::vector<Ca
                 cells.push_back(XlsxCell::ofText(text, r == 0 ? 1 : 0));
             writer.addRow(cells);
         }
+    }
+    if (tables.formation.given() || !tables.superelevation.rows.empty()) {
+        addTable(writer, route::Table::Formation, formationTableRows(tables.formation),
+                 std::vector<double>(15, kShort));
+        addTable(writer, route::Table::Superelevation, superelevationTableRows(tables.superelevation),
+                 std::vector<double>(13, kShort + 3));
     }
     for (const CarriedSheet& sheet : carried)
         addSheet(writer, sheet.name, sheet.rows, {});

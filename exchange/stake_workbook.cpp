@@ -45,6 +45,7 @@ XlsxCell shownNumber(double value, int decimals, int style) {
 struct StakeSheetWriter::Impl {
     XlsxWriter writer;
     bool edges = false;
+    bool named = false;           // the edges of a template, by name
     std::size_t sides = 0;        // column groups of side stakes
     std::size_t groupColumns = 3; // X, Y, 高程; with edges 偏距 first
     int decimals = 3;
@@ -64,23 +65,26 @@ struct StakeSheetWriter::Impl {
     }
 
     explicit Impl(XlsxWriter w) : writer(std::move(w)) {}
-    void start(const route::StakeListOptions& options);
+    void start(const route::StakeListOptions& options, const std::vector<std::string>& edgeNames);
 };
 
-StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options)
+StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options, std::vector<std::string> edgeNames)
     : impl_(std::make_unique<Impl>(XlsxWriter(XlsxText::Inline, sheetStyles()))) {
-    impl_->start(options);
+    impl_->start(options, edgeNames);
 }
 
-StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options, ZipStream& file)
+StakeSheetWriter::StakeSheetWriter(const route::StakeListOptions& options, ZipStream& file,
+                                   std::vector<std::string> edgeNames)
     : impl_(std::make_unique<Impl>(XlsxWriter(file, XlsxText::Inline, sheetStyles()))) {
-    impl_->start(options);
+    impl_->start(options, edgeNames);
 }
 
-void StakeSheetWriter::Impl::start(const route::StakeListOptions& options) {
+void StakeSheetWriter::Impl::start(const route::StakeListOptions& options,
+                                   const std::vector<std::string>& edgeNames) {
     Impl& d = *this;
     d.edges = options.edges;
-    d.sides = d.edges ? 2 : options.offsets.size();
+    d.named = d.edges && !edgeNames.empty();
+    d.sides = d.named ? edgeNames.size() : d.edges ? 2 : options.offsets.size();
     d.groupColumns = d.edges ? 4 : 3;
     d.decimals = options.decimals;
     std::vector<XlsxCell> header;
@@ -97,7 +101,7 @@ void StakeSheetWriter::Impl::start(const route::StakeListOptions& options) {
     for (std::size_t s = 0; s < d.sides; ++s) {
         std::string label;
         if (d.edges) {
-            label = s == 0 ? "左边缘" : "右边缘";
+            label = d.named ? edgeNames[s] : s == 0 ? "左边缘" : "右边缘";
             column(label + " 偏距", 10);
         } else {
             const double offset = options.offsets[s];
@@ -133,7 +137,8 @@ void StakeSheetWriter::write(const route::StakeRow& stake) {
     if (!d.pending) throw std::logic_error("stake sheet: a side stake before its station");
     // With edges, the side by the offset's sign (a side of width 0 gives none);
     // with offsets, the side stake's place in the list of offsets.
-    const std::size_t group = d.edges ? (stake.offset < 0 ? 0 : 1) : stake.side - 1;
+    // Named edges by their place.
+    const std::size_t group = d.edges && !d.named ? (stake.offset < 0 ? 0 : 1) : stake.side - 1;
     if (group >= d.sides) throw std::logic_error("stake sheet: a side stake of no column");
     std::size_t at = kCentreColumns + group * d.groupColumns;
     if (d.edges) d.row[at++] = Impl::length(stake.offset);
@@ -165,10 +170,12 @@ void requireStakeSheetFits(const route::StakeList& list) {
 
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeList& list) {
     requireStakeSheetFits(list);
-    return writeStakeWorkbook(file, list.options(), [&](route::StakeRow& row) { return list.next(row); });
+    return writeStakeWorkbook(file, list.options(), list.edgeNames(),
+                              [&](route::StakeRow& row) { return list.next(row); });
 }
 
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, const route::StakeListOptions& options,
+                               const std::vector<std::string>& edgeNames,
                                const std::function<bool(route::StakeRow&)>& next) {
     std::size_t stations = 0;
     try {
@@ -179,7 +186,7 @@ std::size_t writeStakeWorkbook(const std::filesystem::path& file, const route::S
                 ZipStream zip([&](std::string_view bytes) {
                     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
                 });
-                StakeSheetWriter writer(options, zip);
+                StakeSheetWriter writer(options, zip, edgeNames);
                 route::StakeRow row;
                 while (next(row))
                     writer.write(row);

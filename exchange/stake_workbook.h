@@ -9,8 +9,9 @@
 // azimuth, decimal degrees), then for each side stake its X, Y and 高程, and last
 // 备注 (the station's tag: key points, 断链, 加桩). The side stakes' columns are
 // headed by the side and the offset given ("左7.5 X", "右7.5 高程"); with the stakes
-// at the cross-section's edges, by 左边缘 and 右边缘, each with a column 偏距 first,
-// since the edges' offsets change along the road. Numbers are numbers: coordinates,
+// at the cross-section's edges, by 左边缘 and 右边缘 (at a template's break points,
+// by their names: 左行车道边缘, ...), each with a column 偏距 first, since the edges'
+// offsets change along the road. Numbers are numbers: coordinates,
 // elevations and offsets rounded to 0.1 mm, azimuths to 10⁻⁶ degree, as the stake
 // table's CSV gives them, and shown to those decimals; an elevation the route does
 // not hold is an empty cell, as is a side stake a side of width 0 does not have.
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "record/zip_stream.h"
 #include "route/stakes.h"
@@ -30,11 +32,15 @@ inline constexpr std::string_view kStakeSheetName = "逐桩坐标表";
 
 class StakeSheetWriter {
   public:
-    // The columns follow the list's options (its offsets, or its edges).
-    explicit StakeSheetWriter(const route::StakeListOptions& options);
+    // The columns follow the list's options (its offsets, or its edges); with the
+    // edges of a template, one group for each of `edgeNames` (StakeList::edgeNames),
+    // headed by its name.
+    explicit StakeSheetWriter(const route::StakeListOptions& options,
+                              std::vector<std::string> edgeNames = {});
     // A writer whose workbook goes into `file` as its rows come (finish() then
     // finishes the file and gives the empty string).
-    StakeSheetWriter(const route::StakeListOptions& options, ZipStream& file);
+    StakeSheetWriter(const route::StakeListOptions& options, ZipStream& file,
+                     std::vector<std::string> edgeNames = {});
     StakeSheetWriter(StakeSheetWriter&&) noexcept;
     StakeSheetWriter& operator=(StakeSheetWriter&&) noexcept;
     ~StakeSheetWriter();
@@ -66,6 +72,7 @@ std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeLi
 // The same with the rows from `next`, which fills its row and gives false at the
 // end (and may throw, to stop the list: the old file stays).
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, const route::StakeListOptions& options,
+                               const std::vector<std::string>& edgeNames,
                                const std::function<bool(route::StakeRow&)>& next);
 
 } // namespace cheheng::exchange

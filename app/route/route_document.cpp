@@ -9,8 +9,13 @@
 namespace cheheng {
 namespace {
 
-constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd, RouteTableKind::Elements, RouteTableKind::Profile,
-                                     RouteTableKind::Sections, RouteTableKind::Equations};
+constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd,
+                                     RouteTableKind::Elements,
+                                     RouteTableKind::Profile,
+                                     RouteTableKind::Sections,
+                                     RouteTableKind::Equations,
+                                     RouteTableKind::Formation,
+                                     RouteTableKind::Superelevation};
 
 RouteTableKind kindOf(route::Table table) {
     switch (table) {
@@ -24,6 +29,10 @@ RouteTableKind kindOf(route::Table table) {
         return RouteTableKind::Sections;
     case route::Table::Equations:
         return RouteTableKind::Equations;
+    case route::Table::Formation:
+        return RouteTableKind::Formation;
+    case route::Table::Superelevation:
+        return RouteTableKind::Superelevation;
     }
     return RouteTableKind::Jd;
 }
@@ -130,6 +139,9 @@ void RouteDocument::load(const route::RouteTables& tables) {
     table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableRows(tables.profile)));
     table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableRows(tables.sections)));
     table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableRows(tables.equations)));
+    table(RouteTableKind::Formation)->setRows(cellsOf(exchange::formationTableRows(tables.formation)));
+    table(RouteTableKind::Superelevation)
+        ->setRows(cellsOf(exchange::superelevationTableRows(tables.superelevation)));
     name_ = QString::fromStdString(tables.name);
     coordinateSystem_ = tables.coordinateSystem; // no table of its own: kept as read
     loading_ = false;
@@ -221,6 +233,8 @@ void RouteDocument::recheck() {
     read(RouteTableKind::Profile, exchange::profileTableFromCells, tables.profile);
     read(RouteTableKind::Sections, exchange::sectionTableFromCells, tables.sections);
     read(RouteTableKind::Equations, exchange::equationTableFromCells, tables.equations);
+    read(RouteTableKind::Formation, exchange::formationTableFromCells, tables.formation);
+    read(RouteTableKind::Superelevation, exchange::superelevationTableFromCells, tables.superelevation);
 
     route_.reset();
     readTables_.reset();

@@ -31,7 +31,9 @@
 
 #include "batch_check.h"
 #include "core/number_text.h"
+#include "cross_section_view.h"
 #include "exchange/file_diagnostic.h"
+#include "exchange/formation_sheet.h"
 #include "exchange/landxml.h"
 #include "exchange/route_workbook.h"
 #include "message_box.h"
@@ -107,6 +109,28 @@ class RouteTableView : public QTableView {
         QTableView::keyPressEvent(event);
     }
 };
+
+namespace {
+
+// The per-curve superelevation check (exchange/formation_sheet.h) as a computed
+// table; the names, stations and words are texts.
+ComputedTable superelevationCheckTable(const route::Route& route) {
+    const std::vector<std::vector<std::string>> rows = exchange::superelevationCheckRows(route);
+    ComputedTable t;
+    if (!route.superelevation()) return t;
+    for (const std::string& h : rows.front())
+        t.headers << qs(h);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        QStringList row;
+        for (const std::string& cell : rows[r])
+            row << qs(cell);
+        t.rows.push_back(row);
+    }
+    t.textColumns = {0, 1, 2, 4, 5, 7, 11, 12, 13, 14, 15, 17};
+    return t;
+}
+
+} // namespace
 
 namespace {
 
@@ -351,10 +375,16 @@ QWidget* RouteWindow::buildTables() {
     profileTable_ = tableView("profileTable", doc_->table(RouteTableKind::Profile));
     sectionsTable_ = tableView("sectionsTable", doc_->table(RouteTableKind::Sections));
     equationsTable_ = tableView("equationsTable", doc_->table(RouteTableKind::Equations));
+    formationTable_ = tableView("formationTable", doc_->table(RouteTableKind::Formation));
+    superelevationTable_ = tableView("superelevationTable", doc_->table(RouteTableKind::Superelevation));
     tabs_->addTab(planTable_, QStringLiteral("交点"));
     tabs_->addTab(profileTable_, QStringLiteral("竖曲线"));
     tabs_->addTab(sectionsTable_, QStringLiteral("横断面"));
     tabs_->addTab(equationsTable_, QStringLiteral("断链"));
+    tabs_->addTab(formationTable_, QStringLiteral("标准横断面"));
+    tabs_->addTab(superelevationTable_, QStringLiteral("超高加宽"));
+    crossSection_ = new CrossSectionPanel(tabs_);
+    tabs_->addTab(crossSection_, QStringLiteral("横断面图"));
     curves_ = new ComputedTableModel(this);
     keyPoints_ = new ComputedTableModel(this);
     verticalCurves_ = new ComputedTableModel(this);
@@ -362,6 +392,9 @@ QWidget* RouteWindow::buildTables() {
     tabs_->addTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
     tabs_->addTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
                   QStringLiteral("竖曲线要素"));
+    superelevationCheck_ = new ComputedTableModel(this);
+    tabs_->addTab(computedView(superelevationCheck_, tabs_, QStringLiteral("superelevationCheckTable")),
+                  QStringLiteral("超高核对"));
     structures_ = new StructuresPanel(tabs_);
     structures_->setObjectName(QStringLiteral("structuresPanel"));
     tabs_->addTab(structures_, QStringLiteral("构造物"));
@@ -377,10 +410,12 @@ QWidget* RouteWindow::buildTables() {
         const int k = problems_->row(item);
         if (k < 0 || k >= static_cast<int>(doc_->problems().size())) return;
         const RouteProblem& p = doc_->problems()[static_cast<std::size_t>(k)];
-        RouteTableView* view = p.table == RouteTableKind::Profile     ? profileTable_
-                               : p.table == RouteTableKind::Sections  ? sectionsTable_
-                               : p.table == RouteTableKind::Equations ? equationsTable_
-                                                                      : planTable_;
+        RouteTableView* view = p.table == RouteTableKind::Profile          ? profileTable_
+                               : p.table == RouteTableKind::Sections       ? sectionsTable_
+                               : p.table == RouteTableKind::Equations      ? equationsTable_
+                               : p.table == RouteTableKind::Formation      ? formationTable_
+                               : p.table == RouteTableKind::Superelevation ? superelevationTable_
+                                                                           : planTable_;
         tabs_->setCurrentWidget(view);
         if (p.row >= 0) {
             const QModelIndex at = view->model()->index(p.row, std::max(0, p.column));
@@ -464,6 +499,7 @@ void RouteWindow::showChecked() {
     const std::shared_ptr<const route::Route> shown = route ? route : doc_->lastBuilt();
     plan_->setRoute(shown, !route && shown);
     profile_->setRoute(shown, !route && shown);
+    crossSection_->setRoute(route);
     if (!route) plan_->markPoint(std::nullopt);
     structures_->setRoute(route);
     fillComputed();
@@ -496,10 +532,11 @@ void RouteWindow::fillComputed() {
         model->setTable(t.headers, t.rows, t.textColumns);
     };
     if (!route) {
-        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_})
+        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_, superelevationCheck_})
             m->setTable({}, {}, {});
         return;
     }
+    set(superelevationCheck_, superelevationCheckTable(*route));
     set(curves_, curveElementsTable(*route, dms_));
     set(keyPoints_, keyPointsTable(*route, dms_));
     set(verticalCurves_, verticalCurvesTable(*route));
@@ -715,6 +752,9 @@ bool RouteWindow::openSource(const RouteSource& source) {
             return QFileInfo(source.sections).fileName();
         case route::Table::Equations:
             return QFileInfo(source.equations).fileName();
+        case route::Table::Formation:
+        case route::Table::Superelevation:
+            return QFileInfo(source.plan).fileName();
         }
         return {};
     };

@@ -24,6 +24,7 @@ namespace cheheng {
 
 class BatchCheckDialog;
 class ComputedTableModel;
+class CrossSectionPanel;
 class PlanView;
 class StakeListDialog;
 class StructuresPanel;
@@ -148,6 +149,10 @@ class RouteWindow : public QMainWindow {
     RouteTableView* profileTable_ = nullptr;
     RouteTableView* sectionsTable_ = nullptr;
     RouteTableView* equationsTable_ = nullptr;
+    RouteTableView* formationTable_ = nullptr;
+    RouteTableView* superelevationTable_ = nullptr;
+    CrossSectionPanel* crossSection_ = nullptr;
+    ComputedTableModel* superelevationCheck_ = nullptr;
     ComputedTableModel* curves_ = nullptr;
     ComputedTableModel* keyPoints_ = nullptr;
     ComputedTableModel* verticalCurves_ = nullptr;

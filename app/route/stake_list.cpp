@@ -187,14 +187,15 @@ std::size_t writeStakeFile(const QString& file, const StakeFileSettings& setting
         exchange::requireStakeSheetFits(list);
         // Into the file as the rows come; a cancel, up to the last row, leaves the
         // old file.
-        exchange::writeStakeWorkbook(platform::toPath(file), list.options(), [&](route::StakeRow& into) {
-            if (!next()) {
-                if (control.cancel.load()) throw JobCancelled{};
-                return false;
-            }
-            into = row;
-            return true;
-        });
+        exchange::writeStakeWorkbook(platform::toPath(file), list.options(), list.edgeNames(),
+                                     [&](route::StakeRow& into) {
+                                         if (!next()) {
+                                             if (control.cancel.load()) throw JobCancelled{};
+                                             return false;
+                                         }
+                                         into = row;
+                                         return true;
+                                     });
     } else if (settings.format == StakeFileFormat::StakeTable) {
         exchange::writeFileReplacing(platform::toPath(file), [&](std::ostream& out) {
             out << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);

@@ -145,7 +145,7 @@ TEST(StakeWorkbook, TheOldFileStaysUntilTheNewOneIsWhole) {
     route::StakeList list(r, options);
     int rows = 0;
     struct Stopped {};
-    EXPECT_THROW(writeStakeWorkbook(file, options,
+    EXPECT_THROW(writeStakeWorkbook(file, options, {},
                                     [&](route::StakeRow& row) {
                                         if (++rows == 5) throw Stopped{};
                                         return list.next(row);
