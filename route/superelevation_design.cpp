@@ -149,9 +149,11 @@ Built<Superelevation> superelevationOnPlan(const Alignment& plan, const Formatio
             length(r.widening1, found->ls1 > 0 ? found->ls1 : c.entryLength, "加宽过渡段长度", widened);
         const double w2 =
             length(r.widening2, found->ls2 > 0 ? found->ls2 : c.exitLength, "加宽过渡段长度", widened);
-        c.wideningEntryStart = begin - before1;
+        // The full widening holds on the whole circular curve, wherever the run-off
+        // lies: its transition ends at HY (ZY) and starts again at YH (YZ).
+        c.wideningEntryStart = begin + found->ls1 - w1;
         c.wideningEntryLength = w1;
-        c.wideningExitStart = end + before2 - w2;
+        c.wideningExitStart = end - found->ls2;
         c.wideningExitLength = w2;
         curves.push_back(c);
     }

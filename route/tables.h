@@ -134,7 +134,9 @@ struct FormationTable {
 // the plan has no JDs, and as LandXML's Superelevation gives it). Lengths default to the curve's
 // transitions; a run-off starts `before` metres before ZH (ends that far after HZ
 // on the way out), by default 0 where there is a transition and the whole run-off
-// (on the straight) where there is none. Rates percent, widening metres.
+// (on the straight) where there is none. The widening's transition ends at HY (ZY)
+// and starts again at YH (YZ), wherever the run-off lies, so that the whole circular
+// curve is fully widened. Rates percent, widening metres.
 struct SuperelevationRow {
     std::string curve;                                      // 交点号
     double rate = 0;                                        // 超高横坡度 i_h
