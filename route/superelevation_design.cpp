@@ -63,10 +63,11 @@ std::optional<CurveSuper> byStations(const Alignment& plan, const Superelevation
     c.exitLength = d[3] - d[2];
     c.widening = r.widening;
     c.wideningKind = r.wideningKind;
-    c.wideningEntryStart = d[0];
+    // The widening is full where the superelevation is, its transitions before and after.
     c.wideningEntryLength = r.widening1.value_or(c.entryLength);
+    c.wideningEntryStart = d[1] - c.wideningEntryLength;
     c.wideningExitLength = r.widening2.value_or(c.exitLength);
-    c.wideningExitStart = d[3] - c.wideningExitLength;
+    c.wideningExitStart = d[2];
     return c;
 }
 

@@ -149,7 +149,8 @@ struct SuperelevationRow {
     WideningKind wideningKind = WideningKind::Proportional; // 加宽过渡方式
     // By stations: normal crown at runoffStart, full from fullStart to fullEnd,
     // normal again at runoffEnd (超高起点桩号, 全超高起点桩号, 全超高终点桩号,
-    // 超高终点桩号); all four or none. The curve's turn is the plan's there.
+    // 超高终点桩号); all four or none. The curve's turn is the plan's there; the widening is
+    // full from fullStart to fullEnd, its transitions before and after.
     std::optional<StationValue> runoffStart, fullStart, fullEnd, runoffEnd;
     int line = 0;
 };

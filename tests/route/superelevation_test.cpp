@@ -399,7 +399,8 @@ TEST(Superelevation, ReverseCurvesAboutTheInnerEdgeLevelAtTheAxis) {
 // + q. The run-off (6 %, 40 m) starts 20 m after ZH (超高起点提前 −20) and ends at HY;
 // the widening of 1.0 m proportional over the transition's 60 m runs from ZH to HY:
 // 0.5 m at ZH + 30 (k = ½), 1.0 m from HY on, none before ZH; on the way out the
-// same from YH to HZ. The crown is still normal at ZH + 10, before the run-off.
+// same from YH to HZ. The crown is still normal at ZH + 10, before the run-off. The
+// same when the row gives the run-off by its stations and the widening's 60 m.
 TEST(Superelevation, WideningIsFullOnTheCircularCurveWhereTheRunoffStartsLate) {
     const double pi = 3.14159265358979323846, R = 500, Ls = 60;
     const double p = Ls * Ls / (24 * R) - std::pow(Ls, 4) / (2688 * std::pow(R, 3));
@@ -413,23 +414,32 @@ TEST(Superelevation, WideningIsFullOnTheCircularCurveWhereTheRunoffStartsLate) {
     row.runoff1 = row.runoff2 = 40;
     row.before1 = row.before2 = -20;
     row.widening = 1.0;
-    tables.superelevation.rows = {row};
-    const Built<Route> r = Route::build(tables);
-    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front().text);
-    struct Case {
-        double distance, widening;
-    };
-    for (const Case& c : {Case{zh - 1, 0}, Case{zh + 30, 0.5}, Case{zh + Ls, 1}, Case{zh + Ls + 5, 1},
-                          Case{hz - Ls - 5, 1}, Case{hz - 30, 0.5}, Case{hz + 1, 0}}) {
-        SCOPED_TRACE(c.distance - zh);
-        const std::optional<FormationSection> s = r.value->formationAt(c.distance);
-        ASSERT_TRUE(s);
-        // Within 1e-7 m: the series leaves ZH some 4e-7 m off, 1/60 of it in widening.
-        EXPECT_NEAR(s->slopes.right.widening, c.widening, 1e-7);
-        EXPECT_EQ(s->slopes.left.widening, 0);
+    // The same row by its four stations, the widening's transition given as 60 m.
+    SuperelevationRow byStations = row;
+    byStations.runoffStart = StationValue{zh + 20, 0};
+    byStations.fullStart = StationValue{zh + Ls, 0};
+    byStations.fullEnd = StationValue{hz - Ls, 0};
+    byStations.runoffEnd = StationValue{hz - 20, 0};
+    byStations.widening1 = byStations.widening2 = Ls;
+    for (const SuperelevationRow& given : {row, byStations}) {
+        tables.superelevation.rows = {given};
+        const Built<Route> r = Route::build(tables);
+        ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front().text);
+        struct Case {
+            double distance, widening;
+        };
+        for (const Case& c : {Case{zh - 1, 0}, Case{zh + 30, 0.5}, Case{zh + Ls, 1}, Case{zh + Ls + 5, 1},
+                              Case{hz - Ls - 5, 1}, Case{hz - 30, 0.5}, Case{hz + 1, 0}}) {
+            SCOPED_TRACE(c.distance - zh);
+            const std::optional<FormationSection> s = r.value->formationAt(c.distance);
+            ASSERT_TRUE(s);
+            // Within 1e-7 m: the series leaves ZH some 4e-7 m off, 1/60 of it in widening.
+            EXPECT_NEAR(s->slopes.right.widening, c.widening, 1e-7);
+            EXPECT_EQ(s->slopes.left.widening, 0);
+        }
+        EXPECT_NEAR(*r.value->crossfall(zh + 10, -1), 2, 1e-12);
+        EXPECT_NEAR(*r.value->crossfall(zh + 10, 1), 2, 1e-12);
     }
-    EXPECT_NEAR(*r.value->crossfall(zh + 10, -1), 2, 1e-12);
-    EXPECT_NEAR(*r.value->crossfall(zh + 10, 1), 2, 1e-12);
 }
 
 } // namespace

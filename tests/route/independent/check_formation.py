@@ -13,6 +13,7 @@ curves' key points, from the JD table):
   shorter than its transition starting later, widening of both kinds, a reverse
   pair with a short straight between joined into one change;
 - route_e: the same plan and curves, the design elevation at the centre line;
+- route_s: route_t's curves given by their four stations instead of their JDs;
 - route_c: a two-lane road turning about its centre line, the design elevation at
   the centre line, the outer shoulder raised over 10 m before each run-off, a
   curve without transitions (its run-off on the straight), a joined reverse pair;
@@ -331,6 +332,23 @@ def route_t(level="inner", name="route_t"):
     return make_two_lane(name, "inner", level, 0.0, rows_super)
 
 
+def route_s():
+    """route_t's curves given by their four stations (to the millimetre, as a 超高加宽表
+    prints them): the run-offs where the stations say, the widening full from the
+    full superelevation's start to its end, its transition before and after."""
+    made = route_t("inner", "route_s")
+    route, spec, pts, rows_super = made
+    for c, row in zip(route.curves, rows_super):
+        c.entry, full_start, full_end, c.exit_end = (round(v, 3) for v in (c.entry, c.full_start, c.full_end,
+                                                                            c.exit_end))
+        c.entry_length, c.exit_length = full_start - c.entry, c.exit_end - full_end
+        wl = row.get("wl", c.entry_length)
+        c.w_entry, c.w_entry_length = full_start - wl, wl
+        c.w_exit_end, c.w_exit_length = full_end + wl, wl
+        row["stations"] = (c.entry, full_start, full_end, c.exit_end)
+    return made
+
+
 def route_c():
     # JD2 has no transitions: its run-off and widening, 50 m, lie on the straight before ZY.
     rows_super = [dict(rate=4, b=0.6, kind="高次抛物线"), dict(rate=6, lc=50, b=0.8, kind="比例"), dict(rate=6),
@@ -377,6 +395,16 @@ def write_route(folder, route, spec, pts, rows_super):
             settings = "%s,%g,%g,1/250,5" % (LEVEL_TEXT[route.level], route.lead, route.join) if k == 0 else ",,,,"
             f.write("%s,%g,%g,%g,%g,%g,%g,%g,1:1.5,1:1,%s\r\n" % (side, s.median, s.kerb, s.lanes, s.hard, s.earth,
                                                                s.crown * 100, s.shoulder * 100, settings))
+    if "stations" in rows_super[0]:
+        with open(os.path.join(folder, "超高加宽.csv"), "w", encoding="utf-8", newline="") as f:
+            f.write("交点号,超高横坡度,超高起点桩号,全超高起点桩号,全超高终点桩号,超高终点桩号,旋转轴,加宽值,"
+                    "加宽过渡段长度,加宽过渡方式\r\n")
+            for (jd, *_), c, row in zip(spec, route.curves, rows_super):
+                f.write("%s,%g,%s,%s,%s,%s,%s\r\n" % (
+                    jd, row["rate"], ",".join(k_station(v) for v in row["stations"]), AXIS_TEXT[c.axis],
+                    "%g" % c.widening if c.widening else "", "%g" % row["wl"] if "wl" in row else "",
+                    c.kind if c.widening else ""))
+        return
     with open(os.path.join(folder, "超高加宽.csv"), "w", encoding="utf-8", newline="") as f:
         f.write("交点号,超高横坡度,超高缓和段长度,超高起点提前,旋转轴,加宽值,加宽过渡段长度,加宽过渡方式\r\n")
         for (jd, *_), c, row in zip(spec, route.curves, rows_super):
@@ -387,6 +415,11 @@ def write_route(folder, route, spec, pts, rows_super):
 
 
 # ---- Comparison -----------------------------------------------------------------------------
+
+
+def k_station(d):
+    km = int(d // 1000)
+    return "K%d+%07.3f" % (km, d - 1000 * km)
 
 
 def half_unit(text):
@@ -634,7 +667,7 @@ def check(binary):
     faults = Faults()
     counts = []
     with tempfile.TemporaryDirectory() as tmp:
-        for made in (route_t(), route_t("centre", "route_e"), route_c(), route_d()):
+        for made in (route_t(), route_t("centre", "route_e"), route_s(), route_c(), route_d()):
             route = made[0]
             folder = os.path.join(tmp, route.name)
             write_route(folder, *made)
