@@ -169,6 +169,7 @@ class Route:
                 m = abs(left)
                 rises[high] = [m, m]
                 rises[low] = [-m, min(-jj, -m)]
+                inner = low if m > 1e-9 else "either"
                 if a.axis == "inner":
                     lift = sd.w * (m - g)
                 stage = "反向曲线过渡"
@@ -200,7 +201,10 @@ class Route:
         widen = {"left": 0.0, "right": 0.0}
         for c in self.curves:
             widen["right" if c.turn > 0 else "left"] += widening_at(c, d)
+            if inner is None and widening_at(c, d) > 0:
+                inner = "right" if c.turn > 0 else "left"
         base = centre_normal + lift
+        self.inner = inner
         return rises, widen, base, stage
 
     def points(self, d):
@@ -516,9 +520,12 @@ def compare_row(route, d, cell, faults):
     pts, base, rises, widen, stage = route.points(d)
     where = cell["桩号"]
     faults.near(where + " 设计高程", cell["设计高程"], route.profile(d), LENGTH_TOLERANCE, "elevation")
+    if route.inner != "either":
+        faults.same(where + " 内侧", cell["内侧"], {"left": "左", "right": "右", None: ""}[route.inner])
     for s, text in (("left", "左"), ("right", "右")):
-        faults.near(where + " %s横坡" % text, cell["%s横坡(%%)" % text], -rises[s][0] * 100, CROSSFALL_TOLERANCE,
-                    "crossfall")
+        # The header says the sign: positive falling away from the centre line.
+        faults.near(where + " %s横坡" % text, cell["%s横坡(%%，向外下降为正)" % text], -rises[s][0] * 100,
+                    CROSSFALL_TOLERANCE, "crossfall")
         for name, off, z in pts[s]:
             # The table's distances are widths from the centre line; the column names the side.
             faults.near(where + " " + text + name + "距离", cell[text + name + "距离"], off, LENGTH_TOLERANCE,
