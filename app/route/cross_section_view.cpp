@@ -28,6 +28,40 @@ std::vector<route::BreakPoint> surface(const route::FormationSection& s) {
     return out;
 }
 
+// Label columns for points at `want` (rising), at least `gap` apart: points that
+// crowd are spread as a group around their mean, the groups kept within [lo, hi].
+std::vector<double> spread(const std::vector<double>& want, double gap, double lo, double hi) {
+    struct Group {
+        std::size_t first, count;
+        double sum;
+    };
+    // A group's first column: its labels centred on the mean of their points.
+    auto start = [gap](const Group& g) {
+        return g.sum / static_cast<double>(g.count) - static_cast<double>(g.count - 1) * gap / 2;
+    };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        groups.push_back({i, 1, want[i]});
+        // Merge backwards while the last group runs into the one before it.
+        while (groups.size() > 1) {
+            Group& a = groups[groups.size() - 2];
+            const Group& b = groups.back();
+            if (start(a) + static_cast<double>(a.count) * gap <= start(b) + 1e-9) break;
+            a.count += b.count;
+            a.sum += b.sum;
+            groups.pop_back();
+        }
+    }
+    std::vector<double> out(want.size());
+    for (const Group& g : groups) {
+        const double width = static_cast<double>(g.count - 1) * gap;
+        const double first = std::clamp(start(g), lo, std::max(lo, hi - width));
+        for (std::size_t k = 0; k < g.count; ++k)
+            out[g.first + k] = first + static_cast<double>(k) * gap;
+    }
+    return out;
+}
+
 } // namespace
 
 CrossSectionView::CrossSectionView(QWidget* parent) : QWidget(parent) {
@@ -67,7 +101,7 @@ void CrossSectionView::setSection(std::optional<route::FormationSection> section
 
 QRectF CrossSectionView::plotArea() const {
     // Above: the title and the elevations standing over the points; below: the names.
-    return QRectF(20, 112, std::max(10, width() - 40), std::max(10, height() - 112 - 80));
+    return QRectF(20, 130, std::max(10, width() - 40), std::max(10, height() - 130 - 80));
 }
 
 QPointF CrossSectionView::toWidget(double offset, double elevation) const {
@@ -97,11 +131,23 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
     QString slopes = QStringLiteral("左横坡 ") + qs(formatFixed(sl.left.lanes, 3)) +
                      QStringLiteral("%    右横坡 ") + qs(formatFixed(sl.right.lanes, 3)) +
                      QStringLiteral("%（正为向外下降）");
+    // The earth shoulders' slopes, where the template has them: too narrow to be
+    // written on the drawing, and they differ from the lanes' on a run-off.
+    auto hasShoulder = [](const std::vector<route::BreakPoint>& side) {
+        return side.size() >= 2 && std::abs(side.back().offset - side[side.size() - 2].offset) > 1e-9;
+    };
+    // A third line, so that a narrow view does not cut them off.
+    QString more;
+    if (hasShoulder(s.left) && hasShoulder(s.right))
+        more = QStringLiteral("土路肩横坡 左 ") + qs(formatFixed(sl.left.shoulder, 3)) +
+               QStringLiteral("%  右 ") + qs(formatFixed(sl.right.shoulder, 3)) + QLatin1Char('%');
     const double widening = sl.left.widening + sl.right.widening;
     if (widening > 0)
-        slopes += QStringLiteral("    加宽 ") + qs(formatFixed(widening, 3)) +
-                  (sl.right.widening > 0 ? QStringLiteral(" m（右）") : QStringLiteral(" m（左）"));
+        more += (more.isEmpty() ? QString() : QStringLiteral("    ")) + QStringLiteral("加宽 ") +
+                qs(formatFixed(widening, 3)) +
+                (sl.right.widening > 0 ? QStringLiteral(" m（右）") : QStringLiteral(" m（左）"));
     g.drawText(QRectF(8, 22, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, slopes);
+    g.drawText(QRectF(8, 40, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, more);
 
     // The profile's design elevation.
     g.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
@@ -141,33 +187,56 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
         const QString f = qs(formatFixed(fall == 0 ? 0.0 : fall, 2)) + QLatin1Char('%');
         const double room = toWidget(b.offset, 0).x() - toWidget(a.offset, 0).x();
         if (room < fm.horizontalAdvance(w) + 2) continue;
-        g.drawText(QRectF(mid.x() - room / 2, mid.y() - 20, room, 16), Qt::AlignCenter, f);
-        g.drawText(QRectF(mid.x() - room / 2, mid.y() + 4, room, 16), Qt::AlignCenter, w);
+        // On white, so that the profile's line or the surface does not strike them through.
+        for (const auto& [text, top] : {std::pair{f, mid.y() - 20}, std::pair{w, mid.y() + 4}}) {
+            const QRectF box(mid.x() - room / 2, top, room, 16);
+            g.fillRect(box.center().x() - fm.horizontalAdvance(text) / 2.0 - 1, top + 1,
+                       fm.horizontalAdvance(text) + 2, 14, Qt::white);
+            g.drawText(box, Qt::AlignCenter, text);
+        }
     }
     // The break points: a dot, the elevation above and the name below, turned to
-    // stand upright so that narrow parts keep their labels apart.
+    // stand upright; where points crowd (a median between its kerb strips) their
+    // labels are spread apart and led back to their points.
+    const std::vector<double> columns = labelColumns();
+    const double bottom = plotArea().bottom();
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const route::BreakPoint& p = pts[i];
         const QPointF at = toWidget(p.offset, p.elevation);
+        const double x = columns[i];
         g.setPen(Qt::NoPen);
         g.setBrush(QColor(200, 30, 30));
         g.drawEllipse(at, 3, 3);
         g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(QColor(150, 150, 150), 1));
+        if (std::abs(x - at.x()) > 0.5) {
+            g.drawLine(QPointF(at.x(), at.y() - 5), QPointF(x, at.y() - 24));
+            g.drawLine(QPointF(at.x(), bottom + 2), QPointF(x, bottom + 10));
+        }
         g.setPen(QColor(20, 20, 20));
         g.save();
-        g.translate(at.x() + fm.height() / 3.0, at.y() - 26);
+        g.translate(x + fm.height() / 3.0, at.y() - 26);
         g.rotate(-90);
         g.drawText(QPointF(0, 0), qs(formatFixed(p.elevation, 3)));
         g.restore();
         g.save();
-        g.translate(at.x() + fm.height() / 3.0, plotArea().bottom() + 76);
+        g.translate(x + fm.height() / 3.0, bottom + 76);
         g.rotate(-90);
         g.setPen(QColor(90, 90, 90));
         g.drawText(QPointF(0, 0), qs(p.name));
         g.restore();
         g.setPen(QPen(QColor(210, 210, 210), 1, Qt::DotLine));
-        g.drawLine(QPointF(at.x(), at.y() + 6), QPointF(at.x(), plotArea().bottom() + 2));
+        g.drawLine(QPointF(at.x(), at.y() + 6), QPointF(at.x(), bottom + 2));
     }
+}
+
+std::vector<double> CrossSectionView::labelColumns() const {
+    if (!section_) return {};
+    std::vector<double> want;
+    for (const route::BreakPoint& p : surface(*section_))
+        want.push_back(toWidget(p.offset, p.elevation).x());
+    const QRectF a = plotArea();
+    return spread(want, QFontMetrics(font()).height() + 2, a.left(), a.right());
 }
 
 // ---- The panel --------------------------------------------------------------------------

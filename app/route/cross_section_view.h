@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "route/route.h"
 
@@ -33,6 +34,9 @@ class CrossSectionView : public QWidget {
 
     // Where a signed offset and an elevation are drawn (for the tests).
     QPointF toWidget(double offset, double elevation) const;
+    // The x of each break point's labels, left edge to right edge: at the point, or
+    // spread at least a line's height apart where points crowd.
+    std::vector<double> labelColumns() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
