@@ -3,8 +3,8 @@
 
 Three routes laid out as JD tables, each curve's run-off and widening as a design
 states them, are written as CSV tables; cheheng-route's 路基设计表 (`formation`),
-its per-curve check (`formation --curves`) and `at` at offsets inside every part
-of the section are compared with the textbook's computation written out below,
+its per-curve check (`formation --curves`), the edge stakes (`stakes --edges`) and
+`at` at offsets inside every part of the section are compared with the textbook's computation written out below,
 which shares no code with the program (geometry.py gives only the stations of the
 curves' key points, from the JD table):
 
@@ -576,6 +576,47 @@ def check_at(binary, folder, route, faults):
     return len(body)
 
 
+def check_stakes(binary, folder, route, faults):
+    """`stakes --edges`: a stake at every break point, named in its tag, with its
+    signed offset and design elevation, every 10 m."""
+    status, out, err = run(binary, ["stakes", folder, "--interval", "10", "--edges"])
+    if status != 0:
+        faults.items.append("%s stakes: status %d: %s" % (route.name, status, err[:300]))
+        return 0
+    table = list(csv.reader(io.StringIO(out)))
+    header, body = table[0], table[1:]
+    cuts = discontinuities(route)
+    seen = 0
+    for row in body:
+        cell = dict(zip(header, row))
+        d = float(cell["station"])
+        if any(abs(d - c) < 1e-3 for c in cuts):
+            continue
+        pts, base, *_ = route.points(d)
+        offset = float(cell["offset"])
+        where = "%s stakes %s" % (route.name, cell["name"])
+        if cell["tag"] == "":
+            faults.near(where + " z", cell["z"], base if route.side.median == 0 else pts["left"][0][2],
+                        LENGTH_TOLERANCE, "elevation")
+            continue
+        side = pts["left" if offset < 0 else "right"]
+        named = [(off, z) for name, off, z in side if name == cell["tag"]]
+        if len(named) != 1:
+            faults.items.append("%s: no break point %s on that side" % (where, cell["tag"]))
+            continue
+        seen += 1
+        faults.near(where + " offset", cell["offset"], math.copysign(named[0][0], offset), LENGTH_TOLERANCE,
+                    "offset")
+        faults.near(where + " z", cell["z"], named[0][1], LENGTH_TOLERANCE, "elevation")
+    # Every break point of both sides at every stake.
+    stations = len([r for r in body if dict(zip(header, r))["tag"] == ""])
+    per = len(route.points(0)[0]["left"]) + len(route.points(0)[0]["right"])
+    if len([r for r in body if dict(zip(header, r))["tag"] != ""]) != stations * per:
+        faults.items.append("%s stakes: %d edge stakes at %d stations, expected %d a station" % (
+            route.name, len(body) - stations, stations, per))
+    return seen
+
+
 def check_curves(binary, folder, route, faults):
     """The per-curve check: the run-off a gradient of 1/250 needs, the level outer
     side and the critical section."""
@@ -680,8 +721,9 @@ def check(binary):
             write_route(folder, *made)
             n = check_design_table(binary, folder, route, faults)
             m = check_at(binary, folder, route, faults)
+            k = check_stakes(binary, folder, route, faults)
             check_curves(binary, folder, route, faults)
-            counts.append("%s: %d stations, %d points" % (route.name, n, m))
+            counts.append("%s: %d stations, %d points, %d edge stakes" % (route.name, n, m, k))
         counts.append("sections: %d points" % check_sections(binary, os.path.join(tmp, "sections"), faults))
     for c in counts:
         print(c)
