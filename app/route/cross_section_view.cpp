@@ -74,18 +74,20 @@ CrossSectionView::CrossSectionView(QWidget* parent) : QWidget(parent) {
 }
 
 void CrossSectionView::setSection(std::optional<route::FormationSection> section, QString station,
-                                  double profileElevation, std::optional<double> fill,
-                                  std::optional<double> cut, QString why) {
+                                  double profileElevation, SlopeRatios left, SlopeRatios right, QString why) {
     section_ = std::move(section);
     station_ = std::move(station);
     profile_ = profileElevation;
-    fill_ = fill;
-    cut_ = cut;
+    left_ = left;
+    right_ = right;
     why_ = std::move(why);
     if (section_) {
         const std::vector<route::BreakPoint> pts = surface(*section_);
         // Room for the side slopes' run beyond the edges.
-        const double run = std::max({fill_.value_or(0) * kSlopeDrop, cut_.value_or(0) * 0.25, 0.5}) + 0.3;
+        const double run =
+            std::max({left_.fill.value_or(0) * kSlopeDrop, right_.fill.value_or(0) * kSlopeDrop,
+                      left_.cut.value_or(0) * 0.25, right_.cut.value_or(0) * 0.25, 0.5}) +
+            0.3;
         x0_ = pts.front().offset - run;
         x1_ = pts.back().offset + run;
         z0_ = profile_, z1_ = profile_;
@@ -158,12 +160,13 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
     g.setPen(QPen(QColor(140, 90, 40), 1.2, Qt::DashDotLine));
     for (const route::BreakPoint* edge : {&pts.front(), &pts.back()}) {
         const double out = edge->offset < 0 ? -1 : 1;
-        if (fill_)
+        const SlopeRatios& m = edge->offset < 0 ? left_ : right_;
+        if (m.fill)
             g.drawLine(toWidget(edge->offset, edge->elevation),
-                       toWidget(edge->offset + out * *fill_ * kSlopeDrop, edge->elevation - kSlopeDrop));
-        if (cut_)
+                       toWidget(edge->offset + out * *m.fill * kSlopeDrop, edge->elevation - kSlopeDrop));
+        if (m.cut)
             g.drawLine(toWidget(edge->offset, edge->elevation),
-                       toWidget(edge->offset + out * *cut_ * 0.25, edge->elevation + 0.25));
+                       toWidget(edge->offset + out * *m.cut * 0.25, edge->elevation + 0.25));
     }
     // The surface.
     QPainterPath path(toWidget(pts.front().offset, pts.front().elevation));
@@ -275,7 +278,7 @@ void CrossSectionPanel::setRoute(std::shared_ptr<const route::Route> route) {
     route_ = std::move(route);
     if (!route_ || !route_->superelevation()) {
         distance_.reset();
-        view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt,
+        view_->setSection(std::nullopt, {}, 0, {}, {},
                           route_
                               ? QStringLiteral("线路没有标准横断面：在“标准横断面”表中给出各部分宽度和横坡，"
                                                "在“超高加宽”表中给出各曲线的超高和加宽")
@@ -297,7 +300,7 @@ void CrossSectionPanel::showStation() {
             throw route::OutOfRoute("桩号 " + route_->format(d) + " 在线路范围之外");
         show(std::clamp(d, a.startDistance(), a.endDistance()));
     } catch (const route::OutOfRoute& e) {
-        view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt, qs(e.what()));
+        view_->setSection(std::nullopt, {}, 0, {}, {}, qs(e.what()));
     }
 }
 
@@ -320,13 +323,13 @@ void CrossSectionPanel::show(double distance) {
     const std::optional<route::FormationSection> f = route_->formationAt(distance);
     const route::Formation& t = route_->superelevation()->formation();
     if (!f) {
-        view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt,
+        view_->setSection(std::nullopt, {}, 0, {}, {},
                           QStringLiteral("桩号 ") + qs(route_->format(distance)) +
                               QStringLiteral(" 在纵断面范围之外，没有设计高程"));
         return;
     }
     view_->setSection(f, qs(route_->format(distance)), route_->profile()->at(distance).elevation,
-                      t.right.fill, t.right.cut);
+                      {t.left.fill, t.left.cut}, {t.right.fill, t.right.cut});
 }
 
 } // namespace cheheng
