@@ -17,6 +17,7 @@ curves' key points, from the JD table):
 - route_c: a two-lane road turning about its centre line, the design elevation at
   the centre line, the outer shoulder raised over 10 m before each run-off, a
   curve without transitions (its run-off on the straight), a joined reverse pair;
+- route_f: route_c with the design elevation at the inner subgrade edge;
 - route_d: a divided road (median, kerb strips, lanes, hard shoulders) turning each
   carriageway about its own median edge, the design elevation at the median edges.
 
@@ -353,11 +354,11 @@ def route_s():
     return made
 
 
-def route_c():
+def route_c(level="centre", name="route_c"):
     # JD2 has no transitions: its run-off and widening, 50 m, lie on the straight before ZY.
     rows_super = [dict(rate=4, b=0.6, kind="高次抛物线"), dict(rate=6, lc=50, b=0.8, kind="比例"), dict(rate=6),
                   dict(rate=5)]
-    return make_two_lane("route_c", "centre", "centre", 10.0, rows_super)
+    return make_two_lane(name, "centre", level, 10.0, rows_super)
 
 
 def route_d():
@@ -715,7 +716,8 @@ def check(binary):
     faults = Faults()
     counts = []
     with tempfile.TemporaryDirectory() as tmp:
-        for made in (route_t(), route_t("centre", "route_e"), route_s(), route_c(), route_d()):
+        for made in (route_t(), route_t("centre", "route_e"), route_s(), route_c(), route_c("inner", "route_f"),
+                     route_d()):
             route = made[0]
             folder = os.path.join(tmp, route.name)
             write_route(folder, *made)
