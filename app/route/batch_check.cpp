@@ -27,6 +27,7 @@
 #include "route_document.h"
 #include "route_queries.h"
 #include "shown_text.h"
+#include "table_copy.h"
 
 namespace cheheng {
 namespace {
@@ -344,7 +345,7 @@ BatchCheckDialog::BatchCheckDialog(Environment env, RouteDocument* document, QWi
     layout->addLayout(head);
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    table_ = new QTableView(split);
+    table_ = new CopyableTableView(split);
     table_->setObjectName(QStringLiteral("batchTable"));
     table_->setModel(model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

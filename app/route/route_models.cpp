@@ -4,7 +4,6 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "core/angle_text.h"
 #include "core/number_text.h"
@@ -203,15 +202,6 @@ std::vector<QStringList> clipboardCells(const QString& text) {
     return rows;
 }
 
-QString clipboardCell(const QString& cell) {
-    if (!cell.contains(QLatin1Char('\t')) && !cell.contains(QLatin1Char('\n')) &&
-        !cell.contains(QLatin1Char('\r')) && !cell.contains(QLatin1Char('"')))
-        return cell;
-    QString quoted = cell;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 QString routeTableName(RouteTableKind kind) {
@@ -331,12 +321,16 @@ QString RouteTableModel::paste(const QModelIndex& at, const QString& text, const
     if (block.empty()) return {};
     const int top = at.isValid() ? at.row() : rowCount();
     const int left = at.isValid() ? at.column() : 0;
-    // A block copied together with its headers: the headers are no row.
+    // A block copied together with its headers (those of any run of this table's
+    // columns, wherever it is pasted): the headers are no row.
     if (!block.empty()) {
         const QStringList& first = block.front();
-        bool headers = !first.isEmpty();
-        for (int k = 0; k < first.size() && headers; ++k)
-            headers = left + k < headers_.size() && first[k].trimmed() == headers_[left + k];
+        bool headers = false;
+        for (int from = 0; from + first.size() <= headers_.size() && !headers && !first.isEmpty(); ++from) {
+            headers = true;
+            for (int k = 0; k < first.size() && headers; ++k)
+                headers = first[k].trimmed() == headers_[from + k];
+        }
         if (headers) block.erase(block.begin());
         if (block.empty()) return {};
     }
@@ -372,29 +366,6 @@ QString RouteTableModel::paste(const QModelIndex& at, const QString& text, const
         undo_->push(new CellsCommand(this, std::move(changes), append, QStringLiteral("粘贴")));
     if (dropped > 0) return QStringLiteral("粘贴的内容超出表格右边 %1 列，这些列没有粘贴。").arg(dropped);
     return {};
-}
-
-QString RouteTableModel::copy(const QModelIndexList& cells) const {
-    if (cells.isEmpty()) return {};
-    int top = rowCount(), bottom = -1, left = columnCount(), right = -1;
-    std::set<std::pair<int, int>> chosen;
-    for (const QModelIndex& i : cells) {
-        if (!i.isValid()) continue;
-        top = std::min(top, i.row());
-        bottom = std::max(bottom, i.row());
-        left = std::min(left, i.column());
-        right = std::max(right, i.column());
-        chosen.insert({i.row(), i.column()});
-    }
-    QString out;
-    for (int r = top; r <= bottom; ++r) {
-        QStringList line;
-        for (int c = left; c <= right; ++c)
-            line << (chosen.count({r, c}) ? clipboardCell(rows_[static_cast<std::size_t>(r)].value(c))
-                                          : QString());
-        out += line.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    }
-    return out;
 }
 
 void RouteTableModel::changed() {

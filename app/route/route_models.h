@@ -65,11 +65,10 @@ class RouteTableModel : public QAbstractTableModel {
     // line break between rows, quotes around a cell that holds either), pasted with
     // its first cell at `at`; rows are added where it reaches past the last. A
     // single cell fills every cell of `selection`. A first line that repeats the
-    // table's headers is left out. Returns what the user should be told (columns
-    // beyond the table left out), empty when all went in.
+    // table's headers (a run of them, as a copy writes them) is left out. Returns
+    // what the user should be told (columns beyond the table left out), empty when
+    // all went in.
     QString paste(const QModelIndex& at, const QString& text, const QModelIndexList& selection = {});
-    // The cells as a block that spreadsheets paste: the rectangle that holds them.
-    QString copy(const QModelIndexList& cells) const;
 
     // Not undoable: the table as loaded.
     void setRows(std::vector<QStringList> rows);

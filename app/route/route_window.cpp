@@ -41,21 +41,18 @@
 #include "route_queries.h"
 #include "shown_text.h"
 #include "stake_list_dialog.h"
+#include "table_copy.h"
 
 namespace cheheng {
 
-// A table of the route that the user edits: spreadsheet keys for copy, paste and
-// clearing, all through the model's undo stack.
-class RouteTableView : public QTableView {
+// A table of the route that the user edits: spreadsheet keys for paste and
+// clearing, all through the model's undo stack, besides the copy of every table.
+class RouteTableView : public CopyableTableView {
   public:
-    using QTableView::QTableView;
+    using CopyableTableView::CopyableTableView;
 
     RouteTableModel* routeModel() const { return static_cast<RouteTableModel*>(model()); }
 
-    void copySelection() const {
-        if (!model()) return;
-        QApplication::clipboard()->setText(routeModel()->copy(selectionModel()->selectedIndexes()));
-    }
     QString pasteClipboard() {
         if (!model()) return {};
         const QModelIndexList chosen = selectionModel()->selectedIndexes();
@@ -95,7 +92,6 @@ class RouteTableView : public QTableView {
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (state() != QAbstractItemView::EditingState) {
-            if (event->matches(QKeySequence::Copy)) return copySelection();
             if (event->matches(QKeySequence::Paste)) {
                 pasteClipboard();
                 return;
@@ -103,7 +99,7 @@ class RouteTableView : public QTableView {
             if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier)
                 return clearSelection();
         }
-        QTableView::keyPressEvent(event);
+        CopyableTableView::keyPressEvent(event);
     }
 };
 
@@ -120,7 +116,7 @@ QString messageList(const QStringList& messages) {
 }
 
 QTableView* computedView(QAbstractItemModel* model, QWidget* parent, const QString& name) {
-    auto* view = new QTableView(parent);
+    auto* view = new CopyableTableView(parent);
     view->setObjectName(name);
     view->setModel(model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -181,6 +177,7 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
     statusBar()->addPermanentWidget(state_);
 
     buildMenus(routeActions);
+    showEditable();
 
     connect(doc_, &RouteDocument::checked, this, &RouteWindow::showChecked);
     connect(doc_, &RouteDocument::planKindChanged, this, &RouteWindow::showPlanKind);
@@ -247,13 +244,21 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         tabs_->addAction(a);
+        editActions_ << a;
         connect(a, &QAction::triggered, this, [this, slot] {
             if (RouteTableView* v = currentTableView()) slot(v);
         });
         return a;
     };
-    tableAction("routeCopy", QStringLiteral("复制(&C)"), QKeySequence::Copy,
-                [](RouteTableView* v) { v->copySelection(); });
+    // Copy works in every table, the computed ones too.
+    copyAction_ = edit->addAction(QStringLiteral("复制(&C)"));
+    copyAction_->setObjectName(QStringLiteral("routeCopy"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tabs_->addAction(copyAction_);
+    connect(copyAction_, &QAction::triggered, this, [this] {
+        if (CopyableTableView* v = currentCopyView()) v->copySelection();
+    });
     tableAction("routePaste", QStringLiteral("粘贴(&P)"), QKeySequence::Paste, [this](RouteTableView* v) {
         const QString note = v->pasteClipboard();
         if (!note.isEmpty()) statusBar()->showMessage(note, 8000);
@@ -346,17 +351,18 @@ QWidget* RouteWindow::buildTables() {
     profileTable_ = tableView("profileTable", doc_->table(RouteTableKind::Profile));
     sectionsTable_ = tableView("sectionsTable", doc_->table(RouteTableKind::Sections));
     equationsTable_ = tableView("equationsTable", doc_->table(RouteTableKind::Equations));
-    tabs_->addTab(planTable_, QStringLiteral("交点"));
-    tabs_->addTab(profileTable_, QStringLiteral("竖曲线"));
-    tabs_->addTab(sectionsTable_, QStringLiteral("横断面"));
-    tabs_->addTab(equationsTable_, QStringLiteral("断链"));
+    addTableTab(planTable_, QStringLiteral("交点"));
+    addTableTab(profileTable_, QStringLiteral("竖曲线"));
+    addTableTab(sectionsTable_, QStringLiteral("横断面"));
+    addTableTab(equationsTable_, QStringLiteral("断链"));
     curves_ = new ComputedTableModel(this);
     keyPoints_ = new ComputedTableModel(this);
     verticalCurves_ = new ComputedTableModel(this);
-    tabs_->addTab(computedView(curves_, tabs_, QStringLiteral("curvesTable")), QStringLiteral("曲线要素"));
-    tabs_->addTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
-    tabs_->addTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
-                  QStringLiteral("竖曲线要素"));
+    addTableTab(computedView(curves_, tabs_, QStringLiteral("curvesTable")), QStringLiteral("曲线要素"));
+    addTableTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
+    addTableTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
+                QStringLiteral("竖曲线要素"));
+    connect(tabs_, &QTabWidget::currentChanged, this, &RouteWindow::showEditable);
     layout->addWidget(tabs_, 1);
 
     auto* problemsTitle = new QLabel(QStringLiteral("检查结果（双击转到单元格）"), box);
@@ -511,6 +517,27 @@ void RouteWindow::setAnglesDms(bool dms) {
 
 RouteTableView* RouteWindow::currentTableView() const {
     return dynamic_cast<RouteTableView*>(tabs_->currentWidget());
+}
+
+CopyableTableView* RouteWindow::currentCopyView() const {
+    QWidget* tab = tabs_->currentWidget();
+    if (auto* v = qobject_cast<CopyableTableView*>(tab)) return v;
+    return tab ? tab->findChild<CopyableTableView*>() : nullptr;
+}
+
+void RouteWindow::addTableTab(QTableView* view, const QString& title) {
+    tabs_->addTab(view, title);
+    if (auto* v = qobject_cast<CopyableTableView*>(view))
+        connect(v, &CopyableTableView::copyableChanged, this, &RouteWindow::showEditable);
+}
+
+void RouteWindow::showEditable() {
+    if (!copyAction_) return;
+    const CopyableTableView* copyable = currentCopyView();
+    copyAction_->setEnabled(copyable && copyable->canCopy());
+    const bool editable = currentTableView() != nullptr;
+    for (QAction* a : editActions_)
+        a->setEnabled(editable);
 }
 
 void RouteWindow::showCursorAt(route::Point p) {

@@ -24,6 +24,7 @@ namespace cheheng {
 
 class BatchCheckDialog;
 class ComputedTableModel;
+class CopyableTableView;
 class PlanView;
 class StakeListDialog;
 class ProfileView;
@@ -118,7 +119,14 @@ class RouteWindow : public QMainWindow {
     void fillComputed();
     void rememberRecent(const RouteSource& source);
     void storePlace();
+    // The editable table of the tab shown, or nullptr; the table of the tab shown
+    // that copies, or nullptr.
     RouteTableView* currentTableView() const;
+    CopyableTableView* currentCopyView() const;
+    // A tab of a table; a table that copies enables 复制 while it has a selection.
+    void addTableTab(QTableView* view, const QString& title);
+    // 复制 where the tab shown has cells selected; the edits where it is editable.
+    void showEditable();
     void appendLog(const QStringList& lines);
     bool queryRoute(QLabel* answer);
     void showCursorAt(route::Point p);
@@ -155,6 +163,8 @@ class RouteWindow : public QMainWindow {
     QLabel* cursor_ = nullptr;
     QLabel* state_ = nullptr;
     QAction* dmsAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QList<QAction*> editActions_; // paste, clear and the rows: for the editable tables
 
     QLineEdit *station_ = nullptr, *offset_ = nullptr, *skew_ = nullptr;
     QLineEdit *x_ = nullptr, *y_ = nullptr, *h_ = nullptr;

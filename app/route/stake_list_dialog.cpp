@@ -28,6 +28,7 @@
 #include "plan_view.h"
 #include "route_document.h"
 #include "shown_text.h"
+#include "table_copy.h"
 
 namespace cheheng {
 namespace {
@@ -56,7 +57,7 @@ StakeListDialog::StakeListDialog(Environment env, RouteDocument* document, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildOptions());
 
-    preview_ = new QTableView(this);
+    preview_ = new CopyableTableView(this);
     preview_->setObjectName(QStringLiteral("stakePreview"));
     preview_->setModel(model_);
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);

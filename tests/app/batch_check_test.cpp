@@ -93,8 +93,9 @@ class BatchCheckTest : public QObject {
              QStringLiteral("右") + f3(12 + 1.5 * 2.5), f3(12 + 1.5 * 2.5 - 20),
              QStringLiteral("已过坡脚：向内移 4.250 m 再测")},
             // 14 m right, 2 m above the hinge: a cut whose top is at 12 + 1 · 2 = 14, the rod.
-            {"右挖", 600, 14, hinge600 + 2, f3(hinge600 + 2), f3(0), "挖 2.000", QStringLiteral("右") + f3(14),
-             f3(0), QStringLiteral("已到坡口：离坡口 0.000 m，在限差 0.050 m 之内")},
+            {"右挖", 600, 14, hinge600 + 2, f3(hinge600 + 2), f3(0), "挖 2.000",
+             QStringLiteral("右") + f3(14), f3(0),
+             QStringLiteral("已到坡口：离坡口 0.000 m，在限差 0.050 m 之内")},
             // Beyond the right edge without an elevation: no slope order can be had.
             {"右无高", 400, 20, std::nullopt, "", "", "", "", "",
              QStringLiteral("在路基右边缘之外，没有实测高程，不能放坡")},
@@ -102,7 +103,8 @@ class BatchCheckTest : public QObject {
             {"左外", 500, -15, 103, "", "", "", "", "",
              QStringLiteral("在路基左边缘（宽 10.000 m）之外，横断面未给左侧边坡，无设计高程")},
             // Before the profile's first PVI.
-            {"纵外", 50, 0, 99, "", "", "", "", "", QStringLiteral("桩号 K0+050.000 在纵断面范围之外，无设计高程")},
+            {"纵外", 50, 0, 99, "", "", "", "", "",
+             QStringLiteral("桩号 K0+050.000 在纵断面范围之外，无设计高程")},
             // On the centre line before the first section row: the profile alone.
             {"横外中", 150, 0, centreAt(150), f3(centreAt(150)), f3(0), "", "", "", ""},
             // Off the centre line there.
@@ -134,12 +136,15 @@ class BatchCheckTest : public QObject {
             QVERIFY2(m.text(k, col("说明")) == c.note, what.constData());
         }
         const int near = static_cast<int>(std::size(cases)), far = near + 1;
-        QVERIFY(m.text(near, col("说明")).startsWith(QStringLiteral("不在线路上：起点K0+000.000之前30.000 米")));
-        QVERIFY2(m.text(far, col("说明")).startsWith(QStringLiteral("离线路 150.0 m，超出检核范围；不在线路上")),
-                 qPrintable(m.text(far, col("说明"))));
+        QVERIFY(
+            m.text(near, col("说明")).startsWith(QStringLiteral("不在线路上：起点K0+000.000之前30.000 米")));
+        QVERIFY2(
+            m.text(far, col("说明")).startsWith(QStringLiteral("离线路 150.0 m，超出检核范围；不在线路上")),
+            qPrintable(m.text(far, col("说明"))));
         QCOMPARE(m.beyondReach(), 2);
         // The far point's station is marked as the points off the route are.
-        QCOMPARE(m.data(m.index(10, col("桩号")), Qt::BackgroundRole).value<QColor>(), cheheng::kBeyondTolerance);
+        QCOMPARE(m.data(m.index(10, col("桩号")), Qt::BackgroundRole).value<QColor>(),
+                 cheheng::kBeyondTolerance);
 
         // Beyond a tolerance of 11 mm: the centre point's 12 mm alone; the fill still to
         // come at 右填 is the slope order's, not a fault of the formation.

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QUndoStack>
@@ -28,6 +30,8 @@
 #include "route_menu.h"
 #include "route_test_data.h"
 #include "route_window.h"
+#include "stake_list_dialog.h"
+#include "table_copy.h"
 #include "test_environment.h"
 
 using cheheng::MainWindow;
@@ -284,8 +288,11 @@ class RouteWindowTest : public QObject {
         QVERIFY(routes->document()->route());
 
         // Rows pasted below the last are added, and taken back with the paste.
-        const QString copied = el->copy({el->index(3, 0), el->index(3, 7)});
-        QCOMPARE(copied, QStringLiteral("K9+900.413\t\t\t\t\t\t\t右\r\n"));
+        // A copy of a row's first and last cells: the rectangle with its headers, the
+        // cells between left empty; pasted back, the headers are no row.
+        const QString copied = cheheng::selectionText(*el, {el->index(3, 0), el->index(3, 7)});
+        QCOMPARE(copied, QStringLiteral("起点桩号\tX\tY\t方位角\t长度\t起点半径\t终点半径\t转向\r\n"
+                                        "K9+900.413\t\t\t\t\t\t\t右\r\n"));
         QCOMPARE(el->rowCount(), 8);
         el->paste(el->index(7, 4), QStringLiteral("10\r\n20\r\n"));
         QCOMPARE(el->rowCount(), 9);
@@ -304,6 +311,118 @@ class RouteWindowTest : public QObject {
         QCOMPARE(cell(RouteTableKind::Elements, 3, 6), QStringLiteral("1800"));
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(RouteTableKind::Elements, 3, 5), QStringLiteral("1800"));
+    }
+
+    void everyTableCopiesItsSelection() {
+        typeElementRoute();
+        auto* tabs = child<QTabWidget>("routeTabs");
+        auto* copy = child<QAction>("routeCopy");
+        auto* paste = child<QAction>("routePaste");
+        auto select = [](QTableView* view, std::initializer_list<std::pair<int, int>> cells) {
+            view->selectionModel()->clearSelection();
+            for (auto [r, c] : cells)
+                view->selectionModel()->select(view->model()->index(r, c), QItemSelectionModel::Select);
+        };
+        auto shown = [](QTableView* view, int r, int c) {
+            return view->model()->data(view->model()->index(r, c)).toString();
+        };
+
+        // The element table through 编辑 > 复制: the block of rows 1 and 2, columns 0 to 4,
+        // as the published table gives them.
+        auto* plan = child<QTableView>("planTable");
+        tabs->setCurrentWidget(plan);
+        select(plan, {{1, 0}, {1, 1}, {2, 4}});
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral(
+                     "起点桩号\tX\tY\t方位角\t长度\r\nK8+552.052\t39025.584\t\t\t\r\n\t\t\t\t1148.361\r\n"));
+
+        // 主点: nothing selected, nothing to copy; then its own cells, not the plan's.
+        auto* keys = child<QTableView>("keyPointsTable");
+        tabs->setCurrentWidget(keys);
+        keys->selectionModel()->clearSelection();
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(!paste->isEnabled()); // a computed table takes no paste
+        const int zh = computedRow("keyPointsTable", QStringLiteral("ZH"));
+        QVERIFY(zh >= 0);
+        select(keys, {{zh, 0}, {zh, 2}});
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("主点\t所属\t桩号\r\nZH\t\tK8+552.052\r\n"));
+
+        // 竖曲线要素 by the key Ctrl+C: the header and the cells as shown.
+        {
+            auto* view = child<QTableView>("verticalCurvesTable");
+            tabs->setCurrentWidget(view);
+            select(view, {{0, 0}, {0, 1}});
+            view->setFocus();
+            QApplication::clipboard()->clear();
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            const QString header = view->model()->headerData(0, Qt::Horizontal).toString() + '\t' +
+                                   view->model()->headerData(1, Qt::Horizontal).toString();
+            QCOMPARE(QApplication::clipboard()->text(),
+                     header + "\r\n" + shown(view, 0, 0) + '\t' + shown(view, 0, 1) + "\r\n");
+        }
+        // The crest (115 m at K8+500), its station read back from a copy of its cell.
+        auto* vertical = child<QTableView>("verticalCurvesTable");
+        int crest = -1;
+        for (int r = 0; r < vertical->model()->rowCount(); ++r)
+            if (std::abs(number(shown(vertical, r, 2)) - 115) < 1e-9) crest = r;
+        QVERIFY(crest >= 0);
+        select(vertical, {{crest, 1}});
+        const QStringList crestLines =
+            cheheng::selectionText(*vertical->model(), vertical->selectionModel()->selectedIndexes())
+                .split(QStringLiteral("\r\n"));
+        QCOMPARE(crestLines.value(0), QStringLiteral("桩号"));
+        QCOMPARE(stationValue(crestLines.value(1)), 8500.0);
+
+        // The stake list's preview.
+        cheheng::StakeListDialog* stakes = routes->showStakeList();
+        QApplication::setActiveWindow(stakes); // the offscreen platform leaves the route window active
+        QVERIFY(QTest::qWaitForWindowActive(stakes));
+        QTableView* preview = stakes->preview();
+        QVERIFY(preview->model()->rowCount() > 2);
+        select(preview, {{2, 0}, {2, 1}});
+        preview->setFocus();
+        QTest::keyClick(preview, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 preview->model()->headerData(0, Qt::Horizontal).toString() + '\t' +
+                     preview->model()->headerData(1, Qt::Horizontal).toString() + "\r\n" +
+                     shown(preview, 2, 0) + '\t' + shown(preview, 2, 1) + "\r\n");
+        stakes->reject();
+
+        // 曲线要素 of a JD route: JD1 at K5+119.99 with its header.
+        routes->document()->setPlanKind(RouteTableKind::Jd);
+        typeCircleRoute();
+        QVERIFY(routes->document()->route());
+        auto* curves = child<QTableView>("curvesTable");
+        tabs->setCurrentWidget(curves);
+        const int jd1 = computedRow("curvesTable", QStringLiteral("JD1"));
+        QVERIFY(jd1 >= 0);
+        select(curves, {{jd1, 0}, {jd1, 1}});
+        copy->trigger();
+        const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0), QStringLiteral("交点号\t交点桩号"));
+        QCOMPARE(lines.value(1).section('\t', 0, 0), QStringLiteral("JD1"));
+        QVERIFY(std::abs(stationValue(lines.value(1).section('\t', 1, 1)) - 5119.99) < 0.001);
+    }
+
+    void copiedCellsAreQuotedAsASpreadsheetDoes() {
+        // A cell with a tab, one with a quote, one with a line break, and a hole.
+        QStandardItemModel m(2, 3);
+        m.setHorizontalHeaderLabels({QStringLiteral("点名"), QStringLiteral("说\"明"), QStringLiteral("X")});
+        m.setItem(0, 0, new QStandardItem(QStringLiteral("a\tb")));
+        m.setItem(0, 1, new QStandardItem(QStringLiteral("6\"")));
+        m.setItem(1, 0, new QStandardItem(QStringLiteral("两\n行")));
+        m.setItem(1, 2, new QStandardItem(QStringLiteral("1.000")));
+        const QString text =
+            cheheng::selectionText(m, {m.index(0, 0), m.index(0, 1), m.index(1, 0), m.index(1, 2)});
+        QCOMPARE(text,
+                 QStringLiteral("点名\t\"说\"\"明\"\tX\r\n\"a\tb\"\t\"6\"\"\"\t\r\n\"两\n行\"\t\t1.000\r\n"));
+        // Nothing selected: nothing.
+        QCOMPARE(cheheng::selectionText(m, {}), QString());
     }
 
     void faultsAreMarkedWithTheLibrarysText() {
