@@ -279,6 +279,10 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     fit->setObjectName(QStringLiteral("routeFit"));
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(fit, &QAction::triggered, plan_, &PlanView::fit);
+    QAction* fitProfile = view->addAction(QStringLiteral("纵断面适合窗口(&P)"));
+    fitProfile->setObjectName(QStringLiteral("routeFitProfile"));
+    fitProfile->setToolTip(QStringLiteral("纵断面图可用滚轮缩放、拖动平移，双击也显示全线"));
+    connect(fitProfile, &QAction::triggered, profile_, &ProfileView::fit);
     dmsAction_ = view->addAction(QStringLiteral("角度以度分秒显示(&D)"));
     dmsAction_->setObjectName(QStringLiteral("routeAnglesDms"));
     dmsAction_->setCheckable(true);
