@@ -35,8 +35,8 @@ std::vector<PlacedLabel> placeLabels(const std::vector<LabelWish>& wishes, const
                 const QRectF grown = rect.adjusted(-gap, 0, gap, 0);
                 if (!free(grown)) continue;
                 // The leader from the label's foot down to the band's bottom.
-                const QRectF leader(std::clamp(wish.x, rect.left(), rect.right()) - gap / 2, rect.bottom(), gap,
-                                    band.bottom() - rect.bottom());
+                const QRectF leader(std::clamp(wish.x, rect.left(), rect.right()) - gap / 2, rect.bottom(),
+                                    gap, band.bottom() - rect.bottom());
                 if (leaders && leader.height() > 0 && !free(leader)) continue;
                 // Nor may it cover a leader of a label above it, which `free` saw.
                 taken.push_back(grown);

@@ -13,7 +13,7 @@
 namespace cheheng {
 
 struct LabelWish {
-    double x = 0;                  // where the label's centre wants to be
+    double x = 0;                   // where the label's centre wants to be
     std::vector<QStringList> forms; // each a label of one or more lines, fullest first
     // The label may not reach beyond these (a grade's label stays between its PVIs).
     std::optional<double> left, right;
@@ -32,6 +32,7 @@ struct PlacedLabel {
 // rows below it clear along its x, where its leader line runs down. `gap`: the
 // room kept between labels, pixels.
 std::vector<PlacedLabel> placeLabels(const std::vector<LabelWish>& wishes, const QRectF& band, int rows,
-                                     int rowLines, const QFontMetricsF& metrics, bool leaders, double gap = 3);
+                                     int rowLines, const QFontMetricsF& metrics, bool leaders,
+                                     double gap = 3);
 
 } // namespace cheheng

@@ -57,9 +57,9 @@ class ProfileViewTest : public QObject {
             double zoom, at; // zoom factor about a share of the frame's width
         };
         const Case cases[] = {
-            {"whole road", {1000, 300}, 1, 0.5},     {"8x about the middle", {1000, 300}, 8, 0.5},
+            {"whole road", {1000, 300}, 1, 0.5},         {"8x about the middle", {1000, 300}, 8, 0.5},
             {"40x near the end", {1000, 300}, 40, 0.97}, {"deepest at the start", {1000, 300}, 1e6, 0},
-            {"small window", {420, 160}, 1, 0.5},    {"tall window", {700, 600}, 3, 0.3},
+            {"small window", {420, 160}, 1, 0.5},        {"tall window", {700, 600}, 3, 0.3},
         };
         for (const Case& c : cases) {
             ProfileView view;
@@ -113,7 +113,8 @@ class ProfileViewTest : public QObject {
         int roomy = 0;
         for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
             const double a = road->toDistance(rows[k].station), b = road->toDistance(rows[k + 1].station);
-            if (a >= view.shownFrom() && b <= view.shownTo() && view.toWidget(b, 0).x() - view.toWidget(a, 0).x() >= 130)
+            if (a >= view.shownFrom() && b <= view.shownTo() &&
+                view.toWidget(b, 0).x() - view.toWidget(a, 0).x() >= 130)
                 ++roomy;
         }
         const std::vector<PlacedLabel> grades = view.gradeLabels();
@@ -145,8 +146,9 @@ class ProfileViewTest : public QObject {
         const double before = view.shownFrom(), perPixel = (view.shownTo() - before) / view.frame().width();
         const QPoint press = at.toPoint();
         QTest::mousePress(&view, Qt::LeftButton, {}, press);
-        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(200, 0)), view.mapToGlobal(QPointF(press + QPoint(200, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(200, 0)),
+                         view.mapToGlobal(QPointF(press + QPoint(200, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
         QTest::mouseRelease(&view, Qt::LeftButton, {}, press + QPoint(200, 0));
         QVERIFY2(std::abs(view.shownFrom() - (before - 200 * perPixel)) < 1e-6 * whole,

@@ -715,13 +715,13 @@ class RouteWindowTest : public QObject {
                                    "EP,681.6,345.0,,,,\r\n");
         cheheng::RouteSource source;
         source.plan = good;
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QVERIFY(routes->document()->route());
         QVERIFY(!routes->document()->isModified());
         const auto rows = model(RouteTableKind::Jd)->rows();
         const auto* route = routes->document()->route().get();
         // Opened and remembered, newest first.
-        QCOMPARE(RouteWindow::recentRoutes(env->environment()).size(), 1);
+        QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).size(), 1);
 
         const QString damaged =
             write(QStringLiteral("坏交点.csv"), "交点号,X,Y,桩号,R,Ls1,Ls2\r\nBP,0,0,4800,,,\r\n"
@@ -734,7 +734,7 @@ class RouteWindowTest : public QObject {
         {
             DialogDriver driver(
                 {messageHolding(QStringLiteral("不能打开线路“坏交点.csv”，当前线路未改动。"), {why})});
-            QVERIFY(!routes->openSource(source));
+            QVERIFY(!routes->files()->openSource(source));
             QVERIFY(driver.done());
         }
         QCOMPARE(model(RouteTableKind::Jd)->rows(), rows);
@@ -753,17 +753,33 @@ class RouteWindowTest : public QObject {
             DialogDriver driver(
                 {messageHolding(QStringLiteral("不能打开线路“坏.xml”，当前线路未改动。"),
                                 {QString::fromStdString(cheheng::exchange::describe(r.errors.front()))})});
-            QVERIFY(!routes->openSource(x));
+            QVERIFY(!routes->files()->openSource(x));
             QVERIFY(driver.done());
             QCOMPARE(routes->document()->route().get(), route);
         }
-        QCOMPARE(RouteWindow::recentRoutes(env->environment()).size(), 1);
+        QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).size(), 1);
+
+        // A fault the road model finds is placed by the file's own header, as the
+        // command line places it: the profile's station column headed 里程 here, a
+        // station that goes back in the file's line 3.
+        cheheng::RouteSource withProfile;
+        withProfile.plan = good;
+        withProfile.profile = write(QStringLiteral("纵断面.csv"),
+                                    "里程,高程,R\r\nK4+800,100,\r\nK4+750,101,\r\nK5+400,102,\r\n");
+        {
+            DialogDriver driver({messageHolding(QStringLiteral("线路已读入，但有 1 处错误"),
+                                                {withProfile.profile + QStringLiteral(" 第3行 里程 列：")})});
+            QVERIFY(routes->files()->openSource(withProfile));
+            QVERIFY(driver.done());
+        }
+        QVERIFY(!routes->document()->route());
+        routes->document()->markSaved();
     }
 
     void landXmlGoesOutAndComesBack() {
         typeElementRoute();
         const QString file = env->root.filePath(QStringLiteral("导出.xml"));
-        QVERIFY(routes->exportLandXmlTo(file));
+        QVERIFY(routes->files()->exportLandXmlTo(file));
         std::vector<cheheng::route::KeyPoint> keys(routes->document()->route()->plan().keyPoints().begin(),
                                                    routes->document()->route()->plan().keyPoints().end());
         routes->document()->markSaved();
@@ -772,7 +788,7 @@ class RouteWindowTest : public QObject {
         source.file = file;
         // The file's warnings (if any) come in a box of their own.
         DialogDriver driver({});
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QVERIFY(driver.done());
         QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
         const auto back = routes->document()->route();
@@ -786,7 +802,8 @@ class RouteWindowTest : public QObject {
         }
         QVERIFY(back->profile());
         // The recent list offers it.
-        const QList<cheheng::RouteSource> recent = RouteWindow::recentRoutes(env->environment());
+        const QList<cheheng::RouteSource> recent =
+            cheheng::RouteFileController::recentRoutes(env->environment());
         QVERIFY(!recent.isEmpty() && recent.front() == source);
     }
 
@@ -794,9 +811,10 @@ class RouteWindowTest : public QObject {
         typeElementRoute();
         routes->document()->setName(QStringLiteral("示例"));
         const QString file = env->root.filePath(QStringLiteral("线路.xlsx"));
-        QVERIFY(routes->saveRouteTo(file));
+        QVERIFY(routes->files()->saveRouteTo(file));
         QVERIFY(!routes->document()->isModified());
-        QVERIFY(routes->source() && routes->source()->kind == cheheng::RouteSource::Kind::Workbook);
+        QVERIFY(routes->files()->source() &&
+                routes->files()->source()->kind == cheheng::RouteSource::Kind::Workbook);
         // Read back by the workbook's own reader: the tables as typed.
         const cheheng::exchange::RouteRead read =
             cheheng::exchange::readRouteWorkbook(cheheng::platform::toPath(file));
@@ -811,7 +829,7 @@ class RouteWindowTest : public QObject {
         RouteTableModel* el = model(RouteTableKind::Elements);
         QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("1148.5")));
         QVERIFY(routes->document()->isModified());
-        QVERIFY(routes->saveRoute());
+        QVERIFY(routes->files()->saveRoute());
         QVERIFY(!routes->document()->isModified());
         // Opened again, through the menu's way in: the edit is there, the route the same.
         routes->document()->clear();
@@ -822,7 +840,7 @@ class RouteWindowTest : public QObject {
             // The published table's own start points and azimuths differ from the
             // chained ones by their rounding: told as warnings, as when typed.
             DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："), {})});
-            QVERIFY(routes->openSource(source));
+            QVERIFY(routes->files()->openSource(source));
             QVERIFY(driver.done());
         }
         QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
@@ -830,7 +848,7 @@ class RouteWindowTest : public QObject {
                  QStringLiteral("线路")); // a workbook's route takes its file's name
         QCOMPARE(number(cell(RouteTableKind::Elements, 2, el->columnOf(QStringLiteral("长度")))), 1148.5);
         QVERIFY(routes->document()->route());
-        QCOMPARE(RouteWindow::recentRoutes(env->environment()).front(), source);
+        QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).front(), source);
 
         // The unsaved-route question saves when asked to.
         QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("1148.361")));
@@ -838,7 +856,7 @@ class RouteWindowTest : public QObject {
             DialogDriver driver(
                 {answerBox(QStringLiteral("UnsavedRouteQuestion"),
                            QStringLiteral("线路“线路”已修改，尚未保存。"), QStringLiteral("save"))});
-            QVERIFY(routes->confirmDiscard());
+            QVERIFY(routes->files()->confirmDiscard());
             QVERIFY(driver.done());
         }
         const cheheng::exchange::RouteRead again =
@@ -853,7 +871,7 @@ class RouteWindowTest : public QObject {
         }();
         {
             DialogDriver driver({messageHolding(QStringLiteral("表中有 1 处错误"), {})});
-            QVERIFY(!routes->saveRoute());
+            QVERIFY(!routes->files()->saveRoute());
             QVERIFY(driver.done());
         }
         QFile f(file);

@@ -657,10 +657,10 @@ class StakeWindowTest : public QObject {
         write("300", -100);
         cheheng::RouteSource source;
         source.plan = jd;
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         cheheng::RouteTableModel* table = model(RouteTableKind::Jd);
         const int r = table->columnOf(QStringLiteral("R"));
-        QVERIFY(!routes->checkChangedOnDisk()); // nothing changed: nothing asked
+        QVERIFY(!routes->files()->checkChangedOnDisk()); // nothing changed: nothing asked
 
         const QString question =
             QStringLiteral("线路文件“%1”已被其他程序修改。").arg(QDir::toNativeSeparators(jd));
@@ -678,11 +678,11 @@ class StakeWindowTest : public QObject {
         write("500", -50);
         {
             DialogDriver driver({answer("keep", false)});
-            QVERIFY(!routes->checkChangedOnDisk());
+            QVERIFY(!routes->files()->checkChangedOnDisk());
             QVERIFY(driver.done());
         }
         QCOMPARE(table->data(table->index(1, r)).toString(), QStringLiteral("300"));
-        QVERIFY(!routes->checkChangedOnDisk());
+        QVERIFY(!routes->files()->checkChangedOnDisk());
 
         // An edit in the window, then the file changes again: the question says what
         // would be lost; kept, the edit stays.
@@ -690,7 +690,7 @@ class StakeWindowTest : public QObject {
         write("600", -20);
         {
             DialogDriver driver({answer("keep", true)});
-            QVERIFY(!routes->checkChangedOnDisk());
+            QVERIFY(!routes->files()->checkChangedOnDisk());
             QVERIFY(driver.done());
         }
         QCOMPARE(table->data(table->index(1, r)).toString(), QStringLiteral("350"));
@@ -708,7 +708,7 @@ class StakeWindowTest : public QObject {
         }
         QCOMPARE(table->data(table->index(1, r)).toString(), QStringLiteral("700"));
         QVERIFY(!routes->document()->isModified());
-        QVERIFY(!routes->checkChangedOnDisk());
+        QVERIFY(!routes->files()->checkChangedOnDisk());
     }
 };
 
