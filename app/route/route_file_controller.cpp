@@ -213,7 +213,8 @@ bool RouteFileController::saveRouteTo(const QString& file) {
     try {
         exchange::writeRouteWorkbook(platform::toPath(file), tables);
     } catch (const std::exception& e) {
-        showMessage(over(), QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()), QMessageBox::Warning);
+        showMessage(over(), QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()),
+                    QMessageBox::Warning);
         return false;
     }
     RouteSource saved;
