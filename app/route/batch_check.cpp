@@ -22,6 +22,7 @@
 #include "exchange/file_diagnostic.h"
 #include "exchange/text_encoding.h"
 #include "exchange/text_file.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "platform.h"
 #include "route_document.h"
@@ -413,15 +414,14 @@ QString BatchCheckDialog::statusText() const {
 void BatchCheckDialog::chooseFile() {
     std::unique_ptr<QSettings> s = env_.settings();
     s->beginGroup(kSettingsSection);
-    const QString folder = s->value(kBatchFolderKey, QDir::homePath()).toString();
+    QString folder = s->value(kBatchFolderKey).toString();
     s->endGroup();
+    if (folder.isEmpty()) folder = routeFolder_ ? routeFolder_() : QDir::homePath();
     QFileDialog dialog(this, QStringLiteral("打开实测点文件"), folder);
     dialog.setObjectName(QStringLiteral("OpenPointsDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("点文件 (*.dat *.csv *.txt)"), QStringLiteral("所有文件 (*)")});
-#ifndef _WIN32
-    dialog.setOptions(QFileDialog::DontUseNativeDialog);
-#endif
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     openFile(dialog.selectedFiles().front());
 }
@@ -529,8 +529,9 @@ void BatchCheckDialog::applyTolerance() {
 void BatchCheckDialog::chooseExport() {
     std::unique_ptr<QSettings> s = env_.settings();
     s->beginGroup(kSettingsSection);
-    const QString folder = s->value(kBatchFolderKey, QDir::homePath()).toString();
+    QString folder = s->value(kBatchFolderKey).toString();
     s->endGroup();
+    if (folder.isEmpty()) folder = routeFolder_ ? routeFolder_() : QDir::homePath();
     QFileDialog dialog(
         this, QStringLiteral("导出检核结果"),
         QDir(folder).filePath(QFileInfo(file_).completeBaseName() + QStringLiteral("-检核.csv")));
@@ -538,9 +539,7 @@ void BatchCheckDialog::chooseExport() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("CSV 文件 (*.csv)")});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-#ifndef _WIN32
-    dialog.setOptions(QFileDialog::DontUseNativeDialog);
-#endif
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     exportTo(dialog.selectedFiles().front());
 }

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -111,6 +112,8 @@ class BatchCheckDialog : public QDialog {
     bool exportTo(const QString& file);
     QStringList skipped() const;
     QString statusText() const;
+    // Where the file dialogs start until the user has chosen a folder: the route's own.
+    void setRouteFolder(std::function<QString()> folder) { routeFolder_ = std::move(folder); }
 
   private:
     void chooseFile();
@@ -131,6 +134,7 @@ class BatchCheckDialog : public QDialog {
     QListWidget* skipped_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* export_ = nullptr;
+    std::function<QString()> routeFolder_;
 };
 
 } // namespace cheheng

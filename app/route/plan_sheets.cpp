@@ -14,10 +14,11 @@ struct Sample {
 
 // The run of samples [first, last] on one sheet: its frame, or nullopt when it
 // does not fit within `room`.
-std::optional<PlanSheet> sheetOf(const std::vector<Sample>& s, std::size_t first, std::size_t last, QSizeF room,
-                                 double startAngle) {
+std::optional<PlanSheet> sheetOf(const std::vector<Sample>& s, std::size_t first, std::size_t last,
+                                 QSizeF room, double startAngle) {
     const QPointF chord = s[last].at - s[first].at;
-    const double angle = std::hypot(chord.x(), chord.y()) > 1e-6 ? std::atan2(chord.y(), chord.x()) : startAngle;
+    const double angle =
+        std::hypot(chord.x(), chord.y()) > 1e-6 ? std::atan2(chord.y(), chord.x()) : startAngle;
     const double c = std::cos(angle), sn = std::sin(angle);
     double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
     for (std::size_t k = first; k <= last; ++k) {

@@ -10,6 +10,7 @@
 #include "exchange/file_diagnostic.h"
 #include "exchange/landxml.h"
 #include "exchange/route_workbook.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "platform.h"
 #include "route_document.h"
@@ -33,15 +34,6 @@ QStringList described(const std::vector<exchange::FileDiagnostic>& diagnostics) 
     for (const exchange::FileDiagnostic& d : diagnostics)
         out << qs(exchange::describe(d));
     return out;
-}
-
-QFileDialog::Options dialogOptions() {
-#ifdef _WIN32
-    return {};
-#else
-    // Qt's own dialog speaks Chinese whatever the desktop's language.
-    return QFileDialog::DontUseNativeDialog;
-#endif
 }
 
 } // namespace
@@ -95,7 +87,7 @@ void RouteFileController::openRoute() {
     dialog.setNameFilters({QStringLiteral("线路文件 (*.xlsx *.xml *.csv)"),
                            QStringLiteral("线路工作簿 (*.xlsx)"), QStringLiteral("LandXML 文件 (*.xml)"),
                            QStringLiteral("CSV 线路表 (*.csv)"), QStringLiteral("所有文件 (*)")});
-    dialog.setOptions(dialogOptions());
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QStringList files = dialog.selectedFiles();
     QStringList xml, csv, xlsx;
@@ -192,7 +184,7 @@ bool RouteFileController::saveRouteAs() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("线路工作簿 (*.xlsx)")});
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.setOptions(dialogOptions());
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     return saveRouteTo(dialog.selectedFiles().front());
 }
@@ -246,7 +238,7 @@ void RouteFileController::exportLandXml() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("LandXML 文件 (*.xml)")});
     dialog.setDefaultSuffix(QStringLiteral("xml"));
-    dialog.setOptions(dialogOptions());
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     exportLandXmlTo(dialog.selectedFiles().front());
 }

@@ -15,6 +15,7 @@
 
 #include "exchange/landxml.h"
 #include "exchange/route_workbook.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "platform.h"
 #include "shown_text.h"
@@ -232,9 +233,7 @@ QLineEdit* CsvTablesDialog::addRow(QGridLayout* grid, int row, const QString& la
                            field->text().isEmpty() ? folder_ : field->text());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({QStringLiteral("CSV 表 (*.csv)"), QStringLiteral("所有文件 (*)")});
-#ifndef _WIN32
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-#endif
+        prepareFileDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             field->setText(QDir::toNativeSeparators(dialog.selectedFiles().front()));
     });

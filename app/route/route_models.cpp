@@ -247,6 +247,18 @@ QVariant RouteTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (headers_[index.column()] == QStringLiteral("方位角")) {
+            const QString typed = rows_[static_cast<std::size_t>(index.row())].value(index.column());
+            if (const std::optional<double> v = parseNumber(typed.trimmed().toStdString())) {
+                if (dms_) return qs(formatDms(*v, 1));
+                QString shown = qs(formatFixed(*v, 8));
+                while (shown.contains(QLatin1Char('.')) && shown.endsWith(QLatin1Char('0')))
+                    shown.chop(1);
+                if (shown.endsWith(QLatin1Char('.'))) shown.chop(1);
+                return shown;
+            }
+        }
+        return rows_[static_cast<std::size_t>(index.row())].value(index.column());
     case Qt::EditRole:
         return rows_[static_cast<std::size_t>(index.row())].value(index.column());
     case Qt::BackgroundRole:
@@ -259,6 +271,13 @@ QVariant RouteTableModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void RouteTableModel::setAnglesDms(bool dms) {
+    if (dms == dms_) return;
+    dms_ = dms;
+    const int c = columnOf(QStringLiteral("方位角"));
+    if (c >= 0 && rowCount() > 0) emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::DisplayRole});
 }
 
 QVariant RouteTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -285,6 +304,7 @@ bool RouteTableModel::setData(const QModelIndex& index, const QVariant& value, i
     const QString before = rows_[static_cast<std::size_t>(index.row())].value(index.column());
     const QString after = value.toString();
     if (before == after) return false;
+    lastEdit_ = std::pair{index.row(), index.column()};
     undo_->push(new CellsCommand(this, {{index.row(), index.column(), before, after}}, 0,
                                  QStringLiteral("编辑单元格")));
     return true;

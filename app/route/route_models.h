@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,10 +52,15 @@ class RouteTableModel : public QAbstractTableModel {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // A cell as typed (EditRole); shown (DisplayRole) as typed too, but for an
+    // azimuth held as a number, which is shown to 8 decimals at most, or in DMS.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // An edit of one cell, as one step of the undo stack.
+    void setAnglesDms(bool dms);
+    // An edit of one cell, as one step of the undo stack. The last cell so edited
+    // is remembered (row, column).
+    std::optional<std::pair<int, int>> lastEdit() const { return lastEdit_; }
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Undoable edits. Rows inserted are blank (a blank row is no row of the table).
@@ -117,6 +123,8 @@ class RouteTableModel : public QAbstractTableModel {
     int batch_ = 0;
     bool pending_ = false;
     QStringList headers_;
+    bool dms_ = false;
+    std::optional<std::pair<int, int>> lastEdit_;
     std::vector<QStringList> rows_;
     std::map<std::pair<int, int>, CellMark> cellMarks_;
     std::map<int, CellMark> rowMarks_;

@@ -153,6 +153,7 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
 
     buildMenus(routeActions);
     showEditable();
+    doc_->table(RouteTableKind::Elements)->setAnglesDms(dms_);
 
     connect(doc_, &RouteDocument::checked, this, &RouteWindow::showChecked);
     connect(doc_, &RouteDocument::planKindChanged, this, &RouteWindow::showPlanKind);
@@ -493,6 +494,7 @@ void RouteWindow::setAnglesDms(bool dms) {
     settings->endGroup();
     settings->sync();
     fillComputed();
+    doc_->table(RouteTableKind::Elements)->setAnglesDms(dms_);
     if (stakeList_) stakeList_->setAnglesDms(dms_);
 }
 
@@ -644,6 +646,7 @@ StakeListDialog* RouteWindow::showStakeList() {
     if (!stakeList_) {
         stakeList_ = new StakeListDialog(env_, doc_, this);
         stakeList_->setAnglesDms(dms_);
+        stakeList_->setRouteFolder([this] { return files_->folder(); });
         connect(stakeList_, &StakeListDialog::stakesReady, this,
                 [this](std::shared_ptr<const StakeMarks> marks) {
                     plan_->setStakes(marks);
@@ -658,7 +661,10 @@ StakeListDialog* RouteWindow::showStakeList() {
 }
 
 BatchCheckDialog* RouteWindow::showBatchCheck() {
-    if (!batchCheck_) batchCheck_ = new BatchCheckDialog(env_, doc_, this);
+    if (!batchCheck_) {
+        batchCheck_ = new BatchCheckDialog(env_, doc_, this);
+        batchCheck_->setRouteFolder([this] { return files_->folder(); });
+    }
     batchCheck_->show();
     batchCheck_->raise();
     batchCheck_->activateWindow();

@@ -20,6 +20,16 @@ QString clipboardCell(const QString& cell) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+namespace {
+
+// A cell as typed where it is edited (a shown azimuth is rounded), else as shown.
+QString cellText(const QModelIndex& index) {
+    const QVariant typed = index.data(Qt::EditRole);
+    return (typed.isValid() ? typed : index.data(Qt::DisplayRole)).toString();
+}
+
+} // namespace
+
 QString selectionText(const QAbstractItemModel& model, const QModelIndexList& cells) {
     int top = model.rowCount(), bottom = -1, left = model.columnCount(), right = -1;
     std::set<std::pair<int, int>> chosen;
@@ -39,8 +49,7 @@ QString selectionText(const QAbstractItemModel& model, const QModelIndexList& ce
     for (int r = top; r <= bottom; ++r) {
         line.clear();
         for (int c = left; c <= right; ++c)
-            line << (chosen.count({r, c}) ? clipboardCell(model.index(r, c).data(Qt::DisplayRole).toString())
-                                          : QString());
+            line << (chosen.count({r, c}) ? clipboardCell(cellText(model.index(r, c))) : QString());
         out += line.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     }
     return out;

@@ -3,7 +3,7 @@
 // that holds the cells selected, its column headers in the first line, a tab
 // between cells, CR LF after each line, a cell quoted where it holds a tab, a line
 // break or a quote ("" inside for one quote). Cells of the rectangle not selected
-// are left empty.
+// are left empty; a cell that is edited goes as typed, not as shown.
 #include <QModelIndexList>
 #include <QString>
 #include <QTableView>

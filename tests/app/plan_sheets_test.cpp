@@ -79,8 +79,11 @@ class PlanSheetsTest : public QObject {
                 // One after the other along the route, none a sliver.
                 if (k + 1 < sheets.size()) QCOMPARE(s.to, sheets[k + 1].from);
                 QVERIFY2(s.to - s.from >= 0.5 * share,
-                         qPrintable(QStringLiteral("%1: sheet %2 holds %3 m of %4").arg(c.what).arg(k + 1)
-                                        .arg(s.to - s.from).arg(share)));
+                         qPrintable(QStringLiteral("%1: sheet %2 holds %3 m of %4")
+                                        .arg(c.what)
+                                        .arg(k + 1)
+                                        .arg(s.to - s.from)
+                                        .arg(share)));
                 // Its whole run on it: every metre of the route turned into the sheet's
                 // frame (right along the angle, down across it) lies within its size.
                 const double cs = std::cos(s.angle), sn = std::sin(s.angle);
@@ -113,7 +116,8 @@ class PlanSheetsTest : public QObject {
                     QVERIFY2(!r.intersects(f), qPrintable(page.texts[static_cast<int>(i)]));
                 for (std::size_t j = i + 1; j < page.labels.size(); ++j)
                     QVERIFY2(!r.intersects(page.labels[j]),
-                             qPrintable(page.texts[static_cast<int>(i)] + " / " + page.texts[static_cast<int>(j)]));
+                             qPrintable(page.texts[static_cast<int>(i)] + " / " +
+                                        page.texts[static_cast<int>(j)]));
             }
             named << page.texts;
         }

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -407,6 +409,74 @@ class RouteWindowTest : public QObject {
         QCOMPARE(lines.value(0), QStringLiteral("交点号\t交点桩号"));
         QCOMPARE(lines.value(1).section('\t', 0, 0), QStringLiteral("JD1"));
         QVERIFY(std::abs(stationValue(lines.value(1).section('\t', 1, 1)) - 5119.99) < 0.001);
+    }
+
+    void elementAzimuthsAreShownRoundedOrInDms() {
+        routes->document()->setPlanKind(RouteTableKind::Elements);
+        RouteTableModel* el = model(RouteTableKind::Elements);
+        // An azimuth as a LandXML file's points give it, to the last bit of a double.
+        QString published = kPublishedElements;
+        published.replace(QStringLiteral("\t257.8746719\t1552.052"),
+                          QStringLiteral("\t257.87467189999998\t1552.052"));
+        paste(RouteTableKind::Elements, published);
+        const int az = el->columnOf(QStringLiteral("方位角"));
+        const QModelIndex first = el->index(0, az);
+        routes->setAnglesDms(false);
+        QCOMPARE(el->data(first, Qt::EditRole).toString(), QStringLiteral("257.87467189999998"));
+        QCOMPARE(el->data(first, Qt::DisplayRole).toString(), QStringLiteral("257.8746719"));
+        // 0.8746719° = 52.480314′, 0.480314′ = 28.81884″.
+        routes->setAnglesDms(true);
+        QCOMPARE(el->data(first, Qt::DisplayRole).toString(), QStringLiteral("257°52′28.8″"));
+        QCOMPARE(el->data(first, Qt::EditRole).toString(), QStringLiteral("257.87467189999998"));
+        // A copy takes the cell as typed, not as shown.
+        QCOMPARE(cheheng::selectionText(*el, {first}).split(QStringLiteral("\r\n")).value(1),
+                 QStringLiteral("257.87467189999998"));
+        routes->setAnglesDms(false);
+    }
+
+    void aStationTypedOutOfOrderIsMarkedWhereItWasTyped() {
+        typeElementRoute();
+        // The profile K7+000, K8+500, K10+100.413: K8+500 typed as K10+500 goes past
+        // the next PVI. The library finds it on the next row; the row typed is marked too.
+        RouteTableModel* profile = model(RouteTableKind::Profile);
+        const int station = profile->columnOf(QStringLiteral("桩号"));
+        QVERIFY(profile->setData(profile->index(1, station), QStringLiteral("K10+500")));
+        QVERIFY(!routes->document()->route());
+        for (int row : {1, 2})
+            QCOMPARE(profile->data(profile->index(row, station), Qt::BackgroundRole).value<QColor>(),
+                     cheheng::kErrorBackground);
+        QVERIFY(!profile->data(profile->index(0, station), Qt::BackgroundRole).isValid());
+    }
+
+    void fileDialogsStartInTheRoutesFolderAndNameKindsInChinese() {
+        const QString dir = env->root.filePath(QStringLiteral("线路文件夹"));
+        QDir().mkpath(QDir(dir).filePath(QStringLiteral("子文件夹")));
+        QFile plan(QDir(dir).filePath(QStringLiteral("交点.csv")));
+        QVERIFY(plan.open(QIODevice::WriteOnly));
+        plan.write(
+            "交点号,X,Y,桩号,R,Ls1,Ls2\r\nBP,0,0,4800,,,\r\nJD1,319.99,0,,300,0,0\r\nEP,681.6,345.0,,,,\r\n");
+        plan.close();
+        QFile book(QDir(dir).filePath(QStringLiteral("旧线路.xlsx")));
+        QVERIFY(book.open(QIODevice::WriteOnly));
+        book.close();
+        cheheng::RouteSource source;
+        source.plan = plan.fileName();
+        QVERIFY(routes->files()->openSource(source));
+        QCOMPARE(QDir(routes->files()->folder()), QDir(dir));
+        // 另存为 opens in the route's folder, its 类型 column in Chinese.
+        DialogDriver driver({[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY2(dialog, "expected a file dialog");
+            QCOMPARE(QDir(dialog->directory()), QDir(dir));
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(files);
+            const QModelIndex sub = files->index(QDir(dir).filePath(QStringLiteral("子文件夹")));
+            QTRY_COMPARE(files->type(sub), QStringLiteral("文件夹"));
+            QTRY_COMPARE(files->type(files->index(book.fileName())), QStringLiteral("Excel 工作簿"));
+            dialog->reject();
+        }});
+        QVERIFY(!routes->files()->saveRouteAs());
+        QVERIFY(driver.done());
     }
 
     void copiedCellsAreQuotedAsASpreadsheetDoes() {

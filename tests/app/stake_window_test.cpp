@@ -269,6 +269,12 @@ class StakeWindowTest : public QObject {
         const QString file = QDir(folder()).filePath(QStringLiteral("逐桩坐标表.xlsx"));
         QVERIFY(d->exportTo(file));
         QVERIFY(waitJob(d));
+        {
+            // The format chosen, the last in the list, comes back in a dialog made anew
+            // (as at the next start).
+            StakeListDialog again(env->environment(), routes->document(), routes);
+            QCOMPARE(again.fileSettings().format, cheheng::StakeFileFormat::Workbook);
+        }
         QCOMPARE(d->statusText(), QStringLiteral("已导出 %1 个桩号：%2")
                                       .arg(d->model()->stations())
                                       .arg(QDir::toNativeSeparators(file)));
