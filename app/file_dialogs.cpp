@@ -21,8 +21,8 @@ QString fileKindName(const QFileInfo& info) {
         const char* suffix;
         const char* name;
     };
-    static const Kind kinds[] = {{"xlsx", "Excel 工作簿"}, {"csv", "CSV 文件"},  {"xml", "XML 文件"},
-                                 {"dat", "CASS 坐标数据"}, {"pdf", "PDF 文档"},  {"txt", "文本文件"},
+    static const Kind kinds[] = {{"xlsx", "Excel 工作簿"}, {"csv", "CSV 文件"}, {"xml", "XML 文件"},
+                                 {"dat", "CASS 坐标数据"}, {"pdf", "PDF 文档"}, {"txt", "文本文件"},
                                  {"exe", "程序"},          {"lnk", "快捷方式"}};
     for (const Kind& k : kinds)
         if (suffix == QLatin1String(k.suffix)) return QString::fromUtf8(k.name);

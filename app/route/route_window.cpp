@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -429,7 +430,14 @@ QWidget* RouteWindow::buildQueries() {
         connect(e, &QLineEdit::returnPressed, this, &RouteWindow::runStationQuery);
     for (QLineEdit* e : {x_, y_, h_})
         connect(e, &QLineEdit::returnPressed, this, &RouteWindow::runPointQuery);
-    return box;
+    // Scrolled where the window is too low for the answers (a 768-pixel screen).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("queryScroll"));
+    scroll->setWidget(box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 void RouteWindow::showPlanKind() {

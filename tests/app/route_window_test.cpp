@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -706,6 +708,50 @@ class RouteWindowTest : public QObject {
         QVERIFY((at(100, -5) - over).manhattanLength() <= 2);
     }
 
+    void theLegendLeavesTheLabelsAlone() {
+        // A road from the north-west corner of the plan to the south-east: its start
+        // and BP label under the top left corner, where the legend would stand.
+        paste(
+            RouteTableKind::Jd,
+            QStringLiteral("BP\t1000\t0\tK0+000\t\t\t\nJD1\t500\t200\t\t400\t80\t80\nEP\t0\t1000\t\t\t\t\n"));
+        QVERIFY(routes->document()->route());
+        cheheng::PlanView* plan = routes->planView();
+        plan->fit();
+        // BP moved to 30 pixels from the top left corner.
+        const QPointF bp = plan->toScene({1000, 0});
+        const QPointF shift =
+            QPointF(plan->viewport()->rect().center() - QPoint(30, 30)) / plan->pixelsPerMetre();
+        plan->centerOn(bp + shift);
+        QTRY_VERIFY((plan->mapFromScene(bp) - QPoint(30, 30)).manhattanLength() <= 3 &&
+                    plan->legend().top() > plan->viewport()->height() / 2);
+        // The legend went to the bottom right; the BP label is shown, no label under the legend.
+        const QStringList labels = plan->shownLabels();
+        QVERIFY(
+            std::any_of(labels.begin(), labels.end(), [](const QString& l) { return l.startsWith("BP"); }));
+        for (const QRect& r : plan->shownLabelRects())
+            QVERIFY(!r.intersects(plan->legend()));
+    }
+
+    void theQueryAnswerIsWholeOnASmallScreen() {
+        routes->resize(1366, 738); // a 768-pixel screen less its task bar
+        typeElementRoute();
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K8+800"));
+        child<QLineEdit>("queryOffset")->setText(QStringLiteral("左7.5"));
+        routes->runStationQuery();
+        auto* answer = child<QLabel>("queryStationAnswer");
+        QVERIFY(answer->text().count('\n') >= 4); // five lines or more
+        QApplication::processEvents();
+        // Laid out whole, and within reach: scrolled where the pane is lower than it.
+        QVERIFY2(answer->height() >= answer->heightForWidth(answer->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(answer->height())
+                                .arg(answer->heightForWidth(answer->width()))));
+        auto* scroll = child<QScrollArea>("queryScroll");
+        QVERIFY(scroll);
+        if (scroll->widget()->height() > scroll->viewport()->height())
+            QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
     void unsavedRouteAsksBeforeTheWindowOrTheProgramCloses() {
         typeCircleRoute();
         QVERIFY(routes->document()->isModified());
@@ -894,6 +940,7 @@ class RouteWindowTest : public QObject {
         QCOMPARE(elements.rows[2].length, 1148.361);
         QCOMPARE(read.tables.profile.rows.size(), std::size_t{3});
         QCOMPARE(read.tables.sections.rows.size(), std::size_t{1});
+        QCOMPARE(read.tables.name, std::string("示例")); // the route's name kept in the workbook
 
         // An edit, then 保存线路 writes it back to the same workbook.
         RouteTableModel* el = model(RouteTableKind::Elements);
@@ -914,8 +961,9 @@ class RouteWindowTest : public QObject {
             QVERIFY(driver.done());
         }
         QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
-        QCOMPARE(routes->document()->name(),
-                 QStringLiteral("线路")); // a workbook's route takes its file's name
+        // The route's own name, not the file's.
+        QCOMPARE(routes->document()->name(), QStringLiteral("示例"));
+        QCOMPARE(routes->windowTitle(), QStringLiteral("线路 - 示例[*] - 澈衡测量综合程序"));
         QCOMPARE(number(cell(RouteTableKind::Elements, 2, el->columnOf(QStringLiteral("长度")))), 1148.5);
         QVERIFY(routes->document()->route());
         QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).front(), source);
@@ -925,7 +973,7 @@ class RouteWindowTest : public QObject {
         {
             DialogDriver driver(
                 {answerBox(QStringLiteral("UnsavedRouteQuestion"),
-                           QStringLiteral("线路“线路”已修改，尚未保存。"), QStringLiteral("save"))});
+                           QStringLiteral("线路“示例”已修改，尚未保存。"), QStringLiteral("save"))});
             QVERIFY(routes->files()->confirmDiscard());
             QVERIFY(driver.done());
         }
