@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <istream>
+#include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -390,6 +392,20 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
     return read;
 }
 
+// Tells the diagnostics on `err`, each after `prefix`: of each file the first 100
+// of its rows, and then how many more there are; those of a file as a whole (a
+// reader's own count of what it left untold among them) always.
+void tell(std::ostream& err, const std::vector<exchange::FileDiagnostic>& list, const char* prefix) {
+    constexpr std::size_t kMostTold = 100;
+    std::map<std::string, std::size_t> told;
+    for (const exchange::FileDiagnostic& d : list)
+        if (d.line == 0 || ++told[d.file] <= kMostTold) err << prefix << exchange::describe(d) << '\n';
+    for (const auto& [file, count] : told)
+        if (count > kMostTold)
+            err << prefix << file << "：此外还有 " << count - kMostTold << " 条未列出（每个文件只列出前 "
+                << kMostTold << " 条）\n";
+}
+
 // The route of the command line, or nullopt when a file or the route is refused
 // (every reason told on `err`). Warnings are told and do not stop it.
 std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
@@ -406,10 +422,8 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
             warnings.push_back(read->place(d));
         out = std::move(built.value);
     }
-    for (const auto& e : errors)
-        err << exchange::describe(e) << '\n';
-    for (const auto& w : warnings)
-        err << "警告：" << exchange::describe(w) << '\n';
+    tell(err, errors, "");
+    tell(err, warnings, "警告：");
     if (!errors.empty()) out.reset();
     return out;
 }
@@ -533,11 +547,43 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
+// One line of `in`, ended by LF, CR LF or a lone CR (as an old Mac or a controller
+// writes), into `line`; false at the end. Of a line longer than the limit only the
+// limit is kept and `overlong` is set, so that no line is held whole.
+bool readLine(std::istream& in, std::string& line, bool& overlong) {
+    line.clear();
+    overlong = false;
+    std::streambuf* from = in.rdbuf();
+    const std::size_t limit = exchange::inputLimits().lineBytes;
+    using Traits = std::char_traits<char>;
+    Traits::int_type c = from->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) return false;
+    for (; !Traits::eq_int_type(c, Traits::eof()); c = from->sbumpc()) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (from->sgetc() == '\n') from->sbumpc();
+            return true;
+        }
+        if (line.size() < limit)
+            line.push_back(Traits::to_char_type(c));
+        else
+            overlong = true;
+    }
+    return true;
+}
+
 // Reads the rows of `in` one by one, handing each that is not blank to `row` with
-// its line number (from 1); a BOM before the first is dropped.
-template <class Row> void eachRow(std::istream& in, Row row) {
+// its line number (from 1); a BOM before the first is dropped. A line past the
+// limit is told on `err` and makes `status` 1.
+template <class Row> void eachRow(std::istream& in, std::ostream& err, int& status, Row row) {
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    bool overlong = false;
+    for (int number = 1; readLine(in, line, overlong); ++number) {
+        if (overlong) {
+            err << "第 " << number << " 行：" << exchange::overlongLineText() << "，未读\n";
+            status = 1;
+            continue;
+        }
         std::string_view text = line;
         if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         text = trimmed(text);
@@ -577,6 +623,8 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
             const route::StationValue s = station(stationText);
             const double offset = offsetText.empty() ? 0 : number(offsetText, "偏距");
             const double skew = skewText.empty() ? 90 : angle(skewText);
+            for (const std::string& fault : {route::offsetFault(offset), route::skewFault(skew)})
+                if (!fault.empty()) throw RowError{fault};
             const route::RoutePoint p = w.r.at(s, offset, skew);
             out << w.station(p.station) << ',' << length(p.offset) << ',' << length(p.plan.point.x) << ','
                 << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
@@ -593,7 +641,7 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
         answer("--station " + *o.station, *o.station, o.offset.value_or(""), o.skew.value_or(""));
         return status;
     }
-    eachRow(in, [&](int line, std::string_view text) {
+    eachRow(in, err, status, [&](int line, std::string_view text) {
         const std::vector<std::string> f = items(text);
         const std::string where = "第 " + std::to_string(line) + " 行";
         if (f.size() > 3) {
@@ -786,6 +834,21 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     return 0;
 }
 
+// The offset and skew of at's options, in the ranges stakes keeps to. Throws
+// UsageError.
+void checkAtOptions(const Options& o) {
+    if (o.offset) {
+        const std::string fault = route::offsetFault(numberOption(*o.offset, "--offset"));
+        if (!fault.empty()) throw UsageError{"选项 --offset：" + fault};
+    }
+    if (o.skew) {
+        const AngleParse p = parseAngle(*o.skew);
+        if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
+        const std::string fault = route::skewFault(*p.degrees);
+        if (!fault.empty()) throw UsageError{"选项 --skew：" + fault};
+    }
+}
+
 // ---- Slope staking -----------------------------------------------------------------
 
 double toleranceOption(const Options& o) {
@@ -840,17 +903,17 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
             err << exchange::describe(*read.failure) << '\n';
             return 2;
         }
-        for (const exchange::FileDiagnostic& d : read.skipped) {
-            err << exchange::describe(d) << '\n';
-            status = 1;
-        }
+        for (const exchange::FileDiagnostic& d : read.notes)
+            err << "注意：" << exchange::describe(d) << '\n';
+        tell(err, read.skipped, "");
+        if (!read.skipped.empty()) status = 1;
         for (const exchange::PointRecord& p : read.points)
             answer(exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行", [&] {
                 each(p.name, route::Point{p.x, p.y}, p.h);
             });
         return status;
     }
-    eachRow(in, [&](int line, std::string_view text) {
+    eachRow(in, err, status, [&](int line, std::string_view text) {
         answer("第 " + std::to_string(line) + " 行", [&] {
             std::vector<std::string> f = items(text);
             std::string name;
@@ -920,7 +983,24 @@ std::string helpText() {
     return kHelp;
 }
 
+namespace {
+int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+} // namespace
+
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    // Memory runs out on a file or an input larger than this machine can take:
+    // told as such, whichever reader or writer met it, never an abort.
+    try {
+        return runCommand(args, in, out, err);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << "cheheng-route：内存不足（输入的文件或数据太大），未能完成\n";
+        return 2;
+    }
+}
+
+namespace {
+int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     Options o;
     try {
         o = parseArgs(args);
@@ -938,6 +1018,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     double tolerance = route::kSlopeTolerance;
     try {
         if (o.command == "stakes") stakes = stakeRequest(o);
+        if (o.command == "at") checkAtOptions(o);
         if (o.command == "slope") tolerance = toleranceOption(o);
         if (o.points) pointsFileFormat(o);
     } catch (const UsageError& e) {
@@ -957,5 +1038,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (o.command == "convert") return runConvert(o, *r, out, err);
     return runLocate(o, w, in, out, err);
 }
+
+} // namespace
 
 } // namespace cheheng::cli

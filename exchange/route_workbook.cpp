@@ -165,9 +165,17 @@ RouteRead readRouteWorkbook(const std::filesystem::path& file) {
         read.errors.push_back({name, "", 0, "", why});
         return read;
     }
-    RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
-    if (read.tables.name.empty()) read.tables.name = routeName(file);
-    return read;
+    return withinMemory(
+        [&] {
+            RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
+            if (read.tables.name.empty()) read.tables.name = routeName(file);
+            return read;
+        },
+        [&] {
+            RouteRead read;
+            read.errors.push_back({name, "", 0, "", kOutOfMemory});
+            return read;
+        });
 }
 
 namespace {

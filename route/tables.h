@@ -43,9 +43,12 @@ struct JdTable {
 };
 
 // 线元法: one row an element. The first row gives the start station, point and
-// azimuth; later rows may repeat theirs, which are then checked against the chained
-// values. A straight end has radius kStraightRadius (or 0, or kStraightRadiusFrom
-// and more, as sources write it); radii are positive, the turn apart.
+// azimuth; a later row that gives its own start point and azimuth is laid out from
+// them (and one that gives its station is stationed from it), as a design's
+// 逐桩坐标表 and the field programs compute each element; a row that leaves them
+// empty is chained from the row before. A straight end has radius kStraightRadius
+// (or 0, or kStraightRadiusFrom and more, as sources write it); radii are
+// positive, the turn apart.
 struct ElementRow {
     std::optional<StationValue> station;  // 起点桩号
     std::optional<Point> start;           // X, Y of the start point
@@ -58,6 +61,12 @@ struct ElementRow {
 };
 struct ElementTable {
     std::vector<ElementRow> rows;
+    // Set where the rows are the elements of a design file, each on its own points
+    // (LandXML): the gaps and angle breaks between them are the design's and the
+    // reader reports them once for the file, so the route does not warn them row by
+    // row. Clear for a table typed or kept by hand, where a difference beyond 1 mm
+    // or 1″ is how a typing error shows.
+    bool jointsReported = false;
 };
 
 enum class VerticalCurveKind {

@@ -902,8 +902,10 @@ class RouteWindowTest : public QObject {
         cheheng::RouteSource source;
         source.kind = cheheng::RouteSource::Kind::LandXml;
         source.file = file;
-        // The file's warnings (if any) come in a box of their own.
-        DialogDriver driver({});
+        // The file's notes come in a box of their own: the published table's rows,
+        // each on its own printed start, meet with gaps of up to 0.4 mm.
+        DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："),
+                                            {QStringLiteral("相邻线元最大间隙 0.0004 m")})});
         QVERIFY(routes->files()->openSource(source));
         QVERIFY(driver.done());
         QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
