@@ -176,7 +176,8 @@ ProfileView::Bands ProfileView::bands() const {
     b.labels = QRectF(f.left(), f.top() + 2, f.width(), labelHeight - 2);
     b.grades = QRectF(f.left(), f.bottom() - gradeHeight, f.width(), gradeHeight - 1);
     const double top = b.labels.bottom() + kTriangle + 4, bottom = b.grades.top() - 6;
-    b.drawing = QRectF(f.left(), top, f.width(), std::max(4.0, bottom - top));
+    // A little in from the sides, so that the marks of the first and last PVIs show whole.
+    b.drawing = QRectF(f.left() + 6, top, f.width() - 12, std::max(4.0, bottom - top));
     return b;
 }
 

@@ -25,6 +25,12 @@ std::shared_ptr<const cheheng::route::Route> longRoad() {
     return std::make_shared<const cheheng::route::Route>(std::move(*built.value));
 }
 
+// Where the stations shown are drawn across the view: the left end and the width.
+std::pair<double, double> across(const ProfileView& view) {
+    const double left = view.toWidget(view.shownFrom(), 0).x();
+    return {left, view.toWidget(view.shownTo(), 0).x() - left};
+}
+
 // Every label inside the frame and apart from every other; says which is not.
 QString overlapOrOutside(const std::vector<PlacedLabel>& labels, const QRectF& frame) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -90,9 +96,9 @@ class ProfileViewTest : public QObject {
         // station on the first line, and each grade there its slope and length.
         const auto& rows = road->tables().profile.rows;
         const double from = road->toDistance(rows[40].station) - 50;
-        view.zoomAbout(1000, view.frame().left());
-        view.panBy(-(from - view.shownFrom()) / (view.shownTo() - view.shownFrom()) * view.frame().width());
-        view.zoomAbout(0.02, view.frame().left()); // out again to 1000 m from there
+        view.zoomAbout(1000, across(view).first);
+        view.panBy(-(from - view.shownFrom()) / (view.shownTo() - view.shownFrom()) * across(view).second);
+        view.zoomAbout(0.02, across(view).first); // out again to 1000 m from there
         QVERIFY2(std::abs(view.shownFrom() - from) < 1 && std::abs(view.shownTo() - from - 1000) < 1,
                  qPrintable(QStringLiteral("%1 %2").arg(view.shownFrom()).arg(view.shownTo())));
         int inView = 0;
@@ -132,7 +138,7 @@ class ProfileViewTest : public QObject {
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const double whole = view.shownTo() - view.shownFrom();
-        const QPointF at(view.frame().left() + 0.3 * view.frame().width(), view.frame().center().y());
+        const QPointF at(across(view).first + 0.3 * across(view).second, view.frame().center().y());
         const double under = view.distanceAt(at.x());
         QWheelEvent wheel(at, view.mapToGlobal(at), {}, QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -143,7 +149,7 @@ class ProfileViewTest : public QObject {
         QVERIFY(std::abs(view.distanceAt(at.x()) - under) < 1e-6 * whole);
 
         // A drag of 200 pixels to the right shows stations 200 pixels' worth earlier.
-        const double before = view.shownFrom(), perPixel = (view.shownTo() - before) / view.frame().width();
+        const double before = view.shownFrom(), perPixel = (view.shownTo() - before) / across(view).second;
         const QPoint press = at.toPoint();
         QTest::mousePress(&view, Qt::LeftButton, {}, press);
         QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(200, 0)),
