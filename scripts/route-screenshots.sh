@@ -315,13 +315,19 @@ shot 28-saved-as-workbook 1.2
 
 # ---- A long road: 14 km, 101 elements with transitions, 91 PVIs ------------------------------
 
-# The JD table, profile and cross-section of tests/fixtures/long-route, opened as CSV tables.
+# The JD table, profile and cross-section of tests/fixtures/long-route, opened as CSV
+# tables (under Latin names, which xdotool types without fail; the CSV dialog places
+# them by these too); the folder as it is for cheheng-route below.
 cp -r tests/fixtures/long-route "$work/long"
+mkdir -p "$work/long-csv"
+cp "$work/long/交点.csv" "$work/long-csv/jd.csv"
+cp "$work/long/竖曲线.csv" "$work/long-csv/profile.csv"
+cp "$work/long/横断面.csv" "$work/long-csv/sections.csv"
 xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
 xdotool key alt+r; sleep 0.3; xdotool key o
 sleep 1.2
-xdotool type --delay 20 "$work/long/"; xdotool key Return; sleep 0.6
-xdotool type --delay 20 '"交点.csv" "竖曲线.csv" "横断面.csv"'
+xdotool type --delay 20 "$work/long-csv/"; xdotool key Return; sleep 0.6
+xdotool type --delay 20 '"jd.csv" "profile.csv" "sections.csv"'
 xdotool key Return; sleep 1
 xdotool key Return
 sleep 1.5
@@ -378,14 +384,14 @@ point() { # name station offset dz: the point at that station and offset, dz abo
   printf '%s,,%s,%s,%.3f\r\n' 远点 "$y" "$x" 300
   IFS=, read -r _ _ x y _ _ < <(at K12+350 0)
   printf '%s,,%.4f,%s,%.3f\r\n' 起点前 "$(echo "$y - 20" | bc -l)" "$x" 312
-} | iconv -f UTF-8 -t GBK >"$work/long/实测.dat"
+} | iconv -f UTF-8 -t GBK >"$work/long/surveyed.dat"
 xdotool key ctrl+b
 batch=$(find_window '^批量检核 - ')
 wmctrl -i -r "$batch" -e 0,100,80,1450,560 || true
 sleep 0.5
 xdotool key alt+o
 find_window '^打开实测点文件$' >/dev/null; sleep 0.3
-xdotool key ctrl+a; xdotool type --delay 10 "$work/long/实测.dat"; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 10 "$work/long/surveyed.dat"; xdotool key Return
 shot 36-long-batch-check 1.2
 xdotool key Escape
 sleep 0.3

@@ -465,6 +465,7 @@ bool BatchCheckDialog::openFile(const QString& file) {
     file_ = file;
     points_ = read.points;
     skipped_->clear();
+    unread_ = static_cast<int>(read.skipped.size()); // the count line of a CASS file is no row unread
     for (const exchange::FileDiagnostic& d : read.skipped)
         skipped_->addItem(QStringLiteral("未读入：") + qs(exchange::describe(d)));
     if (read.countLine) skipped_->addItem(QStringLiteral("第1行是点数（CASS 的计数行），已跳过"));
@@ -523,7 +524,7 @@ void BatchCheckDialog::applyTolerance() {
             .arg(qs(formatFixed(*v, 3)))
             .arg(outside)
             .arg(model_->beyondReach())
-            .arg(skipped_->count()));
+            .arg(unread_));
 }
 
 void BatchCheckDialog::chooseExport() {

@@ -127,6 +127,7 @@ class BatchCheckDialog : public QDialog {
     BatchCheckModel* model_;
     QString file_;
     std::vector<exchange::PointRecord> points_;
+    int unread_ = 0; // lines of the file not read
     QComboBox* format_ = nullptr;
     QLineEdit* tolerance_ = nullptr;
     QLineEdit* reach_ = nullptr;

@@ -593,6 +593,8 @@ class StakeWindowTest : public QObject {
         const QStringList skipped = batch->skipped();
         QVERIFY2(skipped.size() == 2 && skipped.front().contains(QStringLiteral("第4行")),
                  qPrintable(skipped.join('\n')));
+        // The CASS count line is listed but is no line unread: one line is.
+        QVERIFY2(batch->statusText().endsWith(QStringLiteral("1 行未读入")), qPrintable(batch->statusText()));
         cheheng::BatchCheckModel* m = batch->model();
         QCOMPARE(m->rowCount(), 4);
         QVERIFY(m->slopes());
