@@ -1,4 +1,5 @@
 #include "landxml.h"
+#include "landxml_superelevation.h"
 
 #include <algorithm>
 #include <array>
@@ -1028,7 +1029,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     staStart_ = linear(node_, "staStart", "Alignment ", false);
 
     pugi::xml_node coordGeom, profile;
-    std::vector<pugi::xml_node> equations;
+    std::vector<pugi::xml_node> equations, superelevation;
     for (const pugi::xml_node& c : elementsOf(node_)) {
         const std::string_view name = src_.local(c);
         if (name == "CoordGeom" && !coordGeom)
@@ -1037,6 +1038,9 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(src_.lineOf(c), "有第二个平面线形 CoordGeom");
         else if (name == "StaEquation")
             equations.push_back(c);
+        else if (name == "Superelevation" &&
+                 landxml::holdsSuperelevation(c, [&](const pugi::xml_node& n) { return src_.local(n); }))
+            superelevation.push_back(c);
         else if (name == "Profile" && !profile)
             profile = c;
         else if (name == "Profile")
@@ -1131,6 +1135,15 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     tables.profile = profile_;
     for (const auto& [row, internal] : equations_)
         tables.equations.rows.push_back(row);
+    std::vector<std::pair<int, std::string>> superFaults, superNotes;
+    tables.superelevation.rows = landxml::readSuperelevation(
+        superelevation, *stationing_, [&](const pugi::xml_node& n) { return src_.local(n); },
+        [&](const pugi::xml_node& n) { return src_.lineOf(n); }, superFaults, superNotes);
+    for (const auto& [line, text] : superFaults)
+        refuse(line, text);
+    for (const auto& [line, text] : superNotes)
+        warn(line, text);
+    if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.
     route::Built<route::Route> built = route::Route::build(tables);
@@ -1901,6 +1914,7 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             }
         }
     }
+    landxml::writeSuperelevation(a, route);
 }
 
 std::string twoDigits(unsigned value) {

@@ -2,7 +2,8 @@
 // The route workbook (.xlsx): the program's own route file, and what a surveyor
 // edits in a spreadsheet. One workbook holds a route, one sheet a table:
 //   交点 (the JD table) or 线元 (the element table): one of the two;
-//   竖曲线, 横断面, 断链: where the route has them.
+//   竖曲线, 横断面, 断链: where the route has them;
+//   坐标系: the coordinate system, where the route names one (coordinate_sheet.h).
 // Sheet names are matched with the blanks around them left out; other sheets are
 // left alone, and which sheet is active does not matter.
 //
@@ -43,9 +44,11 @@
 // forced onto the disk, and put in its place (record/record_files.h).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "route/tables.h"
 #include "route_files.h"
+#include "table_cells.h"
 
 namespace cheheng::exchange {
 
@@ -64,5 +67,16 @@ std::string routeWorkbook(const route::RouteTables& tables);
 // Writes the workbook to `file`; throws std::runtime_error with a Chinese message
 // naming the file when the disk fails, the old file then as it was.
 void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables);
+
+// A sheet the route workbook carries after the route's own (the structure table,
+// structure_table.h): its rows, the first its header (bold, kept in view), written
+// as the route's tables are.
+struct CarriedSheet {
+    std::string name;
+    std::vector<TableRow> rows;
+};
+std::string routeWorkbook(const route::RouteTables& tables, const std::vector<CarriedSheet>& carried);
+void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables,
+                        const std::vector<CarriedSheet>& carried);
 
 } // namespace cheheng::exchange

@@ -466,6 +466,8 @@ bool BatchCheckDialog::openFile(const QString& file) {
     points_ = read.points;
     skipped_->clear();
     unread_ = static_cast<int>(read.skipped.size()); // the count line of a CASS file is no row unread
+    for (const exchange::FileDiagnostic& d : read.notes)
+        skipped_->addItem(QStringLiteral("注意：") + qs(exchange::describe(d)));
     for (const exchange::FileDiagnostic& d : read.skipped)
         skipped_->addItem(QStringLiteral("未读入：") + qs(exchange::describe(d)));
     if (read.countLine) skipped_->addItem(QStringLiteral("第1行是点数（CASS 的计数行），已跳过"));

@@ -10,8 +10,13 @@
 namespace cheheng {
 namespace {
 
-constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd, RouteTableKind::Elements, RouteTableKind::Profile,
-                                     RouteTableKind::Sections, RouteTableKind::Equations};
+constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd,
+                                     RouteTableKind::Elements,
+                                     RouteTableKind::Profile,
+                                     RouteTableKind::Sections,
+                                     RouteTableKind::Equations,
+                                     RouteTableKind::Formation,
+                                     RouteTableKind::Superelevation};
 
 RouteTableKind kindOf(route::Table table) {
     switch (table) {
@@ -25,6 +30,10 @@ RouteTableKind kindOf(route::Table table) {
         return RouteTableKind::Sections;
     case route::Table::Equations:
         return RouteTableKind::Equations;
+    case route::Table::Formation:
+        return RouteTableKind::Formation;
+    case route::Table::Superelevation:
+        return RouteTableKind::Superelevation;
     }
     return RouteTableKind::Jd;
 }
@@ -131,7 +140,11 @@ void RouteDocument::load(const route::RouteTables& tables) {
     table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableRows(tables.profile)));
     table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableRows(tables.sections)));
     table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableRows(tables.equations)));
+    table(RouteTableKind::Formation)->setRows(cellsOf(exchange::formationTableRows(tables.formation)));
+    table(RouteTableKind::Superelevation)
+        ->setRows(cellsOf(exchange::superelevationTableRows(tables.superelevation)));
     name_ = QString::fromStdString(tables.name);
+    coordinateSystem_ = tables.coordinateSystem; // no table of its own: kept as read
     loading_ = false;
     lastBuilt_.reset();
     emit planKindChanged(planKind_);
@@ -192,6 +205,7 @@ void RouteDocument::recheck() {
     // Each table read as a file's cells are read; a blank table is a table not given.
     route::RouteTables tables;
     tables.name = name_.toStdString();
+    tables.coordinateSystem = coordinateSystem_;
     bool readable = true;
     auto read = [&](RouteTableKind kind, auto reader, auto& into) {
         RouteTableModel* model = table(kind);
@@ -220,6 +234,8 @@ void RouteDocument::recheck() {
     read(RouteTableKind::Profile, exchange::profileTableFromCells, tables.profile);
     read(RouteTableKind::Sections, exchange::sectionTableFromCells, tables.sections);
     read(RouteTableKind::Equations, exchange::equationTableFromCells, tables.equations);
+    read(RouteTableKind::Formation, exchange::formationTableFromCells, tables.formation);
+    read(RouteTableKind::Superelevation, exchange::superelevationTableFromCells, tables.superelevation);
 
     route_.reset();
     readTables_.reset();

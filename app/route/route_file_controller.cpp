@@ -203,7 +203,8 @@ bool RouteFileController::saveRouteTo(const QString& file) {
     route::RouteTables tables = *read;
     tables.name = doc_->name().toStdString();
     try {
-        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables,
+                                     carried_ ? carried_() : std::vector<exchange::CarriedSheet>{});
     } catch (const std::exception& e) {
         showMessage(over(), QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()),
                     QMessageBox::Warning);
@@ -269,7 +270,8 @@ QString RouteFileController::keepUnsaved(const QString& dir) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx"));
     try {
         QDir().mkpath(dir);
-        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables,
+                                     carried_ ? carried_() : std::vector<exchange::CarriedSheet>{});
     } catch (const std::exception&) {
         return {};
     }

@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "environment.h"
+#include "exchange/route_workbook.h"
 #include "route_files.h"
 
 class QWidget;
@@ -59,6 +61,12 @@ class RouteFileController : public QObject {
     // read, or the file cannot be written.
     QString keepUnsaved(const QString& dir);
 
+    // The sheets a route workbook written carries after the route's own (the
+    // structure table).
+    void setCarriedSheets(std::function<std::vector<exchange::CarriedSheet>()> sheets) {
+        carried_ = std::move(sheets);
+    }
+
     // The recent routes as stored, newest first.
     static QList<RouteSource> recentRoutes(const Environment& env);
     // Where the route's file dialogs start: the folder of its file, else of the
@@ -99,6 +107,7 @@ class RouteFileController : public QObject {
     std::optional<RouteSource> source_;
     std::vector<FileStamp> stamps_;
     bool askingAboutDisk_ = false;
+    std::function<std::vector<exchange::CarriedSheet>()> carried_;
 };
 
 } // namespace cheheng

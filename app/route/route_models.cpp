@@ -32,6 +32,12 @@ QStringList headersOf(RouteTableKind kind) {
     case RouteTableKind::Equations:
         cells = exchange::equationTableRows({});
         break;
+    case RouteTableKind::Formation:
+        cells = exchange::formationTableRows({});
+        break;
+    case RouteTableKind::Superelevation:
+        cells = exchange::superelevationTableRows({});
+        break;
     }
     QStringList out;
     for (const exchange::TableCell& h : cells.front())
@@ -216,6 +222,10 @@ QString routeTableName(RouteTableKind kind) {
         return QStringLiteral("横断面表");
     case RouteTableKind::Equations:
         return QStringLiteral("断链表");
+    case RouteTableKind::Formation:
+        return QStringLiteral("标准横断面表");
+    case RouteTableKind::Superelevation:
+        return QStringLiteral("超高加宽表");
     }
     return {};
 }

@@ -24,9 +24,10 @@ class QUndoStack;
 
 namespace cheheng {
 
-enum class RouteTableKind { Jd, Elements, Profile, Sections, Equations };
+enum class RouteTableKind { Jd, Elements, Profile, Sections, Equations, Formation, Superelevation };
 
-// The table's name as the window shows it: "交点表", "线元表", "竖曲线表", "横断面表", "断链表".
+// The table's name as the window shows it: "交点表", "线元表", "竖曲线表", "横断面表", "断链表",
+// "标准横断面表", "超高加宽表".
 QString routeTableName(RouteTableKind kind);
 
 // A finding of the reader or the route library on a cell or a row.

@@ -28,6 +28,8 @@
 
 #include "batch_check.h"
 #include "core/number_text.h"
+#include "cross_section_view.h"
+#include "exchange/formation_sheet.h"
 #include "message_box.h"
 #include "plan_view.h"
 #include "platform.h"
@@ -35,6 +37,7 @@
 #include "route_queries.h"
 #include "shown_text.h"
 #include "stake_list_dialog.h"
+#include "structures_panel.h"
 #include "table_copy.h"
 
 namespace cheheng {
@@ -96,6 +99,28 @@ class RouteTableView : public CopyableTableView {
         CopyableTableView::keyPressEvent(event);
     }
 };
+
+namespace {
+
+// The per-curve superelevation check (exchange/formation_sheet.h) as a computed
+// table; the names, stations and words are texts.
+ComputedTable superelevationCheckTable(const route::Route& route) {
+    const std::vector<std::vector<std::string>> rows = exchange::superelevationCheckRows(route);
+    ComputedTable t;
+    if (!route.superelevation()) return t;
+    for (const std::string& h : rows.front())
+        t.headers << qs(h);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        QStringList row;
+        for (const std::string& cell : rows[r])
+            row << qs(cell);
+        t.rows.push_back(row);
+    }
+    t.textColumns = {0, 1, 2, 4, 5, 7, 11, 12, 13, 14, 15, 17};
+    return t;
+}
+
+} // namespace
 
 namespace {
 
@@ -165,7 +190,13 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
     });
     connect(doc_, &RouteDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(files_, &RouteFileController::opened, this, &RouteWindow::showOpened);
+    // The workbook carries the structure table too.
+    files_->setCarriedSheets([this] { return structures_->carriedSheets(); });
     connect(files_, &RouteFileController::status, statusBar(), &QStatusBar::showMessage);
+    connect(structures_, &StructuresPanel::setoutChanged, this,
+            [this] { plan_->setOverlay(structuresPlanItem(structures_->setouts(), plan_->drawing())); });
+    connect(structures_, &StructuresPanel::structureChosen, this,
+            [this](route::Point p) { plan_->markPoint(p); });
     connect(plan_, &PlanView::cursorAt, this, &RouteWindow::showCursorAt);
     connect(plan_, &PlanView::cursorLeft, cursor_, &QLabel::clear);
     connect(plan_, &PlanView::clicked, this, [this](route::Point p) {
@@ -334,10 +365,16 @@ QWidget* RouteWindow::buildTables() {
     profileTable_ = tableView("profileTable", doc_->table(RouteTableKind::Profile));
     sectionsTable_ = tableView("sectionsTable", doc_->table(RouteTableKind::Sections));
     equationsTable_ = tableView("equationsTable", doc_->table(RouteTableKind::Equations));
+    formationTable_ = tableView("formationTable", doc_->table(RouteTableKind::Formation));
+    superelevationTable_ = tableView("superelevationTable", doc_->table(RouteTableKind::Superelevation));
     addTableTab(planTable_, QStringLiteral("交点"));
     addTableTab(profileTable_, QStringLiteral("竖曲线"));
     addTableTab(sectionsTable_, QStringLiteral("横断面"));
     addTableTab(equationsTable_, QStringLiteral("断链"));
+    addTableTab(formationTable_, QStringLiteral("标准横断面"));
+    addTableTab(superelevationTable_, QStringLiteral("超高加宽"));
+    crossSection_ = new CrossSectionPanel(tabs_);
+    tabs_->addTab(crossSection_, QStringLiteral("横断面图"));
     curves_ = new ComputedTableModel(this);
     keyPoints_ = new ComputedTableModel(this);
     verticalCurves_ = new ComputedTableModel(this);
@@ -345,6 +382,12 @@ QWidget* RouteWindow::buildTables() {
     addTableTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
     addTableTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
                 QStringLiteral("竖曲线要素"));
+    superelevationCheck_ = new ComputedTableModel(this);
+    addTableTab(computedView(superelevationCheck_, tabs_, QStringLiteral("superelevationCheckTable")),
+                QStringLiteral("超高核对"));
+    structures_ = new StructuresPanel(tabs_);
+    structures_->setObjectName(QStringLiteral("structuresPanel"));
+    tabs_->addTab(structures_, QStringLiteral("构造物"));
     connect(tabs_, &QTabWidget::currentChanged, this, &RouteWindow::showEditable);
     layout->addWidget(tabs_, 1);
 
@@ -358,10 +401,12 @@ QWidget* RouteWindow::buildTables() {
         const int k = problems_->row(item);
         if (k < 0 || k >= static_cast<int>(doc_->problems().size())) return;
         const RouteProblem& p = doc_->problems()[static_cast<std::size_t>(k)];
-        RouteTableView* view = p.table == RouteTableKind::Profile     ? profileTable_
-                               : p.table == RouteTableKind::Sections  ? sectionsTable_
-                               : p.table == RouteTableKind::Equations ? equationsTable_
-                                                                      : planTable_;
+        RouteTableView* view = p.table == RouteTableKind::Profile          ? profileTable_
+                               : p.table == RouteTableKind::Sections       ? sectionsTable_
+                               : p.table == RouteTableKind::Equations      ? equationsTable_
+                               : p.table == RouteTableKind::Formation      ? formationTable_
+                               : p.table == RouteTableKind::Superelevation ? superelevationTable_
+                                                                           : planTable_;
         tabs_->setCurrentWidget(view);
         if (p.row >= 0) {
             const QModelIndex at = view->model()->index(p.row, std::max(0, p.column));
@@ -452,7 +497,9 @@ void RouteWindow::showChecked() {
     const std::shared_ptr<const route::Route> shown = route ? route : doc_->lastBuilt();
     plan_->setRoute(shown, !route && shown);
     profile_->setRoute(shown, !route && shown);
+    crossSection_->setRoute(route);
     if (!route) plan_->markPoint(std::nullopt);
+    structures_->setRoute(route);
     fillComputed();
 
     problems_->clear();
@@ -483,10 +530,11 @@ void RouteWindow::fillComputed() {
         model->setTable(t.headers, t.rows, t.textColumns);
     };
     if (!route) {
-        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_})
+        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_, superelevationCheck_})
             m->setTable({}, {}, {});
         return;
     }
+    set(superelevationCheck_, superelevationCheckTable(*route));
     set(curves_, curveElementsTable(*route, dms_));
     set(keyPoints_, keyPointsTable(*route, dms_));
     set(verticalCurves_, verticalCurvesTable(*route));
@@ -608,6 +656,7 @@ void RouteWindow::forgetAnswers() {
 void RouteWindow::newRoute() {
     if (!files_->confirmDiscard()) return;
     doc_->clear();
+    structures_->clear();
     files_->forgetSource();
     forgetAnswers();
     showInFront();
@@ -628,6 +677,11 @@ void RouteWindow::showOpened() {
     for (QTableView* v : {planTable_, profileTable_, sectionsTable_, equationsTable_})
         v->resizeColumnsToContents();
     forgetAnswers();
+    // A route workbook may carry its structure table; another route's is dropped.
+    const std::optional<RouteSource>& source = files_->source();
+    if (!source || source->kind != RouteSource::Kind::Workbook ||
+        !structures_->loadFromRouteWorkbook(source->file))
+        structures_->clear();
     showInFront();
     plan_->fit();
     profile_->fit();

@@ -26,8 +26,10 @@ namespace cheheng {
 class BatchCheckDialog;
 class ComputedTableModel;
 class CopyableTableView;
+class CrossSectionPanel;
 class PlanView;
 class StakeListDialog;
+class StructuresPanel;
 class ProfileView;
 class RouteTableView;
 
@@ -45,6 +47,7 @@ class RouteWindow : public QMainWindow {
     RouteDocument* document() const { return doc_; }
     PlanView* planView() const { return plan_; }
     ProfileView* profileView() const { return profile_; }
+    StructuresPanel* structuresPanel() const { return structures_; }
 
     RouteFileController* files() const { return files_; }
 
@@ -110,12 +113,17 @@ class RouteWindow : public QMainWindow {
     RouteTableView* profileTable_ = nullptr;
     RouteTableView* sectionsTable_ = nullptr;
     RouteTableView* equationsTable_ = nullptr;
+    RouteTableView* formationTable_ = nullptr;
+    RouteTableView* superelevationTable_ = nullptr;
+    CrossSectionPanel* crossSection_ = nullptr;
+    ComputedTableModel* superelevationCheck_ = nullptr;
     ComputedTableModel* curves_ = nullptr;
     ComputedTableModel* keyPoints_ = nullptr;
     ComputedTableModel* verticalCurves_ = nullptr;
     QListWidget* problems_ = nullptr;
     PlanView* plan_ = nullptr;
     ProfileView* profile_ = nullptr;
+    StructuresPanel* structures_ = nullptr;
     QLabel* cursor_ = nullptr;
     QLabel* state_ = nullptr;
     QAction* dmsAction_ = nullptr;

@@ -168,7 +168,7 @@ class RouteWindowTest : public QObject {
         QStringList titles;
         for (QAction* top : window->menuBar()->actions())
             titles << top->text();
-        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "帮助(&H)"}));
+        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "坐标(&C)", "帮助(&H)"}));
         auto* menu = window->findChild<QMenu*>(QStringLiteral("mnuRoute"));
         QVERIFY(menu);
         QStringList items;
