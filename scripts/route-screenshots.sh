@@ -172,9 +172,9 @@ for _ in $(seq 6); do xdotool click 4; sleep 0.05; done
 shot 12-jd-plan-zoomed-in 1
 xdotool key ctrl+0
 # The computed tables of the typed route: curve elements, then key points in DMS.
-xdotool mousemove "$((rx + 256))" "$((ry + 101))" click 1
+xdotool mousemove "$((rx + 484))" "$((ry + 101))" click 1
 shot 13-curve-elements 0.8
-xdotool mousemove "$((rx + 316))" "$((ry + 101))" click 1
+xdotool mousemove "$((rx + 544))" "$((ry + 101))" click 1
 xdotool key alt+v; sleep 0.3; xdotool key d
 shot 14-key-points-dms 0.8
 
@@ -348,7 +348,7 @@ xdotool mousemove "$vx" "$vy" click --repeat 2 1
 shot 33-long-profile-fitted 1
 
 # 主点: a block of cells selected and copied; the clipboard as a spreadsheet gets it.
-xdotool mousemove "$((rx + 316))" "$((ry + 101))" click 1
+xdotool mousemove "$((rx + 544))" "$((ry + 101))" click 1
 sleep 0.4
 xdotool mousemove "$((rx + 60))" "$((ry + 150))" click 1
 xdotool keydown shift; xdotool mousemove "$((rx + 300))" "$((ry + 260))" click 1; xdotool keyup shift
