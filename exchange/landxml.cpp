@@ -1732,13 +1732,16 @@ std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, d
 
 // A spiral laid out again from the origin heading north, so that coordinates of
 // millions do not swamp a short spiral's few millimetres: its end, in that frame.
-route::PlanPoint spiralFromOrigin(const route::Element& e) {
+// Nullopt only where the route's own element would not build alone.
+std::optional<route::PlanPoint> spiralFromOrigin(const route::Element& e) {
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     const auto radius = [](double k) { return k == 0 ? route::kStraightRadius : 1 / std::abs(k); };
     route::ElementTable own;
     own.rows.push_back({route::StationValue{0, 0}, route::Point{0, 0}, 0.0, e.length,
                         radius(e.startCurvature), radius(e.endCurvature), turn, 0});
-    return route::Alignment::fromElements(own, route::Stationing()).value->endOf(0);
+    const route::Built<route::Alignment> local = route::Alignment::fromElements(own, route::Stationing());
+    if (!local.ok()) return std::nullopt;
+    return local.value->endOf(0);
 }
 
 // What LandXML says of a spiral beyond its points, all from its end in its own
@@ -1752,7 +1755,9 @@ struct SpiralValues {
 
 SpiralValues spiralValues(const route::Element& e) {
     SpiralValues v;
-    const route::PlanPoint local = spiralFromOrigin(e);
+    const std::optional<route::PlanPoint> end = spiralFromOrigin(e);
+    if (!end) return v;
+    const route::PlanPoint& local = *end;
     const double turned = std::abs(e.length * (e.startCurvature + e.endCurvature) / 2);
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     v.theta = turned / kDegree;
