@@ -1164,7 +1164,9 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
                                  "：各线元的桩号按线元长度推算");
                 return;
             }
-            if (j > 0) at = *e.sta;
+            // Where a short element leaves no room between two staStarts, the
+            // running length.
+            if (j > 0 && *e.sta > used[j - 1]) at = *e.sta;
             if (std::abs(*e.sta - running) > largest) {
                 largest = std::abs(*e.sta - running);
                 largestAt = j;

@@ -414,8 +414,10 @@ TEST(LandXmlChecks, TheTolerancesHoldOnBothSidesOfTheirBoundaries) {
         {"a station 0.9 mm off", twoElements(0, 0, 0, 0.0009), false, ""},
         {"a station 1.1 mm off", twoElements(0, 0, 0, 0.0011), false,
          "各线元的 staStart 与由线元长度累计的桩号最多相差 0.001 m"},
-        {"a station 0.2 m off", twoElements(0, 0, 0, 0.2), false,
-         "的 staStart 200.2000 与上一线元的起点桩号加其长度 200.0000 相差 0.200 m，超过 0.100 m"},
+        {"a station 99 mm off", twoElements(0, 0, 0, 0.099), false,
+         "各线元的 staStart 与由线元长度累计的桩号最多相差 0.099 m"},
+        {"a station 101 mm off", twoElements(0, 0, 0, 0.101), false,
+         "的 staStart 200.1010 与上一线元的起点桩号加其长度 200.0000 相差 0.101 m，超过 0.100 m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -435,6 +437,23 @@ TEST(LandXmlChecks, TheTolerancesHoldOnBothSidesOfTheirBoundaries) {
             const route::Built<route::Route> b = route::Route::build(*t.value);
             EXPECT_TRUE(b.warnings.empty()) << (b.warnings.empty() ? "" : b.warnings.front().text);
         }
+    }
+    // An element under 1 mm is none: a line of 0.9 mm between the two is skipped
+    // and said, one of 1.1 mm is an element.
+    for (const double tiny : {0.0009, 0.0011}) {
+        SCOPED_TRACE(tiny);
+        std::string text = twoElements(tiny, 0);
+        char line[200];
+        std::snprintf(line, sizeof line, "<Line><Start>100 0</Start><End>%.9f 0</End></Line>\n<Curve",
+                      100 + tiny);
+        text = replaced(text, "<Curve", line);
+        const LandXmlRead r = readText(text);
+        ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+        EXPECT_EQ(elementsOf(r.alignments[0]).rows.size(), tiny < 0.001 ? 2u : 3u);
+        const std::string said = allText(r.alignments[0].tables.warnings);
+        EXPECT_EQ(said.find("Line（第2个线元）长度不足 1 mm，不是线元，未读入") != std::string::npos,
+                  tiny < 0.001)
+            << said;
     }
     // The points win: the curve stands on its own start, 99 mm from the line's end,
     // and a point of it lies where its centre and radius put it.
