@@ -558,6 +558,33 @@ TEST(LandXmlDialects, ElementsWrittenOtherWaysReadToTheSameGeometry) {
         allText(late.alignments[0].tables.warnings),
         "线路.xml 第9行：线路“A”：纵断面从 K0+120.000 起，在线路起点 K0+100.000 之后，此前没有设计高程\n");
 
+    // An unsymmetrical parabola, 40 m in and 60 m out at K0+200: against the
+    // textbook's offsets from the grade lines, e·(x/l1)² before the PVI and
+    // e·(x/l2)² after it (x from either end), e = l1·l2·(g2 − g1) / (2·(l1 + l2)).
+    const LandXmlRead unsym = readText(document(
+        kLineAndArc +
+        "<Profile><ProfAlign><PVI>100 10</PVI><UnsymParaCurve lengthIn=\"40\" lengthOut=\"60\">200 12"
+        "</UnsymParaCurve><PVI>340 9</PVI></ProfAlign></Profile>"));
+    ASSERT_TRUE(unsym.alignments[0].tables.ok()) << allText(unsym.alignments[0].tables.errors);
+    const route::Route curved = built(*unsym.alignments[0].tables.value);
+    const double g1 = 0.02, g2 = -3.0 / 140, l1 = 40, l2 = 60, e = l1 * l2 * (g2 - g1) / (2 * (l1 + l2));
+    struct Height {
+        double station, elevation;
+    };
+    const Height heights[] = {{150, 10 + g1 * 50},
+                              {160, 10 + g1 * 60},
+                              {170, 10 + g1 * 70 + e * (10 / l1) * (10 / l1)},
+                              {195, 12 - g1 * 5 + e * (35 / l1) * (35 / l1)},
+                              {200, 12 + e},
+                              {230, 12 + g2 * 30 + e * (30 / l2) * (30 / l2)},
+                              {255, 12 + g2 * 55 + e * (5 / l2) * (5 / l2)},
+                              {300, 12 + g2 * 100}};
+    for (const Height& h : heights)
+        EXPECT_NEAR(*curved.at(h.station).centreElevation, h.elevation, 1e-9) << h.station;
+    EXPECT_NE(
+        allText(unsym.alignments[0].tables.warnings).find("按在其桩号 K0+200.000 处相接的两段抛物线读入"),
+        std::string::npos);
+
     // Elements that cannot be computed are refused by name and station; the other
     // alignments of the file are read.
     for (const char* tag : {"Chain", "IrregularLine"}) {
@@ -706,10 +733,10 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
          replaced(document(kLineAndArc), "</CoordGeom>",
                   "<IrregularLine><Start>200 100</Start></IrregularLine></CoordGeom>"),
          false, 9, "平面线形中第3个线元是 IrregularLine，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral"},
-        {"an unsymmetrical vertical curve",
+        {"an unsymmetrical vertical curve past its neighbour",
          replaced(fixture, "<ParaCurve length=\"80.0000000\">200.000000 53.000000</ParaCurve>",
-                  "<UnsymParaCurve lengthIn=\"40\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
-         false, 0, "纵断面第2个变坡点是不对称竖曲线 UnsymParaCurve"},
+                  "<UnsymParaCurve lengthIn=\"240\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
+         false, 0, "纵断面第2个变坡点 UnsymParaCurve的 lengthIn 或 lengthOut 越过相邻的变坡点"},
         {"no staStart", replaced(document(kLineAndArc), " staStart=\"100\"", ""), false, 5,
          "线路“A”：缺少起点桩号 staStart"},
         {"no CoordGeom", document("<Profile/>"), false, 5, "线路“A”：没有平面线形 CoordGeom"},
