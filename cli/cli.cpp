@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <istream>
+#include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
+#include "structures_command.h"
 
 namespace cheheng::cli {
 namespace {
@@ -46,6 +49,11 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
+  structures
+            构造物放样：由构造物表（墩台、桩基、承台、基础、台背、翼墙、涵洞）求
+            各点坐标，并反算桩号和偏距；输出构造物放样表 CSV：构造物,部件,点名,
+            桩号,偏距,X,Y,H,高程说明,顶高程,底高程,d1,d2,往返差,闭合差,说明，
+            或用 --format 写成点文件或工作簿
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
             线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
             为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
@@ -101,6 +109,23 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   “断链”或“加桩”，几项重合时以“/”相连；点名如 K0+600、K0+600-L7.5、
   K1+040#2-R3.75，点文件的编码栏为平面主点名。
 
+  structures 的选项：
+  --structures 文件 构造物表：CSV 文件，或工作簿（其“构造物”工作表）；线路为
+                    路线工作簿且其中有“构造物”工作表时可不给。列：构造物,桩号,
+                    偏距,右夹角,布置,部件,名称,d1,d2,长,宽,行数,列数,行距,列距,
+                    d1终,d2终,进口,出口,涵宽,进口翼墙角,进口翼墙长,出口翼墙角,
+                    出口翼墙长,顶高程,底高程；给出桩号的行定一个构造物，桩号为空
+                    的行是其上同名构造物的部件。右夹角自路线前进方向顺时针量到
+                    构造物轴线，90 为正交；布置为 斜交斜做（横向线沿路线方向）、
+                    斜交正做（垂直于轴线）或 径向。d1 沿轴线（左负右正），d2 垂直
+                    于轴线（后负前正）
+  --format 格式     csv（默认）；cass、pnezd、penzd、pne、pen（点文件，编码栏为
+                    “构造物-部件”）；xlsx（构造物放样表和构造物检核两张工作表，
+                    须用 -o 给出文件）
+  -o 文件           写入文件，同 stakes
+  各承台、基础绕行一周的闭合差和桩距的检核写到标准错误，每行以“检核：”开头；
+  未给顶高程、底高程的点取路面设计高程（高程说明为“设计高程”）。
+
   locate、slope 的选项：
   --points 文件     读点文件（点名、x、y、高程）
   --points-format 格式
@@ -132,7 +157,8 @@ locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y�
   1  有输入行不能回答（超出线路、有歧义、不是数）：在标准错误中注明行号，
      其余各行照常输出
   2  线路被拒绝（注明文件、工作表、行、列和原因），或命令行有误，或 stakes、
-     convert 的结果文件写不出（原文件保持不变）
+     convert 的结果文件写不出（原文件保持不变）；structures：构造物表被拒绝，
+     或结果文件写不出；有构造物的桩号不在线路上时为 1，其余照常写出
 )";
 
 // The forms a route is given in.
@@ -158,6 +184,8 @@ struct Options {
     std::optional<std::string> from, to, interval, mode, extra, offsets, format, output;
     // slope
     std::optional<std::string> points, pointsFormat, tolerance;
+    // structures
+    std::optional<std::string> structures;
     bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false;
 };
 
@@ -224,6 +252,7 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"points", &Options::points},
         {"points-format", &Options::pointsFormat},
         {"tolerance", &Options::tolerance},
+        {"structures", &Options::structures},
     };
     const std::pair<const char*, bool Options::*> flags[] = {{"k", &Options::k},
                                                              {"dms", &Options::dms},
@@ -276,10 +305,12 @@ Options parseArgs(const std::vector<std::string>& args) {
         if (!known) throw UsageError{"未知的选项“" + a + "”"};
     }
     if (o.help) return o;
-    if (o.command.empty()) throw UsageError{"缺少子命令（info、at、locate、stakes、slope 或 convert）"};
+    if (o.command.empty())
+        throw UsageError{"缺少子命令（info、at、locate、stakes、slope、structures 或 convert）"};
     if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
-        o.command != "slope" && o.command != "convert")
-        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate、stakes、slope、convert）"};
+        o.command != "slope" && o.command != "convert" && o.command != "structures")
+        throw UsageError{"未知的子命令“" + o.command +
+                         "”（可用 info、at、locate、stakes、slope、structures、convert）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
     const bool tables = o.jd || o.elements;
     std::vector<std::string> paths = o.positionals;
@@ -325,7 +356,14 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError{"选项 --skew 只用于 at 和 stakes"};
     if (o.command == "at" && (o.offset || o.skew) && !o.station)
         throw UsageError{"--offset、--skew 须与 --station 一起给出"};
-    if (o.command != "stakes") {
+    if (o.command == "structures") {
+        if (o.from || o.to || o.interval || o.mode || o.extra || o.offsets || o.keypoints || o.edges)
+            throw UsageError{
+                "选项 --from、--to、--interval、--mode、--extra、--offsets、--keypoints、--edges 只用于 "
+                "stakes"};
+    } else if (o.structures) {
+        throw UsageError{"选项 --structures 只用于 structures"};
+    } else if (o.command != "stakes") {
         const std::pair<const char*, bool> only[] = {
             {"--from", o.from.has_value()},         {"--to", o.to.has_value()},
             {"--interval", o.interval.has_value()}, {"--mode", o.mode.has_value()},
@@ -390,6 +428,20 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
     return read;
 }
 
+// Tells the diagnostics on `err`, each after `prefix`: of each file the first 100
+// of its rows, and then how many more there are; those of a file as a whole (a
+// reader's own count of what it left untold among them) always.
+void tell(std::ostream& err, const std::vector<exchange::FileDiagnostic>& list, const char* prefix) {
+    constexpr std::size_t kMostTold = 100;
+    std::map<std::string, std::size_t> told;
+    for (const exchange::FileDiagnostic& d : list)
+        if (d.line == 0 || ++told[d.file] <= kMostTold) err << prefix << exchange::describe(d) << '\n';
+    for (const auto& [file, count] : told)
+        if (count > kMostTold)
+            err << prefix << file << "：此外还有 " << count - kMostTold << " 条未列出（每个文件只列出前 "
+                << kMostTold << " 条）\n";
+}
+
 // The route of the command line, or nullopt when a file or the route is refused
 // (every reason told on `err`). Warnings are told and do not stop it.
 std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
@@ -406,10 +458,8 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
             warnings.push_back(read->place(d));
         out = std::move(built.value);
     }
-    for (const auto& e : errors)
-        err << exchange::describe(e) << '\n';
-    for (const auto& w : warnings)
-        err << "警告：" << exchange::describe(w) << '\n';
+    tell(err, errors, "");
+    tell(err, warnings, "警告：");
     if (!errors.empty()) out.reset();
     return out;
 }
@@ -533,11 +583,43 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
+// One line of `in`, ended by LF, CR LF or a lone CR (as an old Mac or a controller
+// writes), into `line`; false at the end. Of a line longer than the limit only the
+// limit is kept and `overlong` is set, so that no line is held whole.
+bool readLine(std::istream& in, std::string& line, bool& overlong) {
+    line.clear();
+    overlong = false;
+    std::streambuf* from = in.rdbuf();
+    const std::size_t limit = exchange::inputLimits().lineBytes;
+    using Traits = std::char_traits<char>;
+    Traits::int_type c = from->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) return false;
+    for (; !Traits::eq_int_type(c, Traits::eof()); c = from->sbumpc()) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (from->sgetc() == '\n') from->sbumpc();
+            return true;
+        }
+        if (line.size() < limit)
+            line.push_back(Traits::to_char_type(c));
+        else
+            overlong = true;
+    }
+    return true;
+}
+
 // Reads the rows of `in` one by one, handing each that is not blank to `row` with
-// its line number (from 1); a BOM before the first is dropped.
-template <class Row> void eachRow(std::istream& in, Row row) {
+// its line number (from 1); a BOM before the first is dropped. A line past the
+// limit is told on `err` and makes `status` 1.
+template <class Row> void eachRow(std::istream& in, std::ostream& err, int& status, Row row) {
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    bool overlong = false;
+    for (int number = 1; readLine(in, line, overlong); ++number) {
+        if (overlong) {
+            err << "第 " << number << " 行：" << exchange::overlongLineText() << "，未读\n";
+            status = 1;
+            continue;
+        }
         std::string_view text = line;
         if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         text = trimmed(text);
@@ -577,6 +659,8 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
             const route::StationValue s = station(stationText);
             const double offset = offsetText.empty() ? 0 : number(offsetText, "偏距");
             const double skew = skewText.empty() ? 90 : angle(skewText);
+            for (const std::string& fault : {route::offsetFault(offset), route::skewFault(skew)})
+                if (!fault.empty()) throw RowError{fault};
             const route::RoutePoint p = w.r.at(s, offset, skew);
             out << w.station(p.station) << ',' << length(p.offset) << ',' << length(p.plan.point.x) << ','
                 << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
@@ -593,7 +677,7 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
         answer("--station " + *o.station, *o.station, o.offset.value_or(""), o.skew.value_or(""));
         return status;
     }
-    eachRow(in, [&](int line, std::string_view text) {
+    eachRow(in, err, status, [&](int line, std::string_view text) {
         const std::vector<std::string> f = items(text);
         const std::string where = "第 " + std::to_string(line) + " 行";
         if (f.size() > 3) {
@@ -786,6 +870,49 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     return 0;
 }
 
+// The options of structures, read before the route is. Throws UsageError.
+StructuresRequest structuresRequest(const Options& o) {
+    StructuresRequest r;
+    r.table = o.structures;
+    r.output = o.output;
+    r.kNotation = o.k;
+    if (!o.structures) {
+        if (o.form != RouteForm::Workbook)
+            throw UsageError{
+                "缺少 --structures 文件（构造物表）；线路为路线工作簿且其中有“构造物”工作表时可不给"};
+        r.routeWorkbook = o.route;
+    }
+    const std::string format = o.format.value_or("csv");
+    if (format == "csv") {
+        r.format = StructuresRequest::Format::Table;
+    } else if (format == "xlsx") {
+        if (!o.output) throw UsageError{"--format xlsx 须用 -o 指明工作簿文件（工作簿不写到标准输出）"};
+        r.format = StructuresRequest::Format::Workbook;
+    } else if (const std::optional<exchange::PointFileOptions> points = pointFormat(format)) {
+        r.format = StructuresRequest::Format::Points;
+        r.points = *points;
+    } else {
+        throw UsageError{"选项 --format 应为 csv、cass、pnezd、penzd、pne、pen 或 xlsx，不能识别“" + format +
+                         "”"};
+    }
+    return r;
+}
+
+// The offset and skew of at's options, in the ranges stakes keeps to. Throws
+// UsageError.
+void checkAtOptions(const Options& o) {
+    if (o.offset) {
+        const std::string fault = route::offsetFault(numberOption(*o.offset, "--offset"));
+        if (!fault.empty()) throw UsageError{"选项 --offset：" + fault};
+    }
+    if (o.skew) {
+        const AngleParse p = parseAngle(*o.skew);
+        if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
+        const std::string fault = route::skewFault(*p.degrees);
+        if (!fault.empty()) throw UsageError{"选项 --skew：" + fault};
+    }
+}
+
 // ---- Slope staking -----------------------------------------------------------------
 
 double toleranceOption(const Options& o) {
@@ -840,17 +967,17 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
             err << exchange::describe(*read.failure) << '\n';
             return 2;
         }
-        for (const exchange::FileDiagnostic& d : read.skipped) {
-            err << exchange::describe(d) << '\n';
-            status = 1;
-        }
+        for (const exchange::FileDiagnostic& d : read.notes)
+            err << "注意：" << exchange::describe(d) << '\n';
+        tell(err, read.skipped, "");
+        if (!read.skipped.empty()) status = 1;
         for (const exchange::PointRecord& p : read.points)
             answer(exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行", [&] {
                 each(p.name, route::Point{p.x, p.y}, p.h);
             });
         return status;
     }
-    eachRow(in, [&](int line, std::string_view text) {
+    eachRow(in, err, status, [&](int line, std::string_view text) {
         answer("第 " + std::to_string(line) + " 行", [&] {
             std::vector<std::string> f = items(text);
             std::string name;
@@ -920,7 +1047,24 @@ std::string helpText() {
     return kHelp;
 }
 
+namespace {
+int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+} // namespace
+
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    // Memory runs out on a file or an input larger than this machine can take:
+    // told as such, whichever reader or writer met it, never an abort.
+    try {
+        return runCommand(args, in, out, err);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << "cheheng-route：内存不足（输入的文件或数据太大），未能完成\n";
+        return 2;
+    }
+}
+
+namespace {
+int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     Options o;
     try {
         o = parseArgs(args);
@@ -935,9 +1079,12 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // The options' values are read before the route, so that a mistyped option is
     // told without waiting for the route.
     StakeRequest stakes;
+    StructuresRequest structures;
     double tolerance = route::kSlopeTolerance;
     try {
         if (o.command == "stakes") stakes = stakeRequest(o);
+        if (o.command == "structures") structures = structuresRequest(o);
+        if (o.command == "at") checkAtOptions(o);
         if (o.command == "slope") tolerance = toleranceOption(o);
         if (o.points) pointsFileFormat(o);
     } catch (const UsageError& e) {
@@ -955,7 +1102,10 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
     if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     if (o.command == "convert") return runConvert(o, *r, out, err);
+    if (o.command == "structures") return runStructures(*r, structures, out, err);
     return runLocate(o, w, in, out, err);
 }
+
+} // namespace
 
 } // namespace cheheng::cli

@@ -434,9 +434,10 @@ std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const 
         return std::nullopt;
     }
     if (!std::isfinite(*v)) return *v;
-    if (!allowInfinite && std::abs(*v * src_.scale) >= kLargest) {
-        refuse(src_.lineOf(node),
-               owner + "的 " + attribute + " 大得不合理：" + inQuotes(a.value()) + kLargestText);
+    // A finite radius past the bound is refused as well: a straight end is INF.
+    if (std::abs(*v * src_.scale) >= kLargest) {
+        refuse(src_.lineOf(node), owner + "的 " + attribute + " 大得不合理：" + inQuotes(a.value()) +
+                                      kLargestText + (allowInfinite ? "（直线的一端应写 INF）" : ""));
         return std::nullopt;
     }
     return *v * src_.scale;

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <map>
-#include <random>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
 #include "landxml.h"
+#include "record/output_file.h"
 #include "record/record_files.h"
-#include "record/synced_files.h"
 #include "route_csv.h"
 #include "text_file.h"
 
@@ -62,7 +62,7 @@ namespace {
 void takeCsv(RouteRead& into, route::Table table, std::string_view bytes, const std::string& file,
              bool optional) {
     std::vector<FileDiagnostic> errors;
-    std::optional<CellSheet> sheet = csvCells(bytes, file, errors);
+    std::optional<CellSheet> sheet = csvCells(bytes, file, errors, &into.warnings);
     if (!sheet) {
         into.errors.insert(into.errors.end(), errors.begin(), errors.end());
         into.sources.push_back({table, file, "", {}, true});
@@ -91,15 +91,6 @@ std::map<route::Table, fs::path> tableFiles(const fs::path& folder, std::error_c
             if (name.substr(0, name.size() - 4) == tableName(table)) found[table] = entry.path();
     }
     return found;
-}
-
-// Sixteen hexadecimal digits for the name of a new file.
-std::string uniqueSuffix() {
-    std::random_device device;
-    const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device();
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", value);
-    return digits;
 }
 
 std::string csvName(route::Table table) {
@@ -144,7 +135,10 @@ void readCsvTable(RouteRead& into, route::Table table, const fs::path& file) {
         into.sources.push_back({table, name, "", {}, true});
         return;
     }
-    takeCsv(into, table, *bytes, name, false);
+    withinMemory([&] { takeCsv(into, table, *bytes, name, false); },
+                 [&] {
+                     into.errors.push_back({name, "", 0, "", kOutOfMemory});
+                 });
 }
 
 RouteRead readRouteFolder(const fs::path& folder) {
@@ -176,7 +170,10 @@ RouteRead readRouteFolder(const fs::path& folder) {
         if (!bytes)
             read.errors.push_back({pathText(file), "", 0, "", why});
         else
-            takeCsv(read, table, *bytes, pathText(file), optional);
+            withinMemory([&] { takeCsv(read, table, *bytes, pathText(file), optional); },
+                         [&] {
+                             read.errors.push_back({pathText(file), "", 0, "", kOutOfMemory});
+                         });
     };
     take(jd ? route::Table::Jd : route::Table::Elements, false);
     for (route::Table table : kOptionalTables)
@@ -210,35 +207,25 @@ void writeRouteFolder(const fs::path& folder, const route::RouteTables& tables) 
     files.emplace_back(target(route::Table::Sections), sectionCsv(tables.sections));
     files.emplace_back(target(route::Table::Equations), equationCsv(tables.equations));
 
-    SyncedFiles disk;
-    std::vector<fs::path> written;
-    const auto removeWritten = [&] {
-        for (const fs::path& p : written) {
-            std::error_code ignored;
-            fs::remove(p, ignored);
-        }
-    };
+    // Every file written whole beside its place first; then each put in its place.
+    std::vector<std::unique_ptr<OutputFile>> written;
     std::size_t i = 0;
     try {
         for (; i < files.size(); ++i) {
-            fs::path temporary = files[i].first;
-            temporary += "." + uniqueSuffix() + ".tmp";
-            written.push_back(temporary);
-            disk.write(temporary, files[i].second);
+            written.push_back(std::make_unique<OutputFile>(files[i].first));
+            std::ostream& out = written.back()->stream();
+            out.write(files[i].second.data(), static_cast<std::streamsize>(files[i].second.size()));
+            out.flush();
+            if (!out) written.back()->commit(true); // throws the cause
         }
     } catch (const std::system_error& e) {
-        removeWritten();
         throw std::runtime_error("无法写入文件“" + pathText(files[i].first) + "”（" +
                                  describeFailure(e.code()) + "），文件夹保持原样");
     }
     for (i = 0; i < files.size(); ++i) {
         try {
-            disk.replace(written[i], files[i].first);
+            written[i]->commit(true);
         } catch (const std::system_error& e) {
-            for (std::size_t k = i; k < written.size(); ++k) {
-                std::error_code ignored;
-                fs::remove(written[k], ignored);
-            }
             throw std::runtime_error("无法替换文件“" + pathText(files[i].first) + "”（" +
                                      describeFailure(e.code()) + "）" +
                                      (i == 0 ? "，文件夹保持原样" : "，此前的文件已写入"));

@@ -8,6 +8,7 @@
 #include "record/xlsx_workbook.h"
 #include "text_file.h"
 #include "text_fold.h"
+#include "workbook_cells.h"
 
 namespace cheheng::exchange {
 namespace {
@@ -93,6 +94,11 @@ std::string inQuotes(std::string_view text) {
 
 } // namespace
 
+CellSheet detail::workbookSheetCells(const std::vector<XlsxRow>& rows, const std::string& file,
+                                     const std::string& sheet) {
+    return sheetCells(rows, file, sheet);
+}
+
 RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
     RouteRead read;
     const auto refuse = [&](std::string sheet, std::string why) {
@@ -149,9 +155,17 @@ RouteRead readRouteWorkbook(const std::filesystem::path& file) {
         read.errors.push_back({name, "", 0, "", why});
         return read;
     }
-    RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
-    read.tables.name = routeName(file);
-    return read;
+    return withinMemory(
+        [&] {
+            RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
+            read.tables.name = routeName(file);
+            return read;
+        },
+        [&] {
+            RouteRead read;
+            read.errors.push_back({name, "", 0, "", kOutOfMemory});
+            return read;
+        });
 }
 
 namespace {
@@ -160,9 +174,9 @@ namespace {
 // coordinates, the rest.
 constexpr double kStation = 14, kCoordinate = 17, kShort = 11;
 
-void addTable(XlsxWriter& writer, route::Table table, const std::vector<TableRow>& rows,
+void addSheet(XlsxWriter& writer, std::string_view name, const std::vector<TableRow>& rows,
               std::vector<double> widths) {
-    writer.startSheet(tableName(table), {std::move(widths), 1});
+    writer.startSheet(name, {std::move(widths), 1});
     std::vector<XlsxCell> cells;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         cells.clear();
@@ -179,9 +193,18 @@ void addTable(XlsxWriter& writer, route::Table table, const std::vector<TableRow
     }
 }
 
+void addTable(XlsxWriter& writer, route::Table table, const std::vector<TableRow>& rows,
+              std::vector<double> widths) {
+    addSheet(writer, tableName(table), rows, std::move(widths));
+}
+
 } // namespace
 
 std::string routeWorkbook(const route::RouteTables& tables) {
+    return routeWorkbook(tables, {});
+}
+
+std::string routeWorkbook(const route::RouteTables& tables, const std::vector<CarriedSheet>& carried) {
     XlsxWriter writer(XlsxText::Shared, {XlsxStyle{"", true}});
     if (const auto* jd = std::get_if<route::JdTable>(&tables.plan))
         addTable(writer, route::Table::Jd, jdTableRows(*jd),
@@ -194,11 +217,18 @@ std::string routeWorkbook(const route::RouteTables& tables) {
     addTable(writer, route::Table::Sections, sectionTableRows(tables.sections),
              {kStation, kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort});
     addTable(writer, route::Table::Equations, equationTableRows(tables.equations), {kStation, kStation});
+    for (const CarriedSheet& sheet : carried)
+        addSheet(writer, sheet.name, sheet.rows, {});
     return writer.finish();
 }
 
 void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables) {
-    const std::string bytes = routeWorkbook(tables);
+    writeRouteWorkbook(file, tables, {});
+}
+
+void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables,
+                        const std::vector<CarriedSheet>& carried) {
+    const std::string bytes = routeWorkbook(tables, carried);
     writeFileSynced(file, bytes);
 }
 

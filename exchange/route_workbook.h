@@ -41,9 +41,11 @@
 // the disk, and put in its place (record/record_files.h).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "route/tables.h"
 #include "route_files.h"
+#include "table_cells.h"
 
 namespace cheheng::exchange {
 
@@ -59,5 +61,16 @@ std::string routeWorkbook(const route::RouteTables& tables);
 // Writes the workbook to `file`; throws std::runtime_error with a Chinese message
 // naming the file when the disk fails, the old file then as it was.
 void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables);
+
+// A sheet the route workbook carries after the route's own (the structure table,
+// structure_table.h): its rows, the first its header (bold, kept in view), written
+// as the route's tables are.
+struct CarriedSheet {
+    std::string name;
+    std::vector<TableRow> rows;
+};
+std::string routeWorkbook(const route::RouteTables& tables, const std::vector<CarriedSheet>& carried);
+void writeRouteWorkbook(const std::filesystem::path& file, const route::RouteTables& tables,
+                        const std::vector<CarriedSheet>& carried);
 
 } // namespace cheheng::exchange

@@ -121,7 +121,20 @@ std::string StakeSheetWriter::finish() {
     return impl_->writer.finish();
 }
 
+void requireStakeSheetFits(const route::StakeList& list) {
+    const std::size_t rows = static_cast<std::size_t>(kSheetRowLimit) - 1; // below the header
+    // The estimate is never less than the count, so only a list estimated past
+    // the sheet is counted (without its geometry).
+    if (list.estimatedRows() / list.stakesPerStation() <= rows) return;
+    const std::size_t stations = list.countStations();
+    if (stations <= rows) return;
+    throw std::runtime_error("逐桩坐标表有 " + std::to_string(stations) + " 个桩号，一张工作表只能容纳 " +
+                             std::to_string(rows) +
+                             " 个（每个桩号一行）：请加大桩距或缩小范围，或改用 CSV、点文件格式");
+}
+
 std::size_t writeStakeWorkbook(const std::filesystem::path& file, route::StakeList& list) {
+    requireStakeSheetFits(list);
     StakeSheetWriter writer(list.options());
     route::StakeRow row;
     while (list.next(row))

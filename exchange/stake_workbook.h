@@ -47,7 +47,12 @@ class StakeSheetWriter {
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes every row left in `list` as the workbook, saved as the route workbook is
+// Throws std::runtime_error (in Chinese, naming the count) where the list has more
+// stations than a sheet has rows below its header, before anything is written; a
+// list estimated within the sheet is not counted.
+void requireStakeSheetFits(const route::StakeList& list);
+
+// Writes every row left in `list` as the workbook, first making sure it fits, saved as the route workbook is
 // (whole or not at all, forced onto the disk). Returns the number of stations;
 // throws std::runtime_error with a Chinese message naming the file when the disk
 // fails, and lets the list's own errors through, the old file then as it was.

@@ -9,6 +9,7 @@
 #include "core/angle_text.h"
 #include "core/number_text.h"
 #include "core/station_text.h"
+#include "structure_table.h"
 #include "text_fold.h"
 
 namespace cheheng::exchange {
@@ -160,7 +161,33 @@ class SheetReader {
             if (specs_[s].required && column_[s] < 0) missingColumn(static_cast<int>(s));
         for (std::size_t k = r + 1; k < sheet_.rows.size(); ++k)
             if (!isBlankRow(sheet_.rows[k])) rows_.push_back(&sheet_.rows[k]);
-        return errors_.size() == before;
+        const bool columnsRead = errors_.size() == before;
+        if (sheet_.sheet.empty()) refuseExtraFields(header);
+        return columnsRead;
+    }
+
+    // A row of a text table with a field past the header's last column: the likely
+    // cause is a decimal comma ("300,5" read as 300 and 5), so the row is refused
+    // rather than read short of a field. (A workbook's cells cannot split so, and
+    // notes beside its table are left alone.)
+    void refuseExtraFields(const CellRow& header) {
+        std::size_t width = 0;
+        for (std::size_t i = 0; i < header.cells.size(); ++i)
+            if (!trimCell(header.cells[i]).empty()) width = i + 1;
+        for (const CellRow* row : rows_) {
+            if (!row->columns.empty()) continue;
+            std::size_t last = 0, first = 0;
+            for (std::size_t i = width; i < row->cells.size(); ++i)
+                if (!trimCell(row->cells[i]).empty()) {
+                    if (!last) first = i;
+                    last = i + 1;
+                }
+            if (!last) continue;
+            error(*row, -1,
+                  "此行有 " + std::to_string(last) + " 个字段，多于表头的 " + std::to_string(width) +
+                      " 列（多出" + inQuotes(trimCell(row->cells[first])) +
+                      "）：数中若用了逗号作小数点（如“300,5”），请改用小数点，或给这个数加上引号");
+        }
     }
 
     // False (with an error) for a table of a header alone, unless it may be empty.
@@ -195,11 +222,11 @@ class SheetReader {
     }
 
     void error(const CellRow& row, int s, std::string text) {
-        errors_.push_back(
-            {sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)});
+        told(errors_, errorsTold_,
+             {sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)}, "处错误");
     }
     void warning(int line, std::string text) {
-        warnings_.push_back({sheet_.file, sheet_.sheet, line, "", std::move(text)});
+        told(warnings_, warningsTold_, {sheet_.file, sheet_.sheet, line, "", std::move(text)}, "条警告");
     }
     void fileError(std::string text) {
         errors_.push_back({sheet_.file, sheet_.sheet, 0, "", std::move(text)});
@@ -231,7 +258,7 @@ class SheetReader {
         const std::string_view text = cell(row, s);
         const std::optional<double> v = parseNumber(text);
         if (!v) error(row, s, what(s) + "不是数字" + inQuotes(text));
-        return v;
+        return within(row, s, text, v);
     }
 
     std::optional<StationValue> station(const CellRow& row, int s, bool needed) {
@@ -242,6 +269,7 @@ class SheetReader {
             error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
             return std::nullopt;
         }
+        if (!within(row, s, text, p.station->value)) return std::nullopt;
         return *p.station;
     }
 
@@ -250,10 +278,42 @@ class SheetReader {
         const std::string_view text = cell(row, s);
         const AngleParse p = packed(s) ? parsePackedDms(text) : parseAngle(text);
         if (!p.degrees) error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
-        return p.degrees;
+        return within(row, s, text, p.degrees);
     }
 
+    // A value of a road: no coordinate, length, station, elevation (or angle) comes
+    // near 10⁹ (within it a double keeps a micrometre), and the work on a route is
+    // bounded by its values; beyond it, an error and nothing.
+    std::optional<double> within(const CellRow& row, int s, std::string_view text, std::optional<double> v) {
+        if (!v || std::fabs(*v) < kLargestValue) return v;
+        error(row, s, what(s) + inQuotes(text) + "大得不合理（绝对值须小于 10 亿）");
+        return std::nullopt;
+    }
+    static constexpr double kLargestValue = 1e9;
+
   private:
+    // The rows' diagnostics of a table: the first kMostTold, then one that counts
+    // the rest (a table of a million faulty rows is not told a million times, nor
+    // held).
+    static constexpr std::size_t kMostTold = 100;
+    struct Told {
+        std::size_t count = 0;
+        std::size_t summary = 0; // where the count of the rest is, once there is one
+    };
+    void told(std::vector<FileDiagnostic>& to, Told& told, FileDiagnostic d, const char* kind) {
+        if (++told.count <= kMostTold) {
+            to.push_back(std::move(d));
+            return;
+        }
+        if (told.count == kMostTold + 1) {
+            told.summary = to.size();
+            to.push_back({sheet_.file, sheet_.sheet, 0, "", ""});
+        }
+        to[told.summary].text = "此外还有 " + std::to_string(told.count - kMostTold) + " " + kind +
+                                "未列出（只列出前 " + std::to_string(kMostTold) + " 个）";
+    }
+    Told errorsTold_, warningsTold_;
+
     // How many rows that are not blank the header may stand below the first.
     static constexpr std::size_t kHeaderSearchRows = 10;
 
@@ -353,7 +413,7 @@ std::optional<double> crossfallCell(SheetReader& r, const CellRow& row, int s) {
         number.remove_suffix(std::string_view("％").size());
     const std::optional<double> v = parseNumber(number);
     if (!v) r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
-    return v;
+    return r.within(row, s, text, v);
 }
 
 // A side slope 1:m as m; "1:1.5", "1：1.5" and "1.5" are all 1.5.
@@ -372,7 +432,7 @@ std::optional<double> slopeCell(SheetReader& r, const CellRow& row, int s) {
         if (v && !std::isfinite(*v)) v.reset();
     }
     if (!v) r.error(row, s, r.what(s) + "应为 1:m 或 m，不能识别" + inQuotes(text));
-    return v;
+    return r.within(row, s, text, v);
 }
 
 std::optional<route::VerticalCurveKind> curveKindCell(SheetReader& r, const CellRow& row, int s) {
@@ -497,6 +557,8 @@ const ColumnSpec specs[Count] = {
 } // namespace eq
 
 } // namespace
+
+#include "structure_table_cells.inc"
 
 // ---- Reading the tables ---------------------------------------------------------------
 

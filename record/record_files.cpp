@@ -157,6 +157,11 @@ std::string describeFailure(const std::error_code& error) {
     if (error == E::is_a_directory) return "同名的是一个目录";
     if (error == E::device_or_resource_busy || error == E::text_file_busy) return "文件正被其他程序使用";
     if (error == E::file_too_large) return "文件过大";
+    if (error == std::error_code(EDQUOT, std::generic_category())) return "超出了磁盘配额";
+    if (error == E::no_such_device_or_address) return "没有程序在读这个管道或设备";
+    if (error == E::filename_too_long) return "文件名太长";
+    if (error == E::too_many_symbolic_link_levels) return "符号链接太多或成环";
+    if (error == E::broken_pipe) return "读这个管道的程序已经结束";
     if (error == E::io_error) return "读写磁盘出错";
     return "系统错误 " + std::to_string(error.value());
 }

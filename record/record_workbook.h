@@ -127,6 +127,8 @@ class RecordWorkbook {
     enum class Loading { Loaded, Missing, SetAside, Stuck };
     struct LogCut;
     struct Appended;
+    void removeStaleTemporaries() const;
+    void tellNewerSideFile(std::vector<std::string>& notices) const;
     struct FileIdentity {
         bool known = false;
         std::uintmax_t size = 0;

@@ -363,9 +363,10 @@ void XlsxWriter::addRow(std::span<const XlsxCell> cells) {
     Impl& d = *impl_;
     if (!d.open) throw std::logic_error("xlsx: a row before its sheet");
     Impl::Sheet& s = d.sheets.back();
-    if (s.rows >= kSheetRowLimit) throw std::length_error("xlsx: more rows than a sheet holds");
+    if (s.rows >= kSheetRowLimit)
+        throw std::length_error("工作表的行数超过了上限（" + std::to_string(kSheetRowLimit) + " 行）");
     if (cells.size() > static_cast<std::size_t>(kSheetColumnLimit))
-        throw std::length_error("xlsx: more columns than a sheet holds");
+        throw std::length_error("工作表的列数超过了上限（" + std::to_string(kSheetColumnLimit) + " 列）");
     if (s.rows == 0)
         d.head(s, false);
     else

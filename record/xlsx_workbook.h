@@ -38,7 +38,8 @@ struct XlsxCell {
     Kind kind = Kind::Empty;
     double number = 0; // Number; Boolean: 1 or 0
     // Text: the text (UTF-8 where the part is; its bytes are as stored). Error: the
-    // error as stored ("#DIV/0!"). Empty from a formula without a stored result: the
+    // error as stored ("#DIV/0!"), or a number cell's value that is no finite number
+    // ("NaN", "1e309"). Empty from a formula without a stored result: the
     // formula's text ("B2*2", without "=").
     std::string text;
     // Read: the cell holds a formula; its value is the formula's stored result.

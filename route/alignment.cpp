@@ -154,6 +154,87 @@ void Alignment::finish() {
         boxes.push_back(box);
     }
     index_ = detail::BoxTree(std::move(boxes));
+
+    // The stretches of the index's nodes: an element's own, from the end of the
+    // element before it (feetOn looks for a foot at the join too), then each node's
+    // from its children.
+    stretches_.assign(index_.levels(), {});
+    if (elements_.empty()) return;
+    std::vector<Stretch>& leaves = stretches_[0];
+    leaves.reserve(elements_.size());
+    for (std::size_t k = 0; k < elements_.size(); ++k) {
+        const Shape& shape = shapes_[k];
+        const double k1 = shape.k0 + shape.rate * elements_[k].length;
+        const Pose& own = panels_[shape.firstPanel];
+        const Pose start = k > 0 ? endPose(k - 1) : own;
+        const Pose end = endPose(k);
+        leaves.push_back({start, end, std::cos(start.theta), std::sin(start.theta), std::cos(end.theta),
+                          std::sin(end.theta), std::min(shape.k0, k1), std::max(shape.k0, k1),
+                          elements_[k].length, std::hypot(own.x - start.x, own.y - start.y),
+                          std::abs(std::remainder(own.theta - start.theta, 2 * kPi))});
+    }
+    for (std::size_t level = 1; level < index_.levels(); ++level) {
+        const std::vector<Stretch>& below = stretches_[level - 1];
+        std::vector<Stretch>& above = stretches_[level];
+        above.reserve(index_.nodes(level));
+        for (std::size_t first = 0; first < below.size(); first += detail::BoxTree::kFanout) {
+            Stretch node = below[first];
+            for (std::size_t c = first + 1; c < std::min(first + detail::BoxTree::kFanout, below.size());
+                 ++c) {
+                const Stretch& next = below[c]; // starting where `node` ends
+                node.gaps += next.gaps;
+                node.breaks += next.breaks;
+                node.kLow = std::min(node.kLow, next.kLow);
+                node.kHigh = std::max(node.kHigh, next.kHigh);
+                node.length += next.length;
+                node.end = next.end;
+                node.cosEnd = next.cosEnd;
+                node.sinEnd = next.sinEnd;
+            }
+            above.push_back(node);
+        }
+    }
+}
+
+// Along a stretch the point's distance g from the offset line has the slope
+// -sin(skew) + κ·o (feetOn), o the point's offset along the line; o itself moves by
+// at most |cos(skew)| + |κ|·|p - P| a metre and, at a join, by the gap and |p - P|
+// times the angle break, as g does. With every |p - P| bounded by the box's
+// farthest corner:
+// - a square line reaching the point only past the centre of curvature (κ·o > 1
+//   throughout) gives no foot that feetOn keeps;
+// - where κ·o < sin(skew) throughout, g falls along each element, so from the
+//   stretch's start to its end it can rise only by the jumps at the joins: g
+//   above them at the end, or below minus them at the start, leaves no root.
+bool Alignment::holdsNoFoot(const Stretch& s, const detail::Box& box, Point p, double sinSkew,
+                            double cosSkew) const {
+    const double fx = std::max(std::abs(p.x - box.minX), std::abs(p.x - box.maxX));
+    const double fy = std::max(std::abs(p.y - box.minY), std::abs(p.y - box.maxY));
+    const double far = std::sqrt(fx * fx + fy * fy);
+    const double kMost = std::max(std::abs(s.kLow), std::abs(s.kHigh));
+    const double jumps = s.gaps + far * s.breaks;
+    // As feetOn's sample, the direction of the offset line phi = theta + skew by
+    // the sum of angles.
+    const auto lineAt = [&](const Pose& pose, double cosTheta, double sinTheta, double& g, double& o) {
+        const double c = cosTheta * cosSkew - sinTheta * sinSkew,
+                     si = sinTheta * cosSkew + cosTheta * sinSkew;
+        const double dx = p.x - pose.x, dy = p.y - pose.y;
+        g = dx * si - dy * c;
+        o = dx * c + dy * si;
+    };
+    double gStart = 0, oStart = 0, gEnd = 0, oEnd = 0;
+    lineAt(s.start, s.cosStart, s.sinStart, gStart, oStart);
+    const double drift = s.length * (std::abs(cosSkew) + kMost * far) + jumps;
+    const double oLow = oStart - drift, oHigh = oStart + drift;
+    const double products[] = {s.kLow * oLow, s.kLow * oHigh, s.kHigh * oLow, s.kHigh * oHigh};
+    const double least = *std::min_element(std::begin(products), std::end(products));
+    const double most = *std::max_element(std::begin(products), std::end(products));
+    constexpr double kMargin = 1e-9;
+    const bool square = std::abs(cosSkew) < 1e-12;
+    if (square && least > 1 + kMargin) return true;
+    if (!(most < sinSkew - kMargin)) return false;
+    lineAt(s.end, s.cosEnd, s.sinEnd, gEnd, oEnd);
+    return gEnd - jumps > kMargin || gStart + jumps < -kMargin;
 }
 
 namespace {
@@ -867,9 +948,15 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
 
     Feet out;
     std::vector<Foot>& feet = out.feet;
+    const double sinSkew = std::sin(skewRad), cosSkew = std::cos(skewRad);
     for (double r = std::min(reach, farthest);;) {
         feet.clear();
-        index_.within(p.x, p.y, r, [&](std::size_t k) { feetOn(k, p, r, skewRad, feet); });
+        index_.within(
+            p.x, p.y, r,
+            [&](std::size_t level, std::size_t node, const detail::Box& box) {
+                return !holdsNoFoot(stretches_[level][node], box, p, sinSkew, cosSkew);
+            },
+            [&](std::size_t k) { feetOn(k, p, r, skewRad, feet); });
         if (!feet.empty() || r >= farthest) break;
         r = std::min(std::max(4 * r, 1.0), farthest);
     }

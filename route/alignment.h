@@ -213,6 +213,16 @@ class Alignment {
     detail::Pose endPose(std::size_t element) const;
     std::string rangeText() const;
     void feetOn(std::size_t element, Point p, double reach, double skewRad, std::vector<Foot>& out) const;
+    // What the index knows of the elements under one of its nodes, so that a node
+    // holding no foot of a point is passed over whole.
+    struct Stretch {
+        detail::Pose start, end;                                   // of its first element, of its last
+        double cosStart = 1, sinStart = 0, cosEnd = 1, sinEnd = 0; // of their directions
+        double kLow = 0, kHigh = 0;                                // the least and greatest curvature, signed
+        double length = 0;                                         // of its elements together
+        double gaps = 0, breaks = 0; // at the joins within it: metres, radians (absolute)
+    };
+    bool holdsNoFoot(const Stretch& s, const detail::Box& box, Point p, double sinSkew, double cosSkew) const;
     void addKey(std::string name, std::string owner, double distance);
 
     Stationing stationing_;
@@ -222,7 +232,8 @@ class Alignment {
     std::vector<detail::Pose> panels_; // each element's panel boundaries, panelCount + 1 poses
     std::vector<KeyPoint> keys_;
     std::vector<CurveElements> curves_;
-    detail::BoxTree index_; // one box per element
+    detail::BoxTree index_;                       // one box per element
+    std::vector<std::vector<Stretch>> stretches_; // beside each node of index_, level by level
 };
 
 } // namespace cheheng::route

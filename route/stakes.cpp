@@ -313,13 +313,14 @@ StakeList::StakeList(const Route& route, StakeListOptions options)
     for (double offset : options_.offsets) {
         if (!std::isfinite(offset)) throw StakeListError("边桩偏距不是数");
         if (std::abs(offset) < 0.0005) throw StakeListError("边桩偏距不能为 0（偏距 0 即中桩）");
+        if (const std::string fault = offsetFault(offset); !fault.empty()) throw StakeListError(fault);
     }
     if (options_.edges && !options_.offsets.empty())
         throw StakeListError("边桩按所给偏距或按路基边缘，只能选一种");
-    const double skew = options_.skew;
-    if (!(std::isfinite(skew) && skew >= 0.1 && skew <= 179.9))
-        throw StakeListError("斜交角须在 0.1° 与 179.9° 之间（自前进方向顺时针量，90° 为正交），现为 " +
-                             plainNumber(skew) + "°");
+    if (const std::string fault = skewFault(options_.skew); !fault.empty()) throw StakeListError(fault);
+    if (const std::size_t stations = start_.estimate(); stations > kMostStations)
+        throw StakeListError("所列范围按此桩距约有 " + std::to_string(stations) + " 个桩号，多于 " +
+                             std::to_string(kMostStations) + " 个的上限：请加大桩距或缩小范围");
     if (options_.edges) {
         const CrossSection* sections = route.sections();
         if (!sections) throw StakeListError("线路没有横断面，不能在路基边缘放边桩");
@@ -342,6 +343,26 @@ std::size_t StakeList::sidesAt(double distance) const {
     const std::optional<SectionAt> s = route_->sections()->at(distance);
     if (!s) return 0;
     return (s->left.width >= 0.0005 ? 1 : 0) + (s->right.width >= 0.0005 ? 1 : 0);
+}
+
+std::string offsetFault(double offset) {
+    if (std::isfinite(offset) && std::abs(offset) <= kLargestOffset) return {};
+    return "偏距须在 ±" + plainNumber(kLargestOffset) + " m 之内，现为 " + plainNumber(offset) + " m";
+}
+
+std::string skewFault(double skew) {
+    if (std::isfinite(skew) && skew >= kLeastSkew && skew <= kMostSkew) return {};
+    return "斜交角须在 0.1° 与 179.9° 之间（自前进方向顺时针量，90° 为正交），现为 " + plainNumber(skew) +
+           "°";
+}
+
+std::size_t StakeList::countStations() const {
+    StationList stations = start_;
+    StakeStation s;
+    std::size_t count = 0;
+    while (stations.next(s))
+        ++count;
+    return count;
 }
 
 std::size_t StakeList::countRows() const {

@@ -73,10 +73,21 @@ struct StakeListOptions {
     int decimals = 3;                // of the shown stations, 0 to 6
 };
 
+// The ranges every command keeps to, so that a mistyped value is told rather than
+// answered with a point kilometres away: a side stake's offset within ±10⁴ m, a
+// skew between 0.1° and 179.9°, a list of at most 10⁷ stations.
+inline constexpr double kLargestOffset = 1e4;
+inline constexpr double kLeastSkew = 0.1, kMostSkew = 179.9;
+inline constexpr std::size_t kMostStations = 10'000'000;
+// Why an offset or a skew is outside its range, in Chinese; empty when it is within.
+std::string offsetFault(double offset);
+std::string skewFault(double skew);
+
 // Options that make no list: a range outside the route or the wrong way round, an
 // extra station the route does not hold, an interval that is no positive length,
-// an offset of 0 or not a number, a skew along the tangent, edges without a
-// cross-section. The message is Chinese and complete.
+// an offset of 0, not a number or beyond kLargestOffset, a skew outside its range,
+// edges without a cross-section, more than kMostStations stations (by the estimate,
+// before any is made). The message is Chinese and complete.
 class StakeListError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -181,6 +192,8 @@ class StakeList {
     // Exactly how many rows the whole list (from its start) has: the stations run
     // through without geometry, in time growing with them and no memory.
     std::size_t countRows() const;
+    // The same for the stations.
+    std::size_t countStations() const;
     std::size_t rowsGiven() const { return given_; }
 
   private:

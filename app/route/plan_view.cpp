@@ -338,6 +338,7 @@ void PlanView::rebuild() {
     labels_.clear();
     hundredTicks_.clear();
     mark_ = nullptr;
+    overlay_ = nullptr;
     stakesItem_ = nullptr;
     stakes_.reset();
     scene_->clear();
@@ -492,6 +493,15 @@ void PlanView::zoomAbout(double factor, QPoint at) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(std::lround(moved.y())));
     scheduleDeclutter();
     viewport()->update();
+}
+
+void PlanView::setOverlay(QGraphicsItem* item) {
+    if (overlay_) {
+        scene_->removeItem(overlay_);
+        delete overlay_;
+    }
+    overlay_ = item;
+    if (item) scene_->addItem(item);
 }
 
 void PlanView::markPoint(std::optional<route::Point> point) {

@@ -95,6 +95,11 @@ class PlanView : public QGraphicsView {
     // route: a new route removes them.
     void setStakes(std::shared_ptr<const StakeMarks> stakes);
     const StakeMarks* stakes() const { return stakes_.get(); }
+    // A drawing of the window's own over the plan (the structures), in the scene's
+    // coordinates (drawing()); the view takes it, drops the one before, and drops it
+    // with its route. Null removes it.
+    void setOverlay(QGraphicsItem* item);
+    QGraphicsItem* overlay() const { return overlay_; }
     const PlanDrawing& drawing() const { return drawing_; }
 
     QPointF toScene(route::Point p) const;
@@ -137,6 +142,7 @@ class PlanView : public QGraphicsView {
     std::vector<Label> labels_;
     std::vector<QGraphicsItem*> hundredTicks_;
     QGraphicsItem* mark_ = nullptr;
+    QGraphicsItem* overlay_ = nullptr;
     QPoint pressAt_;
     bool pressed_ = false, dragged_ = false;
     bool declutterPending_ = false;

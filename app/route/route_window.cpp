@@ -41,6 +41,7 @@
 #include "route_queries.h"
 #include "shown_text.h"
 #include "stake_list_dialog.h"
+#include "structures_panel.h"
 
 namespace cheheng {
 
@@ -190,6 +191,10 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
                            .arg(name.isEmpty() ? QStringLiteral("未命名线路") : name, kAppTitle));
     });
     connect(doc_, &RouteDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(structures_, &StructuresPanel::setoutChanged, this,
+            [this] { plan_->setOverlay(structuresPlanItem(structures_->setouts(), plan_->drawing())); });
+    connect(structures_, &StructuresPanel::structureChosen, this,
+            [this](route::Point p) { plan_->markPoint(p); });
     connect(plan_, &PlanView::cursorAt, this, &RouteWindow::showCursorAt);
     connect(plan_, &PlanView::cursorLeft, cursor_, &QLabel::clear);
     connect(plan_, &PlanView::clicked, this, [this](route::Point p) {
@@ -357,6 +362,9 @@ QWidget* RouteWindow::buildTables() {
     tabs_->addTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
     tabs_->addTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
                   QStringLiteral("竖曲线要素"));
+    structures_ = new StructuresPanel(tabs_);
+    structures_->setObjectName(QStringLiteral("structuresPanel"));
+    tabs_->addTab(structures_, QStringLiteral("构造物"));
     layout->addWidget(tabs_, 1);
 
     auto* problemsTitle = new QLabel(QStringLiteral("检查结果（双击转到单元格）"), box);
@@ -457,6 +465,7 @@ void RouteWindow::showChecked() {
     plan_->setRoute(shown, !route && shown);
     profile_->setRoute(shown, !route && shown);
     if (!route) plan_->markPoint(std::nullopt);
+    structures_->setRoute(route);
     fillComputed();
 
     problems_->clear();
@@ -610,6 +619,7 @@ void RouteWindow::forgetAnswers() {
 void RouteWindow::newRoute() {
     if (!confirmDiscard()) return;
     doc_->clear();
+    structures_->clear();
     source_.reset();
     stamps_.clear();
     forgetAnswers();
@@ -724,6 +734,9 @@ bool RouteWindow::openSource(const RouteSource& source) {
         v->resizeColumnsToContents();
     forgetAnswers();
     rememberRecent(source);
+    // A route workbook may carry its structure table; another route's is dropped.
+    if (source.kind != RouteSource::Kind::Workbook || !structures_->loadFromRouteWorkbook(source.file))
+        structures_->clear();
     showInFront();
     plan_->fit();
     if (!errors.isEmpty())
@@ -777,7 +790,7 @@ bool RouteWindow::saveRouteTo(const QString& file) {
     route::RouteTables tables = *read;
     tables.name = doc_->name().toStdString();
     try {
-        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables, structures_->carriedSheets());
     } catch (const std::exception& e) {
         showMessage(over, QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()), QMessageBox::Warning);
         return false;
@@ -883,7 +896,7 @@ QString RouteWindow::keepUnsaved(const QString& dir) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx"));
     try {
         QDir().mkpath(dir);
-        exchange::writeRouteWorkbook(platform::toPath(file), tables);
+        exchange::writeRouteWorkbook(platform::toPath(file), tables, structures_->carriedSheets());
     } catch (const std::exception&) {
         return {};
     }

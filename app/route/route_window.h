@@ -26,6 +26,7 @@ class BatchCheckDialog;
 class ComputedTableModel;
 class PlanView;
 class StakeListDialog;
+class StructuresPanel;
 class ProfileView;
 class RouteTableView;
 
@@ -45,6 +46,7 @@ class RouteWindow : public QMainWindow {
     RouteDocument* document() const { return doc_; }
     PlanView* planView() const { return plan_; }
     ProfileView* profileView() const { return profile_; }
+    StructuresPanel* structuresPanel() const { return structures_; }
 
     // Shows the window in front.
     void showInFront();
@@ -152,6 +154,7 @@ class RouteWindow : public QMainWindow {
     QListWidget* problems_ = nullptr;
     PlanView* plan_ = nullptr;
     ProfileView* profile_ = nullptr;
+    StructuresPanel* structures_ = nullptr;
     QLabel* cursor_ = nullptr;
     QLabel* state_ = nullptr;
     QAction* dmsAction_ = nullptr;

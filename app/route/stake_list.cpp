@@ -184,6 +184,7 @@ std::size_t writeStakeFile(const QString& file, const StakeFileSettings& setting
         return true;
     };
     if (settings.format == StakeFileFormat::Workbook) {
+        exchange::requireStakeSheetFits(list);
         exchange::StakeSheetWriter writer(list.options());
         while (next())
             writer.write(row);

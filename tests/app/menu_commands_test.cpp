@@ -149,7 +149,10 @@ class MenuCommandsTest : public QObject {
                            check(d);
                            if (d) {
                                d->selectFile(other);
-                               static_cast<QDialog*>(d)->accept();
+                               // done(), not accept(): the dialog's own accept checks the
+                               // name against its file model, which a loaded machine may
+                               // not have filled yet (it then asks, and the test would wait).
+                               static_cast<QDialog*>(d)->done(QDialog::Accepted);
                            }
                        }});
         QCOMPARE(window->params()[cheheng::P::x0], 12.5);
