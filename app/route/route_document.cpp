@@ -127,6 +127,8 @@ void RouteDocument::setNameNow(const QString& name) {
 void RouteDocument::load(const route::RouteTables& tables) {
     loading_ = true;
     undo_->clear();
+    const auto* elements = std::get_if<route::ElementTable>(&tables.plan);
+    jointsReported_ = elements && elements->jointsReported;
     if (const auto* jd = std::get_if<route::JdTable>(&tables.plan)) {
         planKind_ = RouteTableKind::Jd;
         table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableRows(*jd)));
@@ -229,6 +231,7 @@ void RouteDocument::recheck() {
     } else {
         route::ElementTable elements;
         hasPlan = read(RouteTableKind::Elements, exchange::elementTableFromCells, elements);
+        elements.jointsReported = jointsReported_;
         tables.plan = std::move(elements);
     }
     read(RouteTableKind::Profile, exchange::profileTableFromCells, tables.profile);

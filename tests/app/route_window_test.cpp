@@ -925,6 +925,36 @@ class RouteWindowTest : public QObject {
         QVERIFY(!recent.isEmpty() && recent.front() == source);
     }
 
+    void aDesignFilesJointsAreSaidOnceNotMarkedRowByRow() {
+        // Two lines meeting with an angle break of 17″, as design programs leave
+        // them: the file's note says it once; the element table, rebuilt from its
+        // cells, marks no row for it.
+        const QString file = env->root.filePath(QStringLiteral("折角.xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "<?xml version=\"1.0\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\">\n"
+            "<Units><Metric linearUnit=\"meter\"/></Units>\n<Alignments><Alignment name=\"A\" staStart=\"0\">"
+            "<CoordGeom>\n<Line><Start>0 0</Start><End>100 0</End></Line>\n"
+            "<Line><Start>100 0</Start><End>200 0.0082</End></Line>\n"
+            "</CoordGeom></Alignment></Alignments></LandXML>\n");
+        f.close();
+        cheheng::RouteSource source;
+        source.kind = cheheng::RouteSource::Kind::LandXml;
+        source.file = file;
+        DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："),
+                                            {QStringLiteral("最大折角 0°00′16.9″")})});
+        QVERIFY(routes->files()->openSource(source));
+        QVERIFY(driver.done());
+        QVERIFY(routes->document()->route());
+        QVERIFY(routes->document()->problems().empty());
+        // Kept through an edit of the table.
+        RouteTableModel* el = model(RouteTableKind::Elements);
+        QVERIFY(el->setData(el->index(1, el->columnOf(QStringLiteral("长度"))), QStringLiteral("100.5")));
+        QVERIFY(routes->document()->route());
+        QVERIFY(routes->document()->problems().empty());
+    }
+
     void theRouteWorkbookIsSavedAndOpened() {
         typeElementRoute();
         routes->document()->setName(QStringLiteral("示例"));
