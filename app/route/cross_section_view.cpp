@@ -151,6 +151,15 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
     g.drawText(QRectF(8, 22, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, slopes);
     g.drawText(QRectF(8, 40, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, more);
 
+    // Heights are drawn larger than widths: say by how much, as the profile does.
+    const double across = toWidget(1, 0).x() - toWidget(0, 0).x();
+    const double up = toWidget(0, 0).y() - toWidget(0, 1).y();
+    if (across > 0 && std::abs(up / across - 1) > 0.05) {
+        g.setPen(QColor(90, 90, 90));
+        g.drawText(QRectF(8, height() - 20, width() - 16, 18), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("竖向放大 ") + qs(formatFixed(up / across, 1)) + QStringLiteral(" 倍"));
+    }
+
     // The profile's design elevation.
     g.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
     g.drawLine(toWidget(x0_, profile_), toWidget(x1_, profile_));
