@@ -306,6 +306,19 @@ TEST(Superelevation, ReverseCurvesTurnThroughALevelSection) {
         EXPECT_NEAR(sec.centre.elevation, 100, 1e-12);
     }
     EXPECT_EQ(se.at(175).stage, "反向曲线过渡");
+    // The level section of the joined change is at 200, for the first curve's way
+    // out and the second's way in alike; one plane throughout, no critical section.
+    // Away from the join (the second's way out, 400–450) its own: the outer (right)
+    // side passes 0 where −i_G + (i_G + i_h)·s = 0, s = ⅓, 450 − 50/3; the critical
+    // section at s = 2·i_G/(i_G + i_h) = ⅔, 450 − 100/3.
+    const CurveSuper& first = se.curves()[0];
+    const CurveSuper& second = se.curves()[1];
+    EXPECT_NEAR(*se.levelOuterSide(first, false), 200, 1e-9);
+    EXPECT_NEAR(*se.levelOuterSide(second, true), 200, 1e-9);
+    EXPECT_FALSE(se.criticalSection(first, false));
+    EXPECT_FALSE(se.criticalSection(second, true));
+    EXPECT_NEAR(*se.levelOuterSide(second, false), 450 - 50.0 / 3, 1e-9);
+    EXPECT_NEAR(*se.criticalSection(second, false), 450 - 100.0 / 3, 1e-9);
     // Curves of one direction whose run-offs overlap are refused.
     CurveSuper c = b;
     c.turn = 1;

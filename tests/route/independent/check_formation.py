@@ -643,6 +643,19 @@ def check_curves(binary, folder, route, faults):
         critical = {"inner": g / c.rate, "centre": 2 * g / (g + c.rate)}.get(c.axis)
         for text, s, entry in (("外侧横坡为0(入)", level, True), ("临界断面(入)", critical, True),
                                ("外侧横坡为0(出)", level, False), ("临界断面(出)", critical, False)):
+            # A joined reverse pair is one plane from the first's full superelevation to
+            # the second's: level where the left side's rise, linear from ta to tb, is 0,
+            # and no critical section.
+            pair = [(a, b) for a, b in route.joined if (b is c if entry else a is c)]
+            if pair:
+                a, b = pair[0]
+                ta, tb = a.turn * a.rate, b.turn * b.rate
+                want = a.full_end + ta / (ta - tb) * (b.full_start - a.full_end)
+                if text.startswith("临界断面"):
+                    faults.same(where + " " + text, cell[text], "")
+                else:
+                    faults.near(where + " " + text, str(station_value(cell[text])), want, 1e-3, "station")
+                continue
             if s is None:
                 faults.same(where + " " + text, cell[text], "")
                 continue
