@@ -830,6 +830,19 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previo
         if (directionsDiffer(apart, s.length) && turned < kPi && apart > turned / 2 && apart < turned * 1.5)
             fromPoints = deflection > 0 ? 1 : -1;
     }
+    // Without rot or a PI, Start and End fit a spiral turning either way: the one
+    // that leaves the element before along its own end tangent (within the angle
+    // breaks of a design, far less than the chord's angle) turns as the file means.
+    if (e.rot == 0 && fromPoints == 0 && !e.pi && e.end && std::isfinite(previousEndAzimuth) &&
+        distanceOf(*e.start, *e.end) > 0) {
+        s.turn = 1;
+        if (const std::optional<route::PlanPoint> end = localEnd(s)) {
+            const double chord = azimuthOf(*e.start, *e.end), angle = azimuthOf({0, 0}, end->centre);
+            const double right = angleApart(chord - angle, previousEndAzimuth);
+            const double left = angleApart(chord + angle, previousEndAzimuth);
+            if (std::min(right, left) * 4 < std::max(right, left)) fromPoints = right < left ? 1 : -1;
+        }
+    }
     int turn = e.rot;
     if (turn == 0) {
         if (fromPoints == 0) {
