@@ -401,7 +401,7 @@ def dialect_element_xml(e, station, scale, d):
         centre = e["start"] + e["turn"] * r * 1j * cmath.exp(1j * e["theta"])
         by_pi = d.curve_by_pi and 0 < e["length"] / r < math.pi * 0.9
         attributes = [rot, ("crvType", "arc"), sta]
-        if not d.bare_curve or by_pi:
+        if not d.bare_curve:
             attributes += [("radius", "%.6f" % (r / scale)), ("length", "%.6f" % (e["length"] / scale))]
         children = [start]
         if by_pi:
@@ -492,7 +492,8 @@ def gen_dialects(cases, cases_dir, at_row):
         "dialect_ns11_eight.xml": ("http://www.landxml.org/schema/LandXML-1.1", "decimal dd.mm.ss", [
             (renamed(main if i % 2 == 0 else rp, "线%d" % (i + 1)),
              Dialect(reverse=i % 3 == 0, pnt_ref=i % 3 == 1, elevation=i % 2 == 1, spiral_dirs=i % 4 == 2,
-                     curve_by_pi=i % 4 == 1, unit="decimal dd.mm.ss"), i % 2 == 0) for i in range(7)
+                     curve_by_pi=i % 4 == 1, bare_curve=i == 5, unit="decimal dd.mm.ss"), i % 2 == 0)
+             for i in range(7)
         ]),
     }
     header = "station,offset,x,y,azimuth,z\n"
@@ -577,3 +578,46 @@ def gen_long_and_equations(cases, cases_dir, at_row):
                 expected.append(at_row(plan, stations, stations.distance(round(value, 6)), offset, 90.0, None, None))
     cases.add("landxml_long_equation", ["at", "long_equation.xml"], lines, header + "\n".join(expected) + "\n",
               stderr=["相邻线元最大间隙"], note="element stations are internal, queries shown through a 短链")
+
+
+class UnsymmetricalProfile:
+    """A profile whose UnsymParaCurves are taken by the textbook's formula: over the
+    lengths l1 before and l2 after the PVI the curve lies above the grade lines by
+    e·(x/l1)² and e·(x'/l2)², x and x' from the curve's ends, with the middle
+    ordinate e = l1·l2·(g2 − g1) / (2·(l1 + l2)). Elsewhere the other profile."""
+
+    def __init__(self, pvis):
+        plain = [(d, z, "PVI" if tag == "UnsymParaCurve" else tag, attributes) for d, z, tag, attributes in pvis]
+        self.other = profile_expected(plain)
+        self.curves = []
+        for i, (d, z, tag, attributes) in enumerate(pvis):
+            if tag == "UnsymParaCurve":
+                a = dict(attributes)
+                g1 = (z - pvis[i - 1][1]) / (d - pvis[i - 1][0])
+                g2 = (pvis[i + 1][1] - z) / (pvis[i + 1][0] - d)
+                l1, l2 = a["lengthIn"], a["lengthOut"]
+                self.curves.append((d, z, g1, g2, l1, l2, l1 * l2 * (g2 - g1) / (2 * (l1 + l2))))
+
+    def elevation(self, d):
+        for pvi, z, g1, g2, l1, l2, e in self.curves:
+            if pvi - l1 <= d <= pvi:
+                return z + g1 * (d - pvi) + e * ((d - pvi + l1) / l1) ** 2
+            if pvi < d <= pvi + l2:
+                return z + g2 * (d - pvi) + e * ((pvi + l2 - d) / l2) ** 2
+        return self.other.elevation(d)
+
+
+def gen_profile_edges(cases, cases_dir, at_row):
+    """The ramp with a profile that begins 60 m before it and ends 40 m past it, a
+    circle by its length, an unsymmetrical parabola and a parabola by length."""
+    a = ramp()
+    end = a["stations"][-1] + a["elements"][-1]["length"]
+    a["profile"] = [[-60.0, 50.0, "PVI", []], [70.0, 51.2, "CircCurve", [("length", 40.0)]],
+                    [180.0, 49.5, "UnsymParaCurve", [("lengthIn", 50.0), ("lengthOut", 80.0)]],
+                    [330.0, 52.0, "ParaCurve", [("length", 60.0)]], [end + 40.0, 51.0, "PVI", []]]
+    landxml_file(os.path.join(cases_dir, "profile_edges.xml"), [a])
+    plan = own_points(a)
+    lines, expected = at_cases(plan, UnsymmetricalProfile(a["profile"]), at_row, G.Stations(plan.start, []))
+    cases.add("landxml_profile_edges", ["at", "profile_edges.xml"], lines, "station,offset,x,y,azimuth,z\n" +
+              "\n".join(expected) + "\n", stderr=["不对称竖曲线"],
+              note="a profile past both ends of its alignment, with an UnsymParaCurve")
