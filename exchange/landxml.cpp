@@ -965,7 +965,10 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     const auto shown = [&](double distance) {
         return stationing_ ? stationing_->toStation(distance) : route::StationValue{distance, 0};
     };
+    // The first profile row each PVI of the file gives (an UnsymParaCurve gives two).
+    std::vector<std::size_t> firstRow(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        firstRow[i] = profile_.rows.size();
         const Raw& r = rows[i];
         route::PviRow row;
         row.station = shown(r.distance);
@@ -1046,14 +1049,16 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     std::size_t j = 0;
     while (j < rows.size() && rows[j].distance < *staStart_)
         ++j;
-    if (j == 0 || j == rows.size() || profile_.rows.size() != rows.size() || !stationing_) return;
+    if (j == 0 || j == rows.size() || !out_.tables.errors.empty() || !stationing_) return;
     const Raw& a = rows[j - 1];
     const Raw& b = rows[j];
     const double grade = (b.elevation - a.elevation) / (b.distance - a.distance);
     double reach = a.distance;
-    if (j > 1 && profile_.rows[j - 1].radius > 0) {
+    if (a.lengthOut) {
+        reach += *a.lengthOut;
+    } else if (j > 1 && profile_.rows[firstRow[j - 1]].radius > 0) {
         const double before = (a.elevation - rows[j - 2].elevation) / (a.distance - rows[j - 2].distance);
-        reach += profile_.rows[j - 1].radius * std::abs(grade - before) / 2;
+        reach += profile_.rows[firstRow[j - 1]].radius * std::abs(grade - before) / 2;
     }
     if (reach > *staStart_) return;
     route::PviRow first;
@@ -1061,7 +1066,8 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     first.elevation = a.elevation + grade * (*staStart_ - a.distance);
     first.line = a.line;
     profileFrom_ = rows.front().distance;
-    profile_.rows.erase(profile_.rows.begin(), profile_.rows.begin() + static_cast<std::ptrdiff_t>(j));
+    profile_.rows.erase(profile_.rows.begin(),
+                        profile_.rows.begin() + static_cast<std::ptrdiff_t>(firstRow[j]));
     profile_.rows.insert(profile_.rows.begin(), first);
 }
 
