@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -280,6 +281,7 @@ struct Source {
     DirUnit declaredDirUnit = DirUnit::Radians;
     std::map<std::string, std::string, std::less<>> cgPoints; // name → "n e [z]"
     bool cgPointsUsed = false;
+    std::set<std::string, std::less<>> cgPointsTwice; // names given to two different points
     std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
 
     int lineOf(const pugi::xml_node& node) const {
@@ -454,6 +456,11 @@ std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::
         if (it == src_.cgPoints.end()) {
             refuse(src_.lineOf(p), owner + "的 " + std::string(name) + " 引用的点 " + inQuotes(ref.value()) +
                                        " 在 CgPoints 中没有");
+            return std::nullopt;
+        }
+        if (src_.cgPointsTwice.count(it->first) > 0) {
+            refuse(src_.lineOf(p), owner + "的 " + std::string(name) + " 引用的点 " + inQuotes(ref.value()) +
+                                       " 在 CgPoints 中有两个坐标不同的点同名");
             return std::nullopt;
         }
         src_.cgPointsUsed = true;
@@ -1538,11 +1545,23 @@ void parse(std::string_view bytes, const std::string& file, Parsed& p) {
         if (const std::optional<DirUnit> u = dirUnitOf(trimXml(system.attribute("directionUnit").value())))
             p.src.declaredDirUnit = *u;
     }
-    if (const pugi::xml_node cg = childOf(p.src, p.root, "CgPoints"))
+    // Every CgPoints group of the file; a name given twice with other coordinates
+    // says nothing of which point an element means.
+    for (const pugi::xml_node& cg : elementsOf(p.root)) {
+        if (p.src.local(cg) != "CgPoints") continue;
         for (const pugi::xml_node& c : elementsOf(cg))
             if (p.src.local(c) == "CgPoint")
-                if (const pugi::xml_attribute n = c.attribute("name"))
-                    p.src.cgPoints.emplace(std::string(trimXml(n.value())), c.text().get());
+                if (const pugi::xml_attribute n = c.attribute("name")) {
+                    const auto [it, added] =
+                        p.src.cgPoints.emplace(std::string(trimXml(n.value())), c.text().get());
+                    if (!added) {
+                        const auto a = readNumbers(it->second), b = readNumbers(c.text().get());
+                        if (!a || !b || a->size() < 2 || b->size() < 2 || (*a)[0] != (*b)[0] ||
+                            (*a)[1] != (*b)[1])
+                            p.src.cgPointsTwice.insert(it->first);
+                    }
+                }
+    }
 }
 
 // The alignments of the document, in its order.

@@ -631,7 +631,10 @@ TEST(LandXmlChecks, PointsByReferenceToCgPoints) {
     const std::string text = document(
         "<CoordGeom><Line><Start pntRef=\"P1\"/><End pntRef=\"P2\"/></Line></CoordGeom>",
         "<Metric linearUnit=\"meter\"/>",
-        "<CgPoints><CgPoint name=\"P1\">10 20 5</CgPoint><CgPoint name=\"P2\">10 120</CgPoint></CgPoints>\n");
+        // Two groups, as some programs write them, one repeating a point of the other
+        // with no elevation: the same point in plan.
+        "<CgPoints><CgPoint name=\"P1\">10 20 5</CgPoint></CgPoints>\n"
+        "<CgPoints><CgPoint name=\"P2\">10 120</CgPoint><CgPoint name=\"P1\">10 20</CgPoint></CgPoints>\n");
     const LandXmlRead r = readText(text);
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
@@ -743,6 +746,12 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
         {"a pntRef to no point",
          replaced(document(kLineAndArc), "<Start>0 0</Start>", "<Start pntRef=\"X9\"/>"), false, 7,
          "Line（第1个线元）的 Start 引用的点 “X9” 在 CgPoints 中没有"},
+        {"a pntRef to a name of two points",
+         document(replaced(kLineAndArc, "<Start>0 0</Start>", "<Start pntRef=\"S\"/>"),
+                  "<Metric linearUnit=\"meter\"/>",
+                  "<CgPoints><CgPoint name=\"S\">0 0</CgPoint></CgPoints>\n"
+                  "<CgPoints><CgPoint name=\"S\">0 0.5</CgPoint></CgPoints>\n"),
+         false, 9, "Line（第1个线元）的 Start 引用的点 “S” 在 CgPoints 中有两个坐标不同的点同名"},
         {"equations out of order",
          replaced(document(kLineAndArc), "</CoordGeom>",
                   "</CoordGeom><StaEquation staBack=\"150\" staAhead=\"150\"/>"),
