@@ -366,10 +366,11 @@ def direction_text(theta, unit):
 
 class Dialect:
     def __init__(self, reverse=False, elevation=False, pnt_ref=False, bare_curve=False, curve_by_pi=False,
-                 spiral_dirs=False, no_rot=False, no_spitype=False, unit="decimal degrees"):
+                 spiral_dirs=False, no_rot=False, no_spitype=False, curve_by_chord=False, unit="decimal degrees"):
         self.reverse, self.elevation, self.pnt_ref = reverse, elevation, pnt_ref
         self.bare_curve, self.curve_by_pi, self.spiral_dirs = bare_curve, curve_by_pi, spiral_dirs
         self.no_rot, self.no_spitype, self.unit = no_rot, no_spitype, unit
+        self.curve_by_chord = curve_by_chord  # Start, End, radius and rot only
         self.cg_points = []
         self.prefix = ""  # of the CgPoint names, one an alignment
 
@@ -404,7 +405,9 @@ def dialect_element_xml(e, station, scale, d):
         if not d.bare_curve:
             attributes += [("radius", "%.6f" % (r / scale)), ("length", "%.6f" % (e["length"] / scale))]
         children = [start]
-        if by_pi:
+        if d.curve_by_chord:
+            pass
+        elif by_pi:
             children.append(d.point("PI", pi_of(e), scale))
         else:
             children.append(d.point("Center", centre, scale))
@@ -492,7 +495,8 @@ def gen_dialects(cases, cases_dir, at_row):
         "dialect_ns11_eight.xml": ("http://www.landxml.org/schema/LandXML-1.1", "decimal dd.mm.ss", [
             (renamed(main if i % 2 == 0 else rp, "线%d" % (i + 1)),
              Dialect(reverse=i % 3 == 0, pnt_ref=i % 3 == 1, elevation=i % 2 == 1, spiral_dirs=i % 4 == 2,
-                     curve_by_pi=i % 4 == 1, bare_curve=i == 5, unit="decimal dd.mm.ss"), i % 2 == 0)
+                     curve_by_pi=i % 4 == 1, bare_curve=i == 5, curve_by_chord=i == 3, unit="decimal dd.mm.ss"),
+             i % 2 == 0)
              for i in range(7)
         ]),
     }
@@ -529,7 +533,7 @@ def long_line():
         specs.append(("Curve", round(20.0 + 0.15 * r * (0.5 + 0.5 * math.sin(n)), 4), r, r, turn, {}))
         if n % 8 == 4:
             # A partial transition to a sharper arc, then out of it.
-            specs.append(("Spiral", 35.0, r, r * 0.6, turn, {}))
+            specs.append(("Spiral", 35.0, r, r * 0.6, turn, {"constant_only": n % 16 == 4}))
             specs.append(("Curve", 42.0, r * 0.6, r * 0.6, turn, {}))
             r *= 0.6
         specs.append(("Spiral", ls, r, None, turn, {}))
