@@ -496,6 +496,7 @@ def generate():
     landxml_cases.gen_dialects(cases, CASES, at_row)
     landxml_cases.gen_long_and_equations(cases, CASES, at_row)
     landxml_cases.gen_profile_edges(cases, CASES, at_row)
+    landxml_cases.gen_locate_joints(cases, locate_rows)
     with open(os.path.join(CASES, "cases.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(cases.list, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -625,3 +625,28 @@ def gen_profile_edges(cases, cases_dir, at_row):
     cases.add("landxml_profile_edges", ["at", "profile_edges.xml"], lines, "station,offset,x,y,azimuth,z\n" +
               "\n".join(expected) + "\n", stderr=["不对称竖曲线"],
               note="a profile past both ends of its alignment, with an UnsymParaCurve")
+
+
+def gen_locate_joints(cases, locate_rows):
+    """Points set out to the millimetre 0.2 m and 1 m either side of every joint of
+    the main line (as dialect_ns10_radians.xml writes it), up to 12.5 m off the
+    centre line, located back: each finds its own element's foot."""
+    plan = own_points(main_line())
+    stations = G.Stations(plan.start, [])
+    lines, expected = [], []
+    for k, e in enumerate(plan.elements[:-1]):
+        joint = e.start + e.length
+        for n, (step, offset) in enumerate(((-1.0, 12.5), (-0.2, -3.0), (0.2, 4.0), (1.0, -12.5))):
+            p, _ = plan.point(joint + step, offset)
+            p = complex(round(p.real, 3), round(p.imag, 3))
+            res = locate_rows(plan, stations, "J%d_%d" % (k + 1, n + 1), p, None, None, None)
+            if res is None:
+                continue
+            rows, feet = res
+            if len(feet) > 1 and abs(feet[1][1]) - abs(feet[0][1]) < 1.0:
+                continue
+            lines.append("J%d_%d,%.3f,%.3f" % (k + 1, n + 1, p.real, p.imag))
+            expected.extend(rows)
+    cases.add("dialect_locate_joints", ["locate", "dialect_ns10_radians.xml", "--alignment", "主线1"], lines,
+              "name,x,y,station,offset,z_design,dz\n" + "\n".join(expected) + "\n", stderr=["相邻线元最大间隙"],
+              note="points near the joints of a design export located back")
