@@ -627,6 +627,31 @@ TEST(LandXmlChecks, WithoutDirectionsOrRotTheGeometryIsTheSame) {
     }
 }
 
+// A loop of three quarters of a circle written by its Start, Center and End only
+// (no rot, no length): the shorter way round is a quarter circle turning the other
+// way, which would leave the straight before it backwards. The straight runs due
+// north from (0, 0) to (100, 0); the loop of R 50 about (100, ±50) ends 270° on at
+// (50, ±50), its length 50·3π/2, and a straight leaves it square to the first.
+TEST(LandXmlChecks, ALoopWithoutRotGoesOnFromTheElementBefore) {
+    for (const int turn : {1, -1}) {
+        SCOPED_TRACE(turn);
+        const std::string e = turn > 0 ? "50" : "-50";
+        const LandXmlRead r = readText(document("<CoordGeom><Line><Start>0 0</Start><End>100 0</End></Line>"
+                                                "<Curve><Start>100 0</Start><Center>100 " +
+                                                e + "</Center><End>50 " + e +
+                                                "</End></Curve>"
+                                                "<Line><Start>50 " +
+                                                e + "</Start><End>50 " + (turn > 0 ? "-50" : "50") +
+                                                "</End></Line></CoordGeom>"));
+        ASSERT_TRUE(r.ok()) << allText(r.errors);
+        ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+        const route::ElementRow& arc = elementsOf(r.alignments[0]).rows[1];
+        EXPECT_EQ(arc.turn, turn);
+        EXPECT_NEAR(arc.length, 50 * 3 * std::acos(-1.0) / 2, 1e-9);
+        EXPECT_NEAR(*arc.azimuth, 0, 1e-9);
+    }
+}
+
 TEST(LandXmlChecks, PointsByReferenceToCgPoints) {
     const std::string text = document(
         "<CoordGeom><Line><Start pntRef=\"P1\"/><End pntRef=\"P2\"/></Line></CoordGeom>",
