@@ -685,11 +685,18 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previo
             }
             if (turn == 0 && e.end) {
                 // The points alone: the turn whose sweep gives the length, else the
-                // shorter way round.
+                // one whose start tangent goes on from the element before (the two
+                // are opposite), else the shorter way round.
                 const double cw = sweptAngle(centre, *e.start, *e.end, 1);
                 const double ccw = sweptAngle(centre, *e.start, *e.end, -1);
+                const double radial = azimuthOf(centre, *e.start);
                 if (e.length)
                     turn = std::abs(R * cw - *e.length) <= std::abs(R * ccw - *e.length) ? 1 : -1;
+                else if (std::isfinite(previousEndAzimuth))
+                    turn = angleApart(radial + 90, previousEndAzimuth) <=
+                                   angleApart(radial - 90, previousEndAzimuth)
+                               ? 1
+                               : -1;
                 else
                     turn = cw <= ccw ? 1 : -1;
             }
