@@ -1078,10 +1078,16 @@ int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& 
 
 int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream& err) {
     const std::filesystem::path target(*o.target);
+    // A route workbook's 构造物 sheet goes with it into a workbook; other forms have
+    // no place for it, which is told.
+    std::vector<exchange::CarriedSheet> carried;
+    if (o.form == RouteForm::Workbook && o.route && !carriedStructures(*o.route, carried, err)) return 2;
+    if (!carried.empty() && o.targetForm != RouteForm::Workbook)
+        err << "警告：构造物表只写入线路工作簿，没有写入 " << *o.target << '\n';
     try {
         switch (o.targetForm) {
         case RouteForm::Workbook:
-            exchange::writeRouteWorkbook(target, r.tables());
+            exchange::writeRouteWorkbook(target, r.tables(), carried);
             break;
         case RouteForm::LandXml:
             if (!r.tables().sections.rows.empty())

@@ -78,6 +78,27 @@ TEST(CliStructures, TheRouteWorkbookCarriesItsTable) {
         << r.err;
 }
 
+// convert carries the workbook's 构造物 sheet into the workbook it writes: the
+// structures set out from the copy are those of the original, row for row; a form
+// with no place for the sheet is warned of.
+TEST(CliStructures, ConvertCarriesTheTableIntoAWorkbook) {
+    const std::string book = exchange::test::fixture("openpyxl-structures.xlsx").string();
+    exchange::test::TemporaryDirectory dir;
+    const std::string copy = (dir / "副本.xlsx").string();
+    const Outcome converted = run({"convert", book, copy});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+    const Outcome original = run({"structures", book});
+    const Outcome again = run({"structures", copy});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, original.out);
+    EXPECT_EQ(again.err, original.err);
+
+    const Outcome folder = run({"convert", book, (dir / "表").string()});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.err.find("警告：构造物表只写入线路工作簿"), std::string::npos) << folder.err;
+}
+
 TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
     Files f;
     const std::string dat = (f.dir / "构造物.dat").string();
