@@ -69,9 +69,11 @@ void CoordinateSystemTab::fill() {
     }
     filling_ = false;
     status_->setStyleSheet(QString());
-    status_->setText(doc_->coordinateSystem()
-                         ? QStringLiteral("线路坐标系：") + QString::fromStdString(geodesy::describe(*doc_->coordinateSystem()))
-                         : QStringLiteral("这条线路没有指定坐标系（填写椭球和中央子午线即指定，其余项目可用默认值）"));
+    status_->setText(
+        doc_->coordinateSystem()
+            ? QStringLiteral("线路坐标系：") +
+                  QString::fromStdString(geodesy::describe(*doc_->coordinateSystem()))
+            : QStringLiteral("这条线路没有指定坐标系（填写椭球和中央子午线即指定，其余项目可用默认值）"));
 }
 
 void CoordinateSystemTab::takeEdit() {

@@ -713,6 +713,8 @@ StakeListDialog* RouteWindow::showStakeList() {
         stakeList_ = new StakeListDialog(env_, doc_, this);
         stakeList_->setAnglesDms(dms_);
         stakeList_->setRouteFolder([this] { return files_->folder(); });
+        stakeList_->setStructureSource(
+            [this](const PlanDrawing& drawing) { return structureDrawing(structures_->setouts(), drawing); });
         connect(stakeList_, &StakeListDialog::stakesReady, this,
                 [this](std::shared_ptr<const StakeMarks> marks) {
                     plan_->setStakes(marks);

@@ -1,6 +1,7 @@
 // The route window's 标准横断面 and 超高加宽 tables and its cross-section view, run
 // headless: a curve typed in, its section at a station and stepping along it. With
 // CHEHENG_SCREENSHOT_DIR set, the view is also saved there as pictures to look at.
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,6 +12,7 @@
 #include "cross_section_view.h"
 #include "main_window.h"
 #include "route_document.h"
+#include "route_files.h"
 #include "route_menu.h"
 #include "route_window.h"
 #include "test_environment.h"
@@ -147,6 +149,76 @@ class CrossSectionWindowTest : public QObject {
         QCOMPARE(panel->view()->section()->slopes.stage, std::string("正常路拱"));
         QCOMPARE(panel->view()->section()->slopes.left.lanes, 2.0);
         shoot(panel, "cross_section_straight.png");
+    }
+
+    // The same route as CSV files (the command line's column names): 打开 CSV 线路表
+    // puts 标准横断面.csv and 超高加宽.csv in their places by their names (标准横断面
+    // not taken for the sections' 横断面), the route reads with both, and it comes
+    // back from the workbook the window saves with the same tables and the same
+    // section at K0+900 (derived in sectionOfACurveStepsStationByStation).
+    void csvTablesOpenedAndTheWorkbookKeepsThem() {
+        const QDir dir(env->root.path());
+        const auto write = [&](const char* name, const QString& text) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            if (!f.open(QIODevice::WriteOnly)) return QString();
+            f.write(text.toUtf8());
+            return f.fileName();
+        };
+        const double a = 40 * 3.14159265358979323846 / 180;
+        QStringList files{
+            write("交点.csv",
+                  QStringLiteral("交点号,X,Y,桩号,R,Ls1,Ls2\nBP,0,0,0,0,0,0\nJD1,1000,0,,500,60,60\n"
+                                 "EP,%1,%2,,0,0,0\n")
+                      .arg(1000 + 1000 * std::cos(a), 0, 'f', 6)
+                      .arg(1000 * std::sin(a), 0, 'f', 6)),
+            write("竖曲线.csv", QStringLiteral("桩号,高程,R\n0,100,0\n2000,120,0\n")),
+            write("标准横断面.csv",
+                  QStringLiteral("侧别,行车道,土路肩,路拱横坡,土路肩横坡,填方坡率,挖方坡率,设计高程位置,"
+                                 "超高渐变率\n左,3.5,0.75,2,3,1:1.5,1:1,路基内边缘,1/150\n"
+                                 "右,3.5,0.75,2,3,1:1.5,1:1,,\n")),
+            write("超高加宽.csv", QStringLiteral("交点号,超高横坡度,旋转轴,加宽值,加宽过渡方式\n"
+                                                 "JD1,6,绕内边线旋转,1.0,比例\n"))};
+        CsvTablesDialog dialog(files, dir.path(), routes);
+        const RouteSource source = dialog.source();
+        QCOMPARE(source.plan, files[0]);
+        QCOMPARE(source.profile, files[1]);
+        QCOMPARE(source.formation, files[2]);
+        QCOMPARE(source.superelevation, files[3]);
+        QVERIFY(source.sections.isEmpty());
+        QCOMPARE(RouteSource::fromText(source.toText()), std::optional<RouteSource>(source));
+        QCOMPARE(source.files().size(), 4);
+        shoot(&dialog, "csv_tables_dialog.png");
+
+        auto* panel = routes->findChild<CrossSectionPanel*>(QStringLiteral("crossSectionPanel"));
+        const auto sectionAt900 = [&] {
+            panel->stationField()->setText(QStringLiteral("K0+900"));
+            QTest::keyClick(panel->stationField(), Qt::Key_Return);
+            const std::optional<route::FormationSection>& s = panel->view()->section();
+            QVERIFY(s);
+            QCOMPARE(s->slopes.stage, std::string("全超高"));
+            QVERIFY(std::abs(s->left.back().elevation - 109.4875) < 1e-9);
+            QVERIFY(std::abs(s->right.back().elevation - 108.9175) < 1e-9);
+            QVERIFY(std::abs(s->right.back().offset - 5.25) < 1e-12);
+        };
+        QVERIFY(routes->files()->openSource(source));
+        QVERIFY(routes->document()->route());
+        QVERIFY(!routes->document()->table(RouteTableKind::Formation)->isBlank());
+        QVERIFY(!routes->document()->table(RouteTableKind::Superelevation)->isBlank());
+        sectionAt900();
+        const auto formation = routes->document()->table(RouteTableKind::Formation)->rows();
+        const auto superelevation = routes->document()->table(RouteTableKind::Superelevation)->rows();
+
+        const QString book = dir.filePath(QStringLiteral("曲线.xlsx"));
+        QVERIFY(routes->files()->saveRouteTo(book));
+        routes->document()->clear();
+        QVERIFY(routes->document()->table(RouteTableKind::Formation)->isBlank());
+        RouteSource saved;
+        saved.kind = RouteSource::Kind::Workbook;
+        saved.file = book;
+        QVERIFY(routes->files()->openSource(saved));
+        QCOMPARE(routes->document()->table(RouteTableKind::Formation)->rows(), formation);
+        QCOMPARE(routes->document()->table(RouteTableKind::Superelevation)->rows(), superelevation);
+        sectionAt900();
     }
 };
 
