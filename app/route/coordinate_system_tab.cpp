@@ -33,6 +33,10 @@ CoordinateSystemTab::CoordinateSystemTab(RouteDocument* document, QWidget* paren
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("coordinateSystemStatus"));
     status_->setWordWrap(true);
+    // Room for three lines, the text from the top: a tab's page does not grow a
+    // wrapped label to its text's height.
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing() + 4);
     layout->addWidget(status_);
     view_ = new CopyableTableView(this);
     view_->setObjectName(QStringLiteral("coordinateSystemTable"));
@@ -102,7 +106,8 @@ void CoordinateSystemTab::takeEdit() {
     }
     QStringList texts;
     for (const geodesy::SystemItemError& e : reading.errors) {
-        texts << QString::fromStdString((e.item.empty() ? "" : e.item + "：") + e.text);
+        const bool named = e.item.empty() || e.text.rfind(e.item, 0) == 0; // the text names its item
+        texts << QString::fromStdString((named ? "" : e.item + "：") + e.text);
         const auto it = rows.find(e.item);
         if (it == rows.end()) continue;
         QStandardItem* cell = model_->item(it->second, 1);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
 
@@ -43,6 +44,11 @@ class CoordinateMenuTest : public QObject {
         return window->coordinates()->dialog(QString::fromUtf8(name));
     }
     std::string log() const { return window->log()->logText(); }
+    // With CHEHENG_SCREENSHOT_DIR set, a picture of `w` saved there to look at.
+    static void shoot(QWidget* w, const char* name) {
+        const QByteArray dir = qgetenv("CHEHENG_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name));
+    }
 
     // The Krassovsky 6° zone of 111°E without the 500 km, where the textbook example lies.
     void setTextbookSystem() {
@@ -280,12 +286,16 @@ class CoordinateMenuTest : public QObject {
         QCOMPARE(cell("投影面高")->text(), QStringLiteral("420"));
         QCOMPARE(cell("局部网x0")->text(), QString()); // no local grid
         QVERIFY(tab->status()->text().startsWith(QStringLiteral("线路坐标系：")));
+        auto* tabs = routes->findChild<QTabWidget*>(QStringLiteral("routeTabs"));
+        tabs->setCurrentWidget(tab);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("坐标系"));
 
         // Refused: marked, the route keeps its system.
         cell("中央子午线")->setText(QStringLiteral("东经一百一十一度"));
         QCOMPARE(doc->coordinateSystem()->centralMeridian, 114.5);
         QVERIFY(!cell("中央子午线")->toolTip().isEmpty());
         QVERIFY(tab->status()->text().contains(QStringLiteral("中央子午线")));
+        shoot(routes, "route_coordinate_system_refused.png");
 
         // The textbook example's system (see forwardIntoTheLogAndOfferedAgain),
         // typed item by item.
@@ -304,6 +314,7 @@ class CoordinateMenuTest : public QObject {
         QCOMPARE(cell("投影面高")->text(), QStringLiteral("420"));
         doc->undoStack()->redo();
         QCOMPARE(doc->coordinateSystem()->projectionHeight, 0.0);
+        shoot(routes, "route_coordinate_system.png");
 
         // Saved with the route.
         QVERIFY(doc->readTables());
@@ -327,6 +338,8 @@ class CoordinateMenuTest : public QObject {
                      std::string::npos,
                  text.c_str());
         QVERIFY(text.find("x=2433586.692, y=250547.403") != std::string::npos);
+        shoot(d, "coordinate_forward_on_route.png");
+        shoot(window.get(), "coordinate_forward_log.png");
         routes->document()->markSaved();
         routes->close();
         QVERIFY(d->compute());

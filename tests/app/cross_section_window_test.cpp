@@ -56,6 +56,23 @@ class CrossSectionWindowTest : public QObject {
         if (!dir.isEmpty()) QVERIFY(w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name));
     }
 
+    // The section at K0+900, on the circular curve (profile 109.000): the full
+    // superelevation against the subgrade edge's design elevation H, by the two-lane
+    // formulas: outer (left) edge H + b_J·i_J + (b_J + B)·i_h = 109.4875, centre
+    // H + 0.0225 + 3.5·0.06 = 109.2325, inner (right) edge after widening
+    // H + 0.0225 − (0.75 + 1)·0.06 = 108.9175 at 5.25 m.
+    void fullSuperelevationAt900(CrossSectionPanel* panel) {
+        panel->stationField()->setText(QStringLiteral("K0+900"));
+        QTest::keyClick(panel->stationField(), Qt::Key_Return);
+        const std::optional<route::FormationSection>& s = panel->view()->section();
+        QVERIFY(s);
+        QCOMPARE(s->slopes.stage, std::string("全超高"));
+        QVERIFY(std::abs(s->left.back().elevation - 109.4875) < 1e-9);
+        QVERIFY(std::abs(s->centre.elevation - 109.2325) < 1e-9);
+        QVERIFY(std::abs(s->right.back().elevation - 108.9175) < 1e-9);
+        QVERIFY(std::abs(s->right.back().offset - 5.25) < 1e-12);
+    }
+
   private slots:
     void init() {
         env = std::make_unique<test::TestEnvironment>();
@@ -72,11 +89,8 @@ class CrossSectionWindowTest : public QObject {
         env.reset();
     }
 
-    // At K0+900, on the circular curve (profile 109.000): the full superelevation
-    // against the subgrade edge's design elevation H, by the two-lane formulas:
-    // outer (left) edge H + b_J·i_J + (b_J + B)·i_h = 109.4875, centre H + 0.0225 +
-    // 3.5·0.06 = 109.2325, inner (right) edge after widening H + 0.0225 − (0.75 +
-    // 1)·0.06 = 108.9175 at 5.25 m. The view draws the outer edge higher.
+    // At K0+900 the full superelevation (fullSuperelevationAt900); the view draws
+    // the outer edge higher.
     void sectionOfACurveStepsStationByStation() {
         paste(RouteTableKind::Jd, curveJdTable());
         paste(RouteTableKind::Profile, kProfile);
@@ -110,15 +124,8 @@ class CrossSectionWindowTest : public QObject {
         QCOMPARE(column(QStringLiteral("取整")), QStringLiteral("65.000"));
         QCOMPARE(column(QStringLiteral("核对")), QStringLiteral("短于所需"));
 
-        panel->stationField()->setText(QStringLiteral("K0+900"));
-        QTest::keyClick(panel->stationField(), Qt::Key_Return);
+        fullSuperelevationAt900(panel);
         const std::optional<route::FormationSection>& s = panel->view()->section();
-        QVERIFY(s);
-        QCOMPARE(s->slopes.stage, std::string("全超高"));
-        QVERIFY(std::abs(s->left.back().elevation - 109.4875) < 1e-9);
-        QVERIFY(std::abs(s->centre.elevation - 109.2325) < 1e-9);
-        QVERIFY(std::abs(s->right.back().elevation - 108.9175) < 1e-9);
-        QVERIFY(std::abs(s->right.back().offset - 5.25) < 1e-12);
         const QPointF left = panel->view()->toWidget(s->left.back().offset, s->left.back().elevation);
         const QPointF right = panel->view()->toWidget(s->right.back().offset, s->right.back().elevation);
         QVERIFY(left.x() < right.x());
@@ -155,7 +162,7 @@ class CrossSectionWindowTest : public QObject {
     // puts 标准横断面.csv and 超高加宽.csv in their places by their names (标准横断面
     // not taken for the sections' 横断面), the route reads with both, and it comes
     // back from the workbook the window saves with the same tables and the same
-    // section at K0+900 (derived in sectionOfACurveStepsStationByStation).
+    // section at K0+900.
     void csvTablesOpenedAndTheWorkbookKeepsThem() {
         const QDir dir(env->root.path());
         const auto write = [&](const char* name, const QString& text) {
@@ -190,21 +197,11 @@ class CrossSectionWindowTest : public QObject {
         shoot(&dialog, "csv_tables_dialog.png");
 
         auto* panel = routes->findChild<CrossSectionPanel*>(QStringLiteral("crossSectionPanel"));
-        const auto sectionAt900 = [&] {
-            panel->stationField()->setText(QStringLiteral("K0+900"));
-            QTest::keyClick(panel->stationField(), Qt::Key_Return);
-            const std::optional<route::FormationSection>& s = panel->view()->section();
-            QVERIFY(s);
-            QCOMPARE(s->slopes.stage, std::string("全超高"));
-            QVERIFY(std::abs(s->left.back().elevation - 109.4875) < 1e-9);
-            QVERIFY(std::abs(s->right.back().elevation - 108.9175) < 1e-9);
-            QVERIFY(std::abs(s->right.back().offset - 5.25) < 1e-12);
-        };
         QVERIFY(routes->files()->openSource(source));
         QVERIFY(routes->document()->route());
         QVERIFY(!routes->document()->table(RouteTableKind::Formation)->isBlank());
         QVERIFY(!routes->document()->table(RouteTableKind::Superelevation)->isBlank());
-        sectionAt900();
+        fullSuperelevationAt900(panel);
         const auto formation = routes->document()->table(RouteTableKind::Formation)->rows();
         const auto superelevation = routes->document()->table(RouteTableKind::Superelevation)->rows();
 
@@ -218,7 +215,7 @@ class CrossSectionWindowTest : public QObject {
         QVERIFY(routes->files()->openSource(saved));
         QCOMPARE(routes->document()->table(RouteTableKind::Formation)->rows(), formation);
         QCOMPARE(routes->document()->table(RouteTableKind::Superelevation)->rows(), superelevation);
-        sectionAt900();
+        fullSuperelevationAt900(panel);
     }
 };
 

@@ -193,6 +193,9 @@ class PlanSheetsTest : public QObject {
             QPainter painter(&image);
             doc.paintPlanPage(painter, page, sheet, mm);
             painter.end();
+            if (const QByteArray dir = qgetenv("CHEHENG_SCREENSHOT_DIR"); !dir.isEmpty())
+                image.save(QString::fromLocal8Bit(dir) +
+                           (&doc == &with ? "/plan_page_structures.png" : "/plan_page_bare.png"));
             int red = 0;
             for (int x = int(at.x() - 2 * mm); x <= int(at.x() + 2 * mm); ++x)
                 for (int y = int(at.y() - 2 * mm); y <= int(at.y() + 2 * mm); ++y) {
