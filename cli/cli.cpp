@@ -68,7 +68,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
             线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
             为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
-            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）
+            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）；
+            路线工作簿的“构造物”工作表随之写入输出的路线工作簿
 
 线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
   --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
