@@ -216,6 +216,8 @@ class CrossSectionWindowTest : public QObject {
         QCOMPARE(routes->document()->table(RouteTableKind::Formation)->rows(), formation);
         QCOMPARE(routes->document()->table(RouteTableKind::Superelevation)->rows(), superelevation);
         fullSuperelevationAt900(panel);
+        routes->resize(1400, 860);
+        shoot(routes, "route_window_formation_reopened.png");
     }
 };
 
