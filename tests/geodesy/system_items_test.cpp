@@ -25,12 +25,15 @@ TEST(SystemItems, PlainDecimalsThatReadBackExactly) {
     for (const SystemItem& item : systemItems(s))
         text[item.name] = item.value;
     // As typed: no exponents, the shortest digits of each double.
-    const std::map<std::string, std::string> expected = {
-        {"长半轴a", "6378245.5"},   {"扁率倒数", "298.3000000001"},
-        {"比例因子", "0.9996"},     {"东偏", "500000"},
-        {"北偏", "0.0000001"},      {"投影面高", "1234.5678"},
-        {"局部网x0", "3400123.456789"}, {"局部网旋转角", "0.30000000000000004"},
-        {"局部网尺度", "1.0000123456789012"}};
+    const std::map<std::string, std::string> expected = {{"长半轴a", "6378245.5"},
+                                                         {"扁率倒数", "298.3000000001"},
+                                                         {"比例因子", "0.9996"},
+                                                         {"东偏", "500000"},
+                                                         {"北偏", "0.0000001"},
+                                                         {"投影面高", "1234.5678"},
+                                                         {"局部网x0", "3400123.456789"},
+                                                         {"局部网旋转角", "0.30000000000000004"},
+                                                         {"局部网尺度", "1.0000123456789012"}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(text[name], value) << name;
 
