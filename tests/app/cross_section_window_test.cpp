@@ -216,6 +216,9 @@ class CrossSectionWindowTest : public QObject {
         QCOMPARE(routes->document()->table(RouteTableKind::Formation)->rows(), formation);
         QCOMPARE(routes->document()->table(RouteTableKind::Superelevation)->rows(), superelevation);
         fullSuperelevationAt900(panel);
+        auto* tabs = routes->findChild<QTabWidget*>(QStringLiteral("routeTabs"));
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("超高加宽")) tabs->setCurrentIndex(i);
         routes->resize(1400, 860);
         shoot(routes, "route_window_formation_reopened.png");
     }
