@@ -69,7 +69,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
             线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
             为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
-            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）
+            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）；
+            路线工作簿的“构造物”工作表随之写入输出的路线工作簿
 
 线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
   --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
@@ -1079,10 +1080,16 @@ int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& 
 
 int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream& err) {
     const std::filesystem::path target(*o.target);
+    // A route workbook's 构造物 sheet goes with it into a workbook; other forms have
+    // no place for it, which is told.
+    std::vector<exchange::CarriedSheet> carried;
+    if (o.form == RouteForm::Workbook && o.route && !carriedStructures(*o.route, carried, err)) return 2;
+    if (!carried.empty() && o.targetForm != RouteForm::Workbook)
+        err << "警告：构造物表只写入线路工作簿，没有写入 " << *o.target << '\n';
     try {
         switch (o.targetForm) {
         case RouteForm::Workbook:
-            exchange::writeRouteWorkbook(target, r.tables());
+            exchange::writeRouteWorkbook(target, r.tables(), carried);
             break;
         case RouteForm::LandXml:
             if (!r.tables().sections.rows.empty())

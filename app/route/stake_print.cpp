@@ -202,6 +202,10 @@ void StakeDocument::paintTablePage(QPainter& p, const QRectF& page, route::Stake
     }
 }
 
+double StakeDocument::legendMm() const {
+    return (marks_ ? 26 : 17) + (structures_.empty() ? 0 : 4.2);
+}
+
 QRectF StakeDocument::planAreaOn(const QRectF& page, double mm) const {
     return QRectF(page.left() + planArea_.left() * mm, page.top() + planArea_.top() * mm,
                   planArea_.width() * mm, planArea_.height() * mm);
@@ -228,10 +232,10 @@ StakeDocument::PlanPageLayout StakeDocument::planLabels(QPainter* p, QPaintDevic
     PlanPageLayout out;
     out.area = area;
     // The north arrow (top right), the scale bar (bottom left) and the legend (bottom right).
-    out.furniture = {QRectF(area.right() - 20 * mm, area.top(), 20 * mm, 24 * mm),
-                     QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm),
-                     QRectF(area.right() - 32 * mm, area.bottom() - (marks_ ? 26 : 17) * mm, 32 * mm,
-                            (marks_ ? 26 : 17) * mm)};
+    out.furniture = {
+        QRectF(area.right() - 20 * mm, area.top(), 20 * mm, 24 * mm),
+        QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm),
+        QRectF(area.right() - 32 * mm, area.bottom() - legendMm() * mm, 32 * mm, legendMm() * mm)};
     std::vector<QRectF> taken = out.furniture;
     // The marks' circles and the centre line, every 1.5 mm of paper, are kept clear too.
     auto shown = [&](QPointF scene) { return inside.contains(toPage.map(scene)); };
@@ -327,6 +331,8 @@ StakeDocument::PlanPageLayout StakeDocument::planLabels(QPainter* p, QPaintDevic
         if (shown(m.at)) label(toPage.map(m.at), turned(toPage, m.normal), m.label, kPlanTangentColour, 7.5);
     for (const PlanDrawing::Mark& m : drawing_.keys)
         if (shown(m.at)) label(toPage.map(m.at), turned(toPage, m.normal), m.label, kPlanKeyColour, 7);
+    for (const StructureDrawing::Name& n : structures_.names)
+        if (shown(n.at)) label(toPage.map(n.at), QPointF(0, -1), n.text, kStructureColour, 7.5);
     for (const auto& write : matchTexts)
         write();
     for (const PlanDrawing::Mark& m : drawing_.ticks) {
@@ -359,6 +365,17 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, int index, do
     for (int kind = 0; kind < 3; ++kind) {
         p.setPen(pen(planColour(static_cast<route::ElementKind>(kind)), 0.5));
         p.drawPath(drawing_.lines[kind]);
+    }
+    // The structures over it, their piles at their size.
+    if (!structures_.empty()) {
+        p.setPen(pen(kStructureColour, 0.2, Qt::DashDotLine));
+        p.drawPath(structures_.axes);
+        p.setPen(pen(kStructureColour, 0.35));
+        p.drawPath(structures_.outlines);
+        p.setPen(pen(kStructureColour, 0.2));
+        p.setBrush(QColor(kStructureColour.red(), kStructureColour.green(), kStructureColour.blue(), 70));
+        p.drawPath(structures_.piles);
+        p.setBrush(Qt::NoBrush);
     }
     p.resetTransform();
     const QRectF room =
@@ -457,6 +474,7 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, int index, do
         legend.push_back({kCentreStakeColour, QStringLiteral("中桩"), true});
         legend.push_back({kSideStakeColour, QStringLiteral("边桩"), true});
     }
+    if (!structures_.empty()) legend.push_back({kStructureColour, QStringLiteral("构造物"), false});
     const double rowMm = 4.2;
     const QRectF box(area.right() - 30 * mm, area.bottom() - (legend.size() * rowMm + 3) * mm, 28 * mm,
                      (legend.size() * rowMm + 1.5) * mm);

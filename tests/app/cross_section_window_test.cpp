@@ -1,6 +1,7 @@
 // The route window's 标准横断面 and 超高加宽 tables and its cross-section view, run
 // headless: a curve typed in, its section at a station and stepping along it. With
 // CHEHENG_SCREENSHOT_DIR set, the view is also saved there as pictures to look at.
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,6 +12,7 @@
 #include "cross_section_view.h"
 #include "main_window.h"
 #include "route_document.h"
+#include "route_files.h"
 #include "route_menu.h"
 #include "route_window.h"
 #include "test_environment.h"
@@ -54,6 +56,23 @@ class CrossSectionWindowTest : public QObject {
         if (!dir.isEmpty()) QVERIFY(w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name));
     }
 
+    // The section at K0+900, on the circular curve (profile 109.000): the full
+    // superelevation against the subgrade edge's design elevation H, by the two-lane
+    // formulas: outer (left) edge H + b_J·i_J + (b_J + B)·i_h = 109.4875, centre
+    // H + 0.0225 + 3.5·0.06 = 109.2325, inner (right) edge after widening
+    // H + 0.0225 − (0.75 + 1)·0.06 = 108.9175 at 5.25 m.
+    void fullSuperelevationAt900(CrossSectionPanel* panel) {
+        panel->stationField()->setText(QStringLiteral("K0+900"));
+        QTest::keyClick(panel->stationField(), Qt::Key_Return);
+        const std::optional<route::FormationSection>& s = panel->view()->section();
+        QVERIFY(s);
+        QCOMPARE(s->slopes.stage, std::string("全超高"));
+        QVERIFY(std::abs(s->left.back().elevation - 109.4875) < 1e-9);
+        QVERIFY(std::abs(s->centre.elevation - 109.2325) < 1e-9);
+        QVERIFY(std::abs(s->right.back().elevation - 108.9175) < 1e-9);
+        QVERIFY(std::abs(s->right.back().offset - 5.25) < 1e-12);
+    }
+
   private slots:
     void init() {
         env = std::make_unique<test::TestEnvironment>();
@@ -70,11 +89,8 @@ class CrossSectionWindowTest : public QObject {
         env.reset();
     }
 
-    // At K0+900, on the circular curve (profile 109.000): the full superelevation
-    // against the subgrade edge's design elevation H, by the two-lane formulas:
-    // outer (left) edge H + b_J·i_J + (b_J + B)·i_h = 109.4875, centre H + 0.0225 +
-    // 3.5·0.06 = 109.2325, inner (right) edge after widening H + 0.0225 − (0.75 +
-    // 1)·0.06 = 108.9175 at 5.25 m. The view draws the outer edge higher.
+    // At K0+900 the full superelevation (fullSuperelevationAt900); the view draws
+    // the outer edge higher.
     void sectionOfACurveStepsStationByStation() {
         paste(RouteTableKind::Jd, curveJdTable());
         paste(RouteTableKind::Profile, kProfile);
@@ -108,15 +124,8 @@ class CrossSectionWindowTest : public QObject {
         QCOMPARE(column(QStringLiteral("取整")), QStringLiteral("65.000"));
         QCOMPARE(column(QStringLiteral("核对")), QStringLiteral("短于所需"));
 
-        panel->stationField()->setText(QStringLiteral("K0+900"));
-        QTest::keyClick(panel->stationField(), Qt::Key_Return);
+        fullSuperelevationAt900(panel);
         const std::optional<route::FormationSection>& s = panel->view()->section();
-        QVERIFY(s);
-        QCOMPARE(s->slopes.stage, std::string("全超高"));
-        QVERIFY(std::abs(s->left.back().elevation - 109.4875) < 1e-9);
-        QVERIFY(std::abs(s->centre.elevation - 109.2325) < 1e-9);
-        QVERIFY(std::abs(s->right.back().elevation - 108.9175) < 1e-9);
-        QVERIFY(std::abs(s->right.back().offset - 5.25) < 1e-12);
         const QPointF left = panel->view()->toWidget(s->left.back().offset, s->left.back().elevation);
         const QPointF right = panel->view()->toWidget(s->right.back().offset, s->right.back().elevation);
         QVERIFY(left.x() < right.x());
@@ -214,6 +223,71 @@ class CrossSectionWindowTest : public QObject {
         const double centre = panel->view()->toWidget(0, 109).x();
         QVERIFY(std::abs(columns[s->left.size()] - centre) < 3 * line);
         shoot(panel, "cross_section_divided.png");
+    }
+
+    // The same route as CSV files (the command line's column names): 打开 CSV 线路表
+    // puts 标准横断面.csv and 超高加宽.csv in their places by their names (标准横断面
+    // not taken for the sections' 横断面), the route reads with both, and it comes
+    // back from the workbook the window saves with the same tables and the same
+    // section at K0+900.
+    void csvTablesOpenedAndTheWorkbookKeepsThem() {
+        const QDir dir(env->root.path());
+        const auto write = [&](const char* name, const QString& text) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            if (!f.open(QIODevice::WriteOnly)) return QString();
+            f.write(text.toUtf8());
+            return f.fileName();
+        };
+        const double a = 40 * 3.14159265358979323846 / 180;
+        QStringList files{
+            write("交点.csv",
+                  QStringLiteral("交点号,X,Y,桩号,R,Ls1,Ls2\nBP,0,0,0,0,0,0\nJD1,1000,0,,500,60,60\n"
+                                 "EP,%1,%2,,0,0,0\n")
+                      .arg(1000 + 1000 * std::cos(a), 0, 'f', 6)
+                      .arg(1000 * std::sin(a), 0, 'f', 6)),
+            write("竖曲线.csv", QStringLiteral("桩号,高程,R\n0,100,0\n2000,120,0\n")),
+            write("标准横断面.csv",
+                  QStringLiteral("侧别,行车道,土路肩,路拱横坡,土路肩横坡,填方坡率,挖方坡率,设计高程位置,"
+                                 "超高渐变率\n左,3.5,0.75,2,3,1:1.5,1:1,路基内边缘,1/150\n"
+                                 "右,3.5,0.75,2,3,1:1.5,1:1,,\n")),
+            write("超高加宽.csv", QStringLiteral("交点号,超高横坡度,旋转轴,加宽值,加宽过渡方式\n"
+                                                 "JD1,6,绕内边线旋转,1.0,比例\n"))};
+        CsvTablesDialog dialog(files, dir.path(), routes);
+        const RouteSource source = dialog.source();
+        QCOMPARE(source.plan, files[0]);
+        QCOMPARE(source.profile, files[1]);
+        QCOMPARE(source.formation, files[2]);
+        QCOMPARE(source.superelevation, files[3]);
+        QVERIFY(source.sections.isEmpty());
+        QCOMPARE(RouteSource::fromText(source.toText()), std::optional<RouteSource>(source));
+        QCOMPARE(source.files().size(), 4);
+        shoot(&dialog, "csv_tables_dialog.png");
+
+        auto* panel = routes->findChild<CrossSectionPanel*>(QStringLiteral("crossSectionPanel"));
+        QVERIFY(routes->files()->openSource(source));
+        QVERIFY(routes->document()->route());
+        QVERIFY(!routes->document()->table(RouteTableKind::Formation)->isBlank());
+        QVERIFY(!routes->document()->table(RouteTableKind::Superelevation)->isBlank());
+        fullSuperelevationAt900(panel);
+        const auto formation = routes->document()->table(RouteTableKind::Formation)->rows();
+        const auto superelevation = routes->document()->table(RouteTableKind::Superelevation)->rows();
+
+        const QString book = dir.filePath(QStringLiteral("曲线.xlsx"));
+        QVERIFY(routes->files()->saveRouteTo(book));
+        routes->document()->clear();
+        QVERIFY(routes->document()->table(RouteTableKind::Formation)->isBlank());
+        RouteSource saved;
+        saved.kind = RouteSource::Kind::Workbook;
+        saved.file = book;
+        QVERIFY(routes->files()->openSource(saved));
+        QCOMPARE(routes->document()->table(RouteTableKind::Formation)->rows(), formation);
+        QCOMPARE(routes->document()->table(RouteTableKind::Superelevation)->rows(), superelevation);
+        fullSuperelevationAt900(panel);
+        auto* tabs = routes->findChild<QTabWidget*>(QStringLiteral("routeTabs"));
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("超高加宽")) tabs->setCurrentIndex(i);
+        routes->resize(1400, 860);
+        shoot(routes, "route_window_formation_reopened.png");
     }
 };
 
