@@ -18,6 +18,10 @@ std::string pathText(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+fs::path pathFromText(std::string_view text) {
+    return pathFromUtf8(text);
+}
+
 std::optional<std::string> readFileBytes(const fs::path& path, std::string& why) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {

@@ -9,8 +9,10 @@
 
 namespace cheheng::exchange {
 
-// A path as UTF-8 text, for messages.
+// A path as UTF-8 text, for messages; and a path from UTF-8 text (a name typed on
+// the command line or in a file), never read in the system's code page.
 std::string pathText(const std::filesystem::path& path);
+std::filesystem::path pathFromText(std::string_view text);
 
 // A file's bytes, or nullopt with `why` saying in Chinese why it cannot be read
 // ("文件不存在", "这是一个文件夹，不是文件", "无法读取文件").

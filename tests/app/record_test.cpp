@@ -2,8 +2,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
-#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <system_error>
 
@@ -303,7 +304,17 @@ class RecordTest : public QObject {
         };
         // Another computer's name; this computer's name on another machine.
         const QByteArray elsewhere = "4242\ncheheng\n测量车上的电脑\n";
-        const QString here = QSysInfo::machineHostName();
+        // This computer's name as a lock taken here gives it (on Windows that is
+        // %COMPUTERNAME%, not the host name).
+        const QString here = [] {
+            QTemporaryDir dir;
+            QLockFile probe(dir.filePath(QStringLiteral("probe.lock")));
+            qint64 pid = 0;
+            QString host, application;
+            if (!probe.tryLock(0) || !probe.getLockInfo(&pid, &host, &application)) return QString();
+            return host;
+        }();
+        QVERIFY(!here.isEmpty());
         const QByteArray sameName =
             "4242\ncheheng\n" + here.toUtf8() + "\n0f3c2a9b1d8e4f6a9c7b5e3d1a2b4c6d\nboot\n";
         leaveLock(sameName);
