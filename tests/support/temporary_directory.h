@@ -43,7 +43,8 @@ class SystemTemporaryDirectory {
     SystemTemporaryDirectory& operator=(const SystemTemporaryDirectory&) = delete;
 
   private:
-    std::vector<std::pair<std::filesystem::path::string_type, std::optional<std::filesystem::path::string_type>>>
+    std::vector<
+        std::pair<std::filesystem::path::string_type, std::optional<std::filesystem::path::string_type>>>
         kept_;
 };
 
