@@ -24,8 +24,7 @@
 #include "translations.h"
 
 #ifdef _WIN32
-#define NOMINMAX
-#include <windows.h>
+#include <windows.h> // NOMINMAX: libstdc++ defines it
 #endif
 
 namespace {
