@@ -148,7 +148,10 @@ class MenuCommandsTest : public QObject {
                            auto* d = qobject_cast<QFileDialog*>(modal);
                            check(d);
                            if (d) {
-                               d->selectFile(other);
+                               // Selected again until it holds: the dialog's model of the
+                               // folder loads in another thread, and a selection made before
+                               // it has the file can be lost (accept() then opens the folder).
+                               QTRY_VERIFY((d->selectFile(other), d->selectedFiles() == QStringList{other}));
                                static_cast<QDialog*>(d)->accept();
                            }
                        }});

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <system_error>
 
 #include "command_button.h"
@@ -16,6 +17,7 @@
 #include "record/record_files.h"
 #include "record/record_workbook.h"
 #include "record_questions.h"
+#include "support/temporary_directory.h"
 #include "test_environment.h"
 
 using cheheng::MainWindow;
@@ -242,8 +244,8 @@ class RecordTest : public QObject {
 
     void whenEveryUsualPlaceIsFullTheUserChoosesAnotherPlaceForTheRun() {
         QTemporaryDir temporary;
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temporary.path().toUtf8());
+        std::optional<cheheng::test::SystemTemporaryDirectory> inTemporary(
+            std::in_place, cheheng::platform::toPath(temporary.path()));
         auto disk = std::make_shared<FullDisk>();
         cheheng::Environment e = env->environment();
         e.recordFiles = disk;
@@ -271,10 +273,7 @@ class RecordTest : public QObject {
                                   QDir::toNativeSeparators(chosen)),
         });
         window->close();
-        if (tmpdir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmpdir);
+        inTemporary.reset();
         QVERIFY(driver.done());
         QFile saved(chosen);
         QVERIFY(saved.open(QIODevice::ReadOnly));
