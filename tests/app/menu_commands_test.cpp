@@ -150,8 +150,12 @@ class MenuCommandsTest : public QObject {
                            if (d) {
                                // Selected again until it holds: the dialog's model of the
                                // folder loads in another thread, and a selection made before
-                               // it has the file can be lost (accept() then opens the folder).
-                               QTRY_VERIFY((d->selectFile(other), d->selectedFiles() == QStringList{other}));
+                               // it lists the file is lost (accept() then stays in the folder).
+                               QTRY_VERIFY2_WITH_TIMEOUT(
+                                   (d->selectFile(other), d->selectedFiles() == QStringList{other}),
+                                   qPrintable(d->selectedFiles().join(QLatin1Char('|')) + " in " +
+                                              d->directory().absolutePath()),
+                                   30000); // a loaded machine lists the folder slowly
                                static_cast<QDialog*>(d)->accept();
                            }
                        }});
