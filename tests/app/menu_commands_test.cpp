@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -148,14 +149,13 @@ class MenuCommandsTest : public QObject {
                            auto* d = qobject_cast<QFileDialog*>(modal);
                            check(d);
                            if (d) {
-                               // Selected again until it holds: the dialog's model of the
-                               // folder loads in another thread, and a selection made before
-                               // it lists the file is lost (accept() then stays in the folder).
-                               QTRY_VERIFY2_WITH_TIMEOUT(
-                                   (d->selectFile(other), d->selectedFiles() == QStringList{other}),
-                                   qPrintable(d->selectedFiles().join(QLatin1Char('|')) + " in " +
-                                              d->directory().absolutePath()),
-                                   30000); // a loaded machine lists the folder slowly
+                               // Typed into the name field, as a user may: a selection made in
+                               // the folder's list needs the list, which loads in another
+                               // thread and was seen not to come on a loaded machine.
+                               auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                               QVERIFY(name);
+                               name->setText(other);
+                               QCOMPARE(d->selectedFiles(), QStringList{other});
                                static_cast<QDialog*>(d)->accept();
                            }
                        }});
