@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <istream>
+#include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -20,9 +22,12 @@
 #include "exchange/stake_files.h"
 #include "exchange/stake_workbook.h"
 #include "exchange/text_file.h"
+#include "formation_command.h"
+#include "geodesy_command.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
+#include "structures_command.h"
 
 namespace cheheng::cli {
 namespace {
@@ -37,15 +42,29 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   info      输出曲线要素表、线元、主点（有纵断面时还有竖曲线和纵断面主点），CSV
   at        由桩号求坐标：从标准输入逐行读“桩号 [偏距 [斜交角]]”，
             或用 --station、--offset、--skew 只求一点；
-            输出 CSV：station,offset,x,y,azimuth,z
+            输出 CSV：station,offset,x,y,azimuth,z（有标准横断面时加 crossfall，
+            该点所在部分的横坡，%，正为向外下降）
   locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”，或用
             --points 读点文件；输出 CSV：name,x,y,station,offset,z_design,dz
+            （有标准横断面时加 crossfall）
   stakes    逐桩坐标：按桩距、主点、断链、加桩列出桩号，每桩一行中桩、
             每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
             或用 --format 写成点文件或逐桩坐标表工作簿
+  formation 路基设计表：须有标准横断面；按 stakes 的 --from、--to、--interval、
+            --mode、--keypoints、--extra 列桩，每桩一行：桩号,设计高程,左横坡(%),
+            右横坡(%),加宽值,加宽侧，各点（中央分隔带边缘、路缘带边缘、行车道边缘、
+            硬路肩边缘、路基边缘）的距离与高程，超高阶段,曲线；-o 文件.xlsx 写成
+            工作簿（工作表“路基设计表”），-o 其他文件写 CSV；
+            --curves 改为每曲线一行：超高缓和段的起终点与长度、按渐变率所需的长度
+            及核对、外侧横坡为 0 处和临界断面的桩号、加宽值
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
+  structures
+            构造物放样：由构造物表（墩台、桩基、承台、基础、台背、翼墙、涵洞）求
+            各点坐标，并反算桩号和偏距；输出构造物放样表 CSV：构造物,部件,点名,
+            桩号,偏距,X,Y,H,高程说明,顶高程,底高程,d1,d2,往返差,闭合差,说明，
+            或用 --format 写成点文件或工作簿
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
             线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
             为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
@@ -56,6 +75,16 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --elements 文件   线元表：起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向
   --profile 文件    竖曲线表：桩号,高程,R（可不给）
   --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡，可有坡率各列（可不给）
+  --formation 文件  标准横断面表，每侧一行：侧别,中央分隔带,路缘带,行车道,硬路肩,
+                    土路肩,路拱横坡,土路肩横坡,填方坡率,挖方坡率，及整条线路的
+                    设计高程位置（中线、路基内边缘、中央分隔带边缘）,提肩长度,
+                    反向曲线连续过渡,超高渐变率（如 1/250）,取整（可不给）；
+                    给出时各点高程由它和超高加宽表求出，横断面表不再用于高程
+  --superelevation 文件
+                    超高加宽表，每曲线一行：交点号,超高横坡度,超高缓和段长度,
+                    超高起点提前,旋转轴（绕中线旋转、绕内边线旋转、绕中央分隔带
+                    边缘旋转）,超高过渡方式（线性、三次）,加宽值,加宽过渡段长度,
+                    加宽过渡方式（比例、高次抛物线）；长度不给时取缓和曲线长（可不给）
   --equations 文件  断链表：断前桩号,断后桩号（可不给）
   --jd 与 --elements 给且只给一个。
 
@@ -69,7 +98,7 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   文件.xml          LandXML 文件，平面、纵断面和断链都由文件给出
   --alignment 名称  LandXML 文件中有几条线路时指明其中一条；不给时只有一条的
                     文件直接读入，有几条的列出各条的名称并以状态 2 退出
-  --sections 文件   LandXML 文件可另给横断面表
+  --sections 文件   LandXML 文件可另给横断面表，也可另给 --formation、--superelevation
 
 选项：
   --station 桩号    at：只求这一个桩号
@@ -88,18 +117,37 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
                     （变坡点、竖曲线起点、竖曲线终点）
   --extra 桩号,…    加桩，逗号分隔
   --offsets 偏距,…  边桩偏距，米，左负右正，逗号分隔，如 -7.5,7.5
-  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面
+  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面；
+                    有标准横断面时放在它的每个分界点，tag 列注明点名
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
   --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
                     xlsx（逐桩坐标表工作簿：每桩一行，桩号,X,Y,高程,方位角，
                     各边桩的 X,Y,高程，备注；须用 -o 给出文件）
-  -o 文件           写入文件（写完整才替换原文件），默认写到标准输出；
+  -o 文件           写入文件（写完整才替换原文件，保留其权限；符号链接写到
+                    所指的文件；设备、管道直接写入），默认写到标准输出；
                     csv 写入文件时为 UTF-8 带 BOM、CR LF，便于表格软件打开
   起点、终点、断链两侧的桩号总会列出；断链处前后两个桩号各列一次（同一点）；
   主点与整桩号在显示精度（毫米）上相同时只列一次，标签照列。tag 为主点名、
   “断链”或“加桩”，几项重合时以“/”相连；点名如 K0+600、K0+600-L7.5、
   K1+040#2-R3.75，点文件的编码栏为平面主点名。
+
+  structures 的选项：
+  --structures 文件 构造物表：CSV 文件，或工作簿（其“构造物”工作表）；线路为
+                    路线工作簿且其中有“构造物”工作表时可不给。列：构造物,桩号,
+                    偏距,右夹角,布置,部件,名称,d1,d2,长,宽,行数,列数,行距,列距,
+                    d1终,d2终,进口,出口,涵宽,进口翼墙角,进口翼墙长,出口翼墙角,
+                    出口翼墙长,顶高程,底高程；给出桩号的行定一个构造物，桩号为空
+                    的行是其上同名构造物的部件。右夹角自路线前进方向顺时针量到
+                    构造物轴线，90 为正交；布置为 斜交斜做（横向线沿路线方向）、
+                    斜交正做（垂直于轴线）或 径向。d1 沿轴线（左负右正），d2 垂直
+                    于轴线（后负前正）
+  --format 格式     csv（默认）；cass、pnezd、penzd、pne、pen（点文件，编码栏为
+                    “构造物-部件”）；xlsx（构造物放样表和构造物检核两张工作表，
+                    须用 -o 给出文件）
+  -o 文件           写入文件，同 stakes
+  各承台、基础绕行一周的闭合差和桩距的检核写到标准错误，每行以“检核：”开头；
+  未给顶高程、底高程的点取路面设计高程（高程说明为“设计高程”）。
 
   locate、slope 的选项：
   --points 文件     读点文件（点名、x、y、高程）
@@ -117,6 +165,10 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --dms             方位角和转角写成度分秒，默认为十进制度（6 位小数）
   --help            显示本说明
 
+限度：坐标、长度、半径、桩号、高程须小于 10 亿米；偏距在 ±10000 m 之内，
+斜交角 0.1°～179.9°；逐桩坐标表至多 10000000 个桩号；文件至多 256 MB、
+每行至多 1 MB；每个文件的错误只列出前 100 条。
+
 约定：x 为北坐标，y 为东坐标，方位角自北顺时针；长度保留 4 位小数；
 偏距左负右正（面向桩号增加的方向）；无纵断面时 z 为空，偏距不为 0 的点
 还需横断面才有高程。桩号可写 K1+234.5、1+234.5 或米数；长链使同一桩号出现
@@ -132,7 +184,8 @@ locate 的输入：两项为 x,y；三项时第一项不是数即为 点名,x,y�
   1  有输入行不能回答（超出线路、有歧义、不是数）：在标准错误中注明行号，
      其余各行照常输出
   2  线路被拒绝（注明文件、工作表、行、列和原因），或命令行有误，或 stakes、
-     convert 的结果文件写不出（原文件保持不变）
+     convert 的结果文件写不出（原文件保持不变）；structures：构造物表被拒绝，
+     或结果文件写不出；有构造物的桩号不在线路上时为 1，其余照常写出
 )";
 
 // The forms a route is given in.
@@ -145,7 +198,7 @@ enum class RouteForm {
 
 struct Options {
     std::string command;
-    std::optional<std::string> jd, elements, profile, sections, equations;
+    std::optional<std::string> jd, elements, profile, sections, equations, formation, superelevation;
     std::vector<std::string> positionals; // after the command
     // ROUTE given as one path (a workbook, a LandXML file, a folder), and its form.
     std::optional<std::string> route;
@@ -158,7 +211,9 @@ struct Options {
     std::optional<std::string> from, to, interval, mode, extra, offsets, format, output;
     // slope
     std::optional<std::string> points, pointsFormat, tolerance;
-    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false;
+    // structures
+    std::optional<std::string> structures;
+    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false, curves = false;
 };
 
 struct UsageError {
@@ -216,6 +271,8 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"profile", &Options::profile},
         {"sections", &Options::sections},
         {"equations", &Options::equations},
+        {"formation", &Options::formation},
+        {"superelevation", &Options::superelevation},
         {"alignment", &Options::alignment},
         {"station", &Options::station},
         {"offset", &Options::offset},
@@ -230,13 +287,15 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"points", &Options::points},
         {"points-format", &Options::pointsFormat},
         {"tolerance", &Options::tolerance},
+        {"structures", &Options::structures},
     };
     const std::pair<const char*, bool Options::*> flags[] = {{"k", &Options::k},
                                                              {"dms", &Options::dms},
                                                              {"all", &Options::all},
                                                              {"help", &Options::help},
                                                              {"keypoints", &Options::keypoints},
-                                                             {"edges", &Options::edges}};
+                                                             {"edges", &Options::edges},
+                                                             {"curves", &Options::curves}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h") {
@@ -282,10 +341,13 @@ Options parseArgs(const std::vector<std::string>& args) {
         if (!known) throw UsageError{"未知的选项“" + a + "”"};
     }
     if (o.help) return o;
-    if (o.command.empty()) throw UsageError{"缺少子命令（info、at、locate、stakes、slope 或 convert）"};
+    if (o.command.empty())
+        throw UsageError{"缺少子命令（info、at、locate、stakes、formation、slope、structures 或 convert）"};
     if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
-        o.command != "slope" && o.command != "convert")
-        throw UsageError{"未知的子命令“" + o.command + "”（可用 info、at、locate、stakes、slope、convert）"};
+        o.command != "slope" && o.command != "convert" && o.command != "structures" &&
+        o.command != "formation")
+        throw UsageError{"未知的子命令“" + o.command +
+                         "”（可用 info、at、locate、stakes、formation、slope、structures、convert）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
     const bool tables = o.jd || o.elements;
     std::vector<std::string> paths = o.positionals;
@@ -317,9 +379,10 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (o.form == RouteForm::LandXml && (o.profile || o.equations))
         throw UsageError{"LandXML 文件的纵断面和断链由文件给出，不能再用 --profile、--equations"};
     if ((o.form == RouteForm::Workbook || o.form == RouteForm::Folder) &&
-        (o.profile || o.sections || o.equations))
+        (o.profile || o.sections || o.equations || o.formation || o.superelevation))
         throw UsageError{formName(o.form) +
-                         "的各表由它自己给出，不能再用 --profile、--sections、--equations"};
+                         "的各表由它自己给出，不能再用 --profile、--sections、--equations、--formation、"
+                         "--superelevation"};
     if (o.alignment && o.form != RouteForm::LandXml)
         throw UsageError{"--alignment 只用于 LandXML 文件（.xml）"};
     if (!tables && !o.route)
@@ -331,7 +394,19 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError{"选项 --skew 只用于 at 和 stakes"};
     if (o.command == "at" && (o.offset || o.skew) && !o.station)
         throw UsageError{"--offset、--skew 须与 --station 一起给出"};
-    if (o.command != "stakes") {
+    if (o.curves && o.command != "formation") throw UsageError{"选项 --curves 只用于 formation"};
+    if (o.structures && o.command != "structures") throw UsageError{"选项 --structures 只用于 structures"};
+    if (o.command == "structures") {
+        if (o.from || o.to || o.interval || o.mode || o.extra || o.offsets || o.keypoints || o.edges)
+            throw UsageError{
+                "选项 --from、--to、--interval、--mode、--extra、--offsets、--keypoints、--edges 只用于 "
+                "stakes"};
+    } else if (o.command == "formation") {
+        const std::pair<const char*, bool> not_[] = {
+            {"--offsets", o.offsets.has_value()}, {"--format", o.format.has_value()}, {"--edges", o.edges}};
+        for (const auto& [name, given] : not_)
+            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 stakes"};
+    } else if (o.command != "stakes") {
         const std::pair<const char*, bool> only[] = {
             {"--from", o.from.has_value()},         {"--to", o.to.has_value()},
             {"--interval", o.interval.has_value()}, {"--mode", o.mode.has_value()},
@@ -383,6 +458,9 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         }
         read = exchange::readRouteLandXml(path(*o.route), o.alignment.value_or(""));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
+        if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         break;
     case RouteForm::Tables:
         exchange::readCsvTable(read, o.jd ? route::Table::Jd : route::Table::Elements,
@@ -390,10 +468,27 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         if (o.profile) exchange::readCsvTable(read, route::Table::Profile, path(*o.profile));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
         if (o.equations) exchange::readCsvTable(read, route::Table::Equations, path(*o.equations));
+        if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         read.tables.name = exchange::routeName(path(o.jd ? *o.jd : *o.elements));
         break;
     }
     return read;
+}
+
+// Tells the diagnostics on `err`, each after `prefix`: of each file the first 100
+// of its rows, and then how many more there are; those of a file as a whole (a
+// reader's own count of what it left untold among them) always.
+void tell(std::ostream& err, const std::vector<exchange::FileDiagnostic>& list, const char* prefix) {
+    constexpr std::size_t kMostTold = 100;
+    std::map<std::string, std::size_t> told;
+    for (const exchange::FileDiagnostic& d : list)
+        if (d.line == 0 || ++told[d.file] <= kMostTold) err << prefix << exchange::describe(d) << '\n';
+    for (const auto& [file, count] : told)
+        if (count > kMostTold)
+            err << prefix << file << "：此外还有 " << count - kMostTold << " 条未列出（每个文件只列出前 "
+                << kMostTold << " 条）\n";
 }
 
 // The route of the command line, or nullopt when a file or the route is refused
@@ -412,10 +507,8 @@ std::optional<Route> loadRoute(const Options& o, std::ostream& err) {
             warnings.push_back(read->place(d));
         out = std::move(built.value);
     }
-    for (const auto& e : errors)
-        err << exchange::describe(e) << '\n';
-    for (const auto& w : warnings)
-        err << "警告：" << exchange::describe(w) << '\n';
+    tell(err, errors, "");
+    tell(err, warnings, "警告：");
     if (!errors.empty()) out.reset();
     return out;
 }
@@ -539,11 +632,43 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
+// One line of `in`, ended by LF, CR LF or a lone CR (as an old Mac or a controller
+// writes), into `line`; false at the end. Of a line longer than the limit only the
+// limit is kept and `overlong` is set, so that no line is held whole.
+bool readLine(std::istream& in, std::string& line, bool& overlong) {
+    line.clear();
+    overlong = false;
+    std::streambuf* from = in.rdbuf();
+    const std::size_t limit = exchange::inputLimits().lineBytes;
+    using Traits = std::char_traits<char>;
+    Traits::int_type c = from->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) return false;
+    for (; !Traits::eq_int_type(c, Traits::eof()); c = from->sbumpc()) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (from->sgetc() == '\n') from->sbumpc();
+            return true;
+        }
+        if (line.size() < limit)
+            line.push_back(Traits::to_char_type(c));
+        else
+            overlong = true;
+    }
+    return true;
+}
+
 // Reads the rows of `in` one by one, handing each that is not blank to `row` with
-// its line number (from 1); a BOM before the first is dropped.
-template <class Row> void eachRow(std::istream& in, Row row) {
+// its line number (from 1); a BOM before the first is dropped. A line past the
+// limit is told on `err` and makes `status` 1.
+template <class Row> void eachRow(std::istream& in, std::ostream& err, int& status, Row row) {
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    bool overlong = false;
+    for (int number = 1; readLine(in, line, overlong); ++number) {
+        if (overlong) {
+            err << "第 " << number << " 行：" << exchange::overlongLineText() << "，未读\n";
+            status = 1;
+            continue;
+        }
         std::string_view text = line;
         if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         text = trimmed(text);
@@ -574,36 +699,48 @@ double angle(const std::string& text) {
     return *p.degrees;
 }
 
+// A crossfall in percent to 0.001 %, empty where the route holds none.
+std::string crossfallText(std::optional<double> v) {
+    return v ? formatFixed(*v == 0 ? 0.0 : *v, 3) : std::string();
+}
+
 int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
     int status = 0;
-    out << "station,offset,x,y,azimuth,z\n";
-    auto answer = [&](const std::string& where, const std::string& stationText, const std::string& offsetText,
+    const bool template_ = w.r.superelevation() != nullptr;
+    out << "station,offset,x,y,azimuth,z" << (template_ ? ",crossfall\n" : "\n");
+    // `where` gives the row's place, made only for a message.
+    auto answer = [&](auto&& where, const std::string& stationText, const std::string& offsetText,
                       const std::string& skewText) {
         try {
             const route::StationValue s = station(stationText);
             const double offset = offsetText.empty() ? 0 : number(offsetText, "偏距");
             const double skew = skewText.empty() ? 90 : angle(skewText);
+            for (const std::string& fault : {route::offsetFault(offset), route::skewFault(skew)})
+                if (!fault.empty()) throw RowError{fault};
             const route::RoutePoint p = w.r.at(s, offset, skew);
             out << w.station(p.station) << ',' << length(p.offset) << ',' << length(p.plan.point.x) << ','
                 << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
-                << optionalLength(p.elevation) << '\n';
+                << optionalLength(p.elevation);
+            if (template_) out << ',' << crossfallText(w.r.crossfall(p.distance, p.offset));
+            out << '\n';
         } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
+            err << where() << "：" << e.text << '\n';
             status = 1;
         } catch (const route::OutOfRoute& e) {
-            err << where << "：" << e.what() << '\n';
+            err << where() << "：" << e.what() << '\n';
             status = 1;
         }
     };
     if (o.station) {
-        answer("--station " + *o.station, *o.station, o.offset.value_or(""), o.skew.value_or(""));
+        answer([&] { return "--station " + *o.station; }, *o.station, o.offset.value_or(""),
+               o.skew.value_or(""));
         return status;
     }
-    eachRow(in, [&](int line, std::string_view text) {
+    eachRow(in, err, status, [&](int line, std::string_view text) {
         const std::vector<std::string> f = items(text);
-        const std::string where = "第 " + std::to_string(line) + " 行";
+        const auto where = [line] { return "第 " + std::to_string(line) + " 行"; };
         if (f.size() > 3) {
-            err << where << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
+            err << where() << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
             status = 1;
             return;
         }
@@ -623,7 +760,8 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
               Each each);
 
 int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
-    out << "name,x,y,station,offset,z_design,dz\n";
+    const bool template_ = w.r.superelevation() != nullptr;
+    out << "name,x,y,station,offset,z_design,dz" << (template_ ? ",crossfall\n" : "\n");
     return eachPoint(o, in, err, false, "应为“[点名,]x,y[,z]”",
                      [&](const std::string& name, route::Point p, std::optional<double> z) {
                          route::Location loc;
@@ -645,8 +783,10 @@ int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream&
                          for (const route::Located& l : loc.feet) {
                              out << Writer::field(name) << ',' << length(p.x) << ',' << length(p.y) << ','
                                  << w.station(l.station) << ',' << length(l.foot.offset) << ','
-                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference)
-                                 << '\n';
+                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference);
+                             if (template_)
+                                 out << ',' << crossfallText(w.r.crossfall(l.foot.distance, l.foot.offset));
+                             out << '\n';
                              if (!o.all) break;
                          }
                      });
@@ -792,6 +932,49 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     return 0;
 }
 
+// The options of structures, read before the route is. Throws UsageError.
+StructuresRequest structuresRequest(const Options& o) {
+    StructuresRequest r;
+    r.table = o.structures;
+    r.output = o.output;
+    r.kNotation = o.k;
+    if (!o.structures) {
+        if (o.form != RouteForm::Workbook)
+            throw UsageError{
+                "缺少 --structures 文件（构造物表）；线路为路线工作簿且其中有“构造物”工作表时可不给"};
+        r.routeWorkbook = o.route;
+    }
+    const std::string format = o.format.value_or("csv");
+    if (format == "csv") {
+        r.format = StructuresRequest::Format::Table;
+    } else if (format == "xlsx") {
+        if (!o.output) throw UsageError{"--format xlsx 须用 -o 指明工作簿文件（工作簿不写到标准输出）"};
+        r.format = StructuresRequest::Format::Workbook;
+    } else if (const std::optional<exchange::PointFileOptions> points = pointFormat(format)) {
+        r.format = StructuresRequest::Format::Points;
+        r.points = *points;
+    } else {
+        throw UsageError{"选项 --format 应为 csv、cass、pnezd、penzd、pne、pen 或 xlsx，不能识别“" + format +
+                         "”"};
+    }
+    return r;
+}
+
+// The offset and skew of at's options, in the ranges stakes keeps to. Throws
+// UsageError.
+void checkAtOptions(const Options& o) {
+    if (o.offset) {
+        const std::string fault = route::offsetFault(numberOption(*o.offset, "--offset"));
+        if (!fault.empty()) throw UsageError{"选项 --offset：" + fault};
+    }
+    if (o.skew) {
+        const AngleParse p = parseAngle(*o.skew);
+        if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
+        const std::string fault = route::skewFault(*p.degrees);
+        if (!fault.empty()) throw UsageError{"选项 --skew：" + fault};
+    }
+}
+
 // ---- Slope staking -----------------------------------------------------------------
 
 double toleranceOption(const Options& o) {
@@ -831,11 +1014,12 @@ template <class Each>
 int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ, const char* format,
               Each each) {
     int status = 0;
-    const auto answer = [&](const std::string& where, auto&& read) {
+    // `where` gives the row's place, made only for a message.
+    const auto answer = [&](auto&& where, auto&& read) {
         try {
             read();
         } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
+            err << where() << "：" << e.text << '\n';
             status = 1;
         }
     };
@@ -847,18 +1031,19 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
             err << exchange::describe(*read.failure) << '\n';
             return 2;
         }
-        for (const exchange::FileDiagnostic& d : read.skipped) {
-            err << exchange::describe(d) << '\n';
-            status = 1;
+        for (const exchange::FileDiagnostic& d : read.notes)
+            err << "注意：" << exchange::describe(d) << '\n';
+        tell(err, read.skipped, "");
+        if (!read.skipped.empty()) status = 1;
+        for (const exchange::PointRecord& p : read.points) {
+            const auto where = [&] { return *o.points + " 第" + std::to_string(p.line) + "行"; };
+            answer(where, [&] { each(p.name, route::Point{p.x, p.y}, p.h); });
         }
-        for (const exchange::PointRecord& p : read.points)
-            answer(*o.points + " 第" + std::to_string(p.line) + "行", [&] {
-                each(p.name, route::Point{p.x, p.y}, p.h);
-            });
         return status;
     }
-    eachRow(in, [&](int line, std::string_view text) {
-        answer("第 " + std::to_string(line) + " 行", [&] {
+    eachRow(in, err, status, [&](int line, std::string_view text) {
+        const auto where = [line] { return "第 " + std::to_string(line) + " 行"; };
+        answer(where, [&] {
             std::vector<std::string> f = items(text);
             std::string name;
             if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {
@@ -924,10 +1109,28 @@ int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream
 } // namespace
 
 std::string helpText() {
-    return kHelp;
+    return std::string(kHelp) + "\n" + geodesyHelp();
 }
 
+namespace {
+int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+} // namespace
+
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    // Memory runs out on a file or an input larger than this machine can take:
+    // told as such, whichever reader or writer met it, never an abort.
+    try {
+        return runCommand(args, in, out, err);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << "cheheng-route：内存不足（输入的文件或数据太大），未能完成\n";
+        return 2;
+    }
+}
+
+namespace {
+int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && isGeodesyCommand(args.front())) return runGeodesy(args, in, out, err);
     Options o;
     try {
         o = parseArgs(args);
@@ -936,15 +1139,18 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 2;
     }
     if (o.help) {
-        out << kHelp;
+        out << helpText();
         return 0;
     }
     // The options' values are read before the route, so that a mistyped option is
     // told without waiting for the route.
     StakeRequest stakes;
+    StructuresRequest structures;
     double tolerance = route::kSlopeTolerance;
     try {
-        if (o.command == "stakes") stakes = stakeRequest(o);
+        if (o.command == "stakes" || o.command == "formation") stakes = stakeRequest(o);
+        if (o.command == "structures") structures = structuresRequest(o);
+        if (o.command == "at") checkAtOptions(o);
         if (o.command == "slope") tolerance = toleranceOption(o);
         if (o.points) pointsFileFormat(o);
     } catch (const UsageError& e) {
@@ -960,9 +1166,13 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     if (o.command == "at") return runAt(o, w, in, out, err);
     if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
+    if (o.command == "formation") return runFormation(*r, {stakes.list, o.curves, o.output}, out, err);
     if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     if (o.command == "convert") return runConvert(o, *r, out, err);
+    if (o.command == "structures") return runStructures(*r, structures, out, err);
     return runLocate(o, w, in, out, err);
 }
+
+} // namespace
 
 } // namespace cheheng::cli

@@ -10,6 +10,8 @@
 //                 [--format csv|cass|pnezd|penzd|pne|pen|xlsx] [-o FILE] [--k] [--dms]
 //   cheheng-route slope  ROUTE [--points FILE [--points-format F]] [--tolerance T] [--k]
 //   cheheng-route convert ROUTE OUT
+//   cheheng-route structures ROUTE [--structures FILE] [--format csv|cass|pnezd|penzd|pne|pen|xlsx]
+//                 [-o FILE] [--k]      (structures_command.h)
 //   ROUTE: --jd FILE | --elements FILE, [--profile FILE] [--sections FILE] [--equations FILE]
 //        | ROUTE.xlsx                   (the route workbook, exchange/route_workbook.h)
 //        | FOLDER                       (a folder of CSV tables, exchange/route_files.h)

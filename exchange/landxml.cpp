@@ -1,10 +1,13 @@
 #include "landxml.h"
+#include "landxml_superelevation.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
@@ -29,6 +32,14 @@ constexpr double kDegree = kPi / 180;
 constexpr double kArcSecond = kDegree / 3600;
 // How far the file's own values may disagree with the geometry before it is said.
 constexpr double kPositionTolerance = 1e-3;
+// An element whose own numbers disagree by more than this, or two elements that
+// leave a gap as wide, are no road: refused.
+constexpr double kRefusedDisagreement = 0.1;
+// Shorter than this an element is no element (a zero Curve, Start = End): skipped.
+constexpr double kShortestElement = 1e-3;
+// Joints closer than these are the rounding of the file's coordinates: not said.
+constexpr double kJointGapSaid = 1e-4;
+constexpr double kJointBreakSaid = 1.0 / 3600; // degrees: 1″
 // A plan element turning more than this is no road element; it also bounds the
 // work of integrating it.
 constexpr double kMostTurn = 4 * kPi;
@@ -348,7 +359,16 @@ struct Shape {
     double length = 0;
     double startRadius = route::kStraightRadius, endRadius = route::kStraightRadius;
     int turn = 0;
-    double arcSweep = 0; // arcs: the angle turned, radians
+    double arcSweep = 0;  // arcs: the angle turned, radians
+    std::size_t raw = 0;  // index into the elements as the file writes them
+    bool skipped = false; // shorter than 1 mm: no element of the route
+};
+
+// Where an element's own numbers disagree with each other most: metres, and what.
+struct Disagreement {
+    double metres = 0;
+    int line = 0;
+    std::string text;
 };
 
 class AlignmentReader {
@@ -373,7 +393,11 @@ class AlignmentReader {
                                const std::string& owner);
     void readEquations(const std::vector<pugi::xml_node>& nodes);
     void readElements(const pugi::xml_node& coordGeom);
-    std::optional<Shape> shapeOf(const RawElement& e, std::optional<double> previousEndAzimuth);
+    std::optional<Shape> shapeOf(const RawElement& e, double previousEndAzimuth);
+    // Notes the disagreement of an element's own numbers; refuses it beyond 0.1 m.
+    // False when refused.
+    bool disagree(const RawElement& e, double metres, const std::function<std::string()>& what);
+    void useFileStations(std::vector<route::ElementRow>& rows);
     void readProfile(const pugi::xml_node& profile);
     std::string labelOf(const RawElement& e, std::optional<double> distance) const;
     std::string stationText(double distance) const {
@@ -392,7 +416,10 @@ class AlignmentReader {
     std::optional<route::Stationing> stationing_;
     std::vector<RawElement> raw_;
     std::vector<Shape> shapes_;
+    Disagreement largest_;
     route::ProfileTable profile_;
+    int profileLine_ = 0;
+    std::optional<double> profileFrom_; // where a profile cut at the start began
 };
 
 std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const char* attribute,
@@ -408,9 +435,10 @@ std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const 
         return std::nullopt;
     }
     if (!std::isfinite(*v)) return *v;
-    if (!allowInfinite && std::abs(*v * src_.scale) >= kLargest) {
-        refuse(src_.lineOf(node),
-               owner + "的 " + attribute + " 大得不合理：" + inQuotes(a.value()) + kLargestText);
+    // A finite radius past the bound is refused as well: a straight end is INF.
+    if (std::abs(*v * src_.scale) >= kLargest) {
+        refuse(src_.lineOf(node), owner + "的 " + attribute + " 大得不合理：" + inQuotes(a.value()) +
+                                      kLargestText + (allowInfinite ? "（直线的一端应写 INF）" : ""));
         return std::nullopt;
     }
     return *v * src_.scale;
@@ -484,7 +512,11 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
         else if (tag == "Spiral")
             e.kind = Kind::Spiral;
         else {
-            refuse(e.line, "平面线形中第" + std::to_string(e.index) + "个线元是 " + e.tag +
+            std::string where;
+            if (const std::optional<double> v = readDouble(n.attribute("staStart").value());
+                v && std::isfinite(*v))
+                where = "（桩号 " + formatStation(*v * src_.scale) + "）";
+            refuse(e.line, "平面线形中第" + std::to_string(e.index) + "个线元" + where + "是 " + e.tag +
                                "，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral");
             continue;
         }
@@ -538,19 +570,54 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
     if (index == 0) refuse(src_.lineOf(coordGeom), "平面线形 CoordGeom 中没有线元");
 }
 
-// The element's geometry from its points, radii and length; nullopt (with the
-// reasons told) where they do not give one.
-std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional<double> previousEndAzimuth) {
+bool AlignmentReader::disagree(const RawElement& e, double metres, const std::function<std::string()>& what) {
+    if (!(metres > kPositionTolerance)) return true;
+    if (metres > kRefusedDisagreement) {
+        refuse(e.line, what() + "，超过 " + metresText(kRefusedDisagreement) + "：线元自身的数据互相矛盾");
+        return false;
+    }
+    if (metres > largest_.metres) largest_ = {metres, e.line, what()};
+    return true;
+}
+
+namespace {
+
+// The end of a clothoid (or arc) laid out from the origin heading north: its chord
+// in its own frame, for a spiral whose start tangent only its Start and End give.
+std::optional<route::PlanPoint> localEnd(const Shape& s) {
+    route::ElementTable own;
+    own.rows.push_back(
+        {route::StationValue{0, 0}, Point{0, 0}, 0.0, s.length, s.startRadius, s.endRadius, s.turn, 0});
+    const route::Built<route::Alignment> local = route::Alignment::fromElements(own, route::Stationing());
+    if (!local.ok()) return std::nullopt;
+    return local.value->endOf(0);
+}
+
+// The angle swept from `from` to `to` about `centre` turning `turn` (1 clockwise),
+// radians in [0, 2π).
+double sweptAngle(Point centre, Point from, Point to, int turn) {
+    return std::fmod(turn * (azimuthOf(centre, to) - azimuthOf(centre, from)) + 720, 360) * kDegree;
+}
+
+} // namespace
+
+// The element's geometry from its own points: a Line from Start to End; a Curve
+// from Start, Center, End and rot (by PI, or by radius and chord, where it has no
+// Center); a Spiral from Start, its start tangent (to PI, else along the chord to
+// End), its radii and length (or constant). Its other numbers are checks
+// (disagree). `previousEndAzimuth` is NaN where the element before has none.
+// Nullopt, with the reasons told, where they give no element.
+std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previousEndAzimuth) {
     if (!e.start || !e.sound) return std::nullopt;
     const std::string& who = e.label;
     Shape s;
     s.start = *e.start;
-    bool sound = true;
-    auto fail = [&](const std::string& why) {
-        refuse(e.line, who + why);
-        sound = false;
+    auto fail = [&](const std::string& why) { refuse(e.line, who + why); };
+    auto skipped = [&] {
+        s.skipped = true;
+        return std::optional<Shape>(s);
     };
-    if (e.length && !(*e.length > 0)) {
+    if (e.length && *e.length < 0) {
         fail("的长度为 " + formatFixed(*e.length, 4) + "：线元长度须为正数");
         return std::nullopt;
     }
@@ -561,111 +628,144 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional
             return std::nullopt;
         }
         const double apart = distanceOf(*e.start, *e.end);
-        if (!(apart > 0)) {
-            fail("的起点与终点重合：长度为 0");
+        if (e.length && !disagree(e, std::abs(apart - *e.length), [&] {
+                return who + "的长度 length " + formatFixed(*e.length, 4) + " 与起点到终点的距离 " +
+                       formatFixed(apart, 4) + " 相差 " + metresText(std::abs(apart - *e.length));
+            }))
             return std::nullopt;
-        }
+        if (apart < kShortestElement) return skipped();
         s.azimuth = azimuthOf(*e.start, *e.end);
-        s.length = e.length ? *e.length : apart;
-        return sound ? std::optional<Shape>(s) : std::nullopt;
+        s.length = apart;
+        return s;
     }
 
     if (e.kind == Kind::Curve) {
-        std::optional<double> radius = e.radius;
-        if (radius && !(*radius > 0 && std::isfinite(*radius))) {
-            fail("的半径 radius 须为正数（现为 " + numberText(*radius / src_.scale) + "）");
+        if (e.radius && !(*e.radius > 0 && std::isfinite(*e.radius))) {
+            fail("的半径 radius 须为正数（现为 " + numberText(*e.radius / src_.scale) + "）");
             return std::nullopt;
         }
-        if (!e.center && !e.pi) {
-            fail("缺少圆心 Center（也没有 PI），定不出方向");
-            return std::nullopt;
-        }
-        if (!radius) {
-            if (!e.center) {
-                fail("缺少半径 radius");
-                return std::nullopt;
-            }
-            radius = distanceOf(*e.start, *e.center);
-            if (!(*radius > 0)) {
+        const std::string rotText = e.rot > 0 ? "cw" : "ccw";
+        auto against = [&](int fromPoints) {
+            fail("的转向 rot=\"" + rotText + "\"（" + (e.rot > 0 ? "右转" : "左转") + "）与点位（" +
+                 (fromPoints > 0 ? "右转" : "左转") + "）不符");
+        };
+        int turn = e.rot;
+        Point centre;
+        double R = 0;
+        if (e.center) {
+            centre = *e.center;
+            R = distanceOf(*e.start, centre);
+            if (!(R > 0)) {
                 fail("的圆心与起点重合");
                 return std::nullopt;
             }
-        }
-        const double R = *radius;
-        // The turn the points give, where they give one.
-        int fromPoints = 0;
-        if (e.center && e.end && e.length) {
-            const double cw =
-                std::fmod(azimuthOf(*e.center, *e.end) - azimuthOf(*e.center, *e.start) + 720, 360) * kDegree;
-            const double ccw = cw == 0 ? 0 : 2 * kPi - cw;
-            const double slack = kPositionTolerance / R + 1e-9;
-            const bool right = std::abs(R * cw - *e.length) <= R * slack ||
-                               std::abs(R * (cw + 2 * kPi) - *e.length) <= R * slack;
-            const bool left = std::abs(R * ccw - *e.length) <= R * slack ||
-                              std::abs(R * (ccw + 2 * kPi) - *e.length) <= R * slack;
-            if (right != left) fromPoints = right ? 1 : -1;
-        } else if (e.pi && e.center) {
-            const double c = crossOf(*e.start, *e.pi, *e.start, *e.center);
-            if (c != 0) fromPoints = c > 0 ? 1 : -1;
+            if (e.radius && !disagree(e, std::abs(*e.radius - R), [&] {
+                    return who + "的半径 radius " + formatFixed(*e.radius, 4) +
+                           " 与起点到圆心 Center 的距离 " + formatFixed(R, 4) + " 相差 " +
+                           metresText(std::abs(*e.radius - R));
+                }))
+                return std::nullopt;
+            // The centre on the right of the start tangent (towards the PI) turns right.
+            if (e.pi) {
+                const double c = crossOf(*e.start, *e.pi, *e.start, centre);
+                const int fromPi = c > 0 ? 1 : (c < 0 ? -1 : 0);
+                if (turn == 0)
+                    turn = fromPi;
+                else if (fromPi != 0 && fromPi != turn) {
+                    against(fromPi);
+                    return std::nullopt;
+                }
+            }
+            if (turn == 0 && e.end) {
+                // The points alone: the turn whose sweep gives the length, else the
+                // shorter way round.
+                const double cw = sweptAngle(centre, *e.start, *e.end, 1);
+                const double ccw = sweptAngle(centre, *e.start, *e.end, -1);
+                if (e.length)
+                    turn = std::abs(R * cw - *e.length) <= std::abs(R * ccw - *e.length) ? 1 : -1;
+                else
+                    turn = cw <= ccw ? 1 : -1;
+            }
         } else if (e.pi && e.end) {
-            const double c = crossOf(*e.start, *e.pi, *e.pi, *e.end);
-            if (c != 0) fromPoints = c > 0 ? 1 : -1;
+            // By the tangents' intersection: the deflection between them, the radius
+            // given or from the tangent length T = R·tan(Δ/2).
+            const double in = azimuthOf(*e.start, *e.pi), out = azimuthOf(*e.pi, *e.end);
+            const double deflection = std::remainder(out - in, 360.0) * kDegree;
+            const int fromPi = deflection > 0 ? 1 : (deflection < 0 ? -1 : 0);
+            if (fromPi == 0 || !(distanceOf(*e.start, *e.pi) > 0)) {
+                fail("的 PI 与起点、终点在一条直线上，定不出圆曲线");
+                return std::nullopt;
+            }
+            if (turn == 0)
+                turn = fromPi;
+            else if (fromPi != turn) {
+                against(fromPi);
+                return std::nullopt;
+            }
+            R = e.radius ? *e.radius : distanceOf(*e.start, *e.pi) / std::tan(std::abs(deflection) / 2);
+            centre = along(*e.start, in + 90.0 * turn, R);
+        } else if (e.end && e.radius && turn != 0) {
+            // By radius, chord and rot: the shorter arc, unless its length says the
+            // longer.
+            R = *e.radius;
+            const double chord = distanceOf(*e.start, *e.end);
+            if (!disagree(e, chord - 2 * R, [&] {
+                    return who + "的弦长 " + formatFixed(chord, 4) + " 比直径 " + formatFixed(2 * R, 4) +
+                           " 长 " + metresText(chord - 2 * R);
+                }))
+                return std::nullopt;
+            double sweep = 2 * std::asin(std::min(1.0, chord / (2 * R)));
+            if (e.length && std::abs(R * (2 * kPi - sweep) - *e.length) < std::abs(R * sweep - *e.length))
+                sweep = 2 * kPi - sweep;
+            centre =
+                along(*e.start, azimuthOf(*e.start, *e.end) - turn * sweep / 2 / kDegree + 90.0 * turn, R);
+        } else {
+            fail("缺少圆心 Center（也没有 PI，或半径 radius、终点 End 与转向 rot），定不出圆曲线");
+            return std::nullopt;
         }
-        int turn = e.rot;
         if (turn == 0) {
-            if (fromPoints == 0) {
-                fail("缺少转向 rot，点位也定不出转向");
-                return std::nullopt;
-            }
-            turn = fromPoints;
-        } else if (fromPoints != 0 && fromPoints != turn) {
-            // A PI seen from the start lies behind it on an arc of more than 180°.
-            bool behind = false;
-            if (!(e.center && e.end && e.length) && e.center && e.end) {
-                const double sweep = std::fmod(
-                    turn * (azimuthOf(*e.center, *e.end) - azimuthOf(*e.center, *e.start)) + 720, 360);
-                behind = sweep > 180;
-            }
-            if (!behind) {
-                fail(std::string("的转向 rot=\"") + (turn > 0 ? "cw" : "ccw") + "\"（" +
-                     (turn > 0 ? "右转" : "左转") + "）与点位（" + (fromPoints > 0 ? "右转" : "左转") +
-                     "）不符");
-                return std::nullopt;
-            }
+            fail("缺少转向 rot，点位也定不出转向");
+            return std::nullopt;
         }
         s.turn = turn;
         s.startRadius = s.endRadius = R;
-        if (e.center) {
-            s.azimuth = reduceDegrees(azimuthOf(*e.center, *e.start) + 90.0 * turn);
-        } else {
-            if (!(distanceOf(*e.start, *e.pi) > 0)) {
-                fail("的 PI 与起点重合，定不出方向");
+        s.azimuth = reduceDegrees(azimuthOf(centre, *e.start) + 90.0 * turn);
+        if (e.end) {
+            double sweep = sweptAngle(centre, *e.start, *e.end, turn);
+            // A full circle and none have the same points: the length tells them apart.
+            if (e.length && std::abs(R * (sweep + 2 * kPi) - *e.length) < std::abs(R * sweep - *e.length))
+                sweep += 2 * kPi;
+            s.length = R * sweep;
+            if (e.rot != 0 && e.length && std::abs(s.length - *e.length) > kRefusedDisagreement &&
+                std::abs(R * sweptAngle(centre, *e.start, *e.end, -turn) - *e.length) <=
+                    kRefusedDisagreement) {
+                against(-turn);
                 return std::nullopt;
             }
-            s.azimuth = azimuthOf(*e.start, *e.pi);
-        }
-        if (e.length) {
+            const double off = std::abs(distanceOf(centre, *e.end) - R);
+            if (!disagree(e, off, [&] {
+                    return who + "的终点 End 到圆心的距离与半径 " + formatFixed(R, 4) + " 相差 " +
+                           metresText(off);
+                }))
+                return std::nullopt;
+            if (e.length && !disagree(e, std::abs(s.length - *e.length), [&] {
+                    return who + "的长度 length " + formatFixed(*e.length, 4) + " 与起点到终点所转的弧长 " +
+                           formatFixed(s.length, 4) + " 相差 " + metresText(std::abs(s.length - *e.length));
+                }))
+                return std::nullopt;
+        } else if (e.length) {
             s.length = *e.length;
-        } else if (e.center && e.end) {
-            const double sweep =
-                std::fmod(turn * (azimuthOf(*e.center, *e.end) - azimuthOf(*e.center, *e.start)) + 720, 360);
-            s.length = R * sweep * kDegree;
-        } else if (e.pi && e.end) {
-            s.length = R * angleApart(azimuthOf(*e.pi, *e.end), s.azimuth);
         } else {
             fail("缺少长度 length，也没有终点 End");
             return std::nullopt;
         }
-        if (!(s.length > 0)) {
-            fail("的长度为 0");
-            return std::nullopt;
-        }
+        if (s.length < kShortestElement) return skipped();
         s.arcSweep = s.length / R;
         if (s.arcSweep > kMostTurn) {
             fail("转过 " + formatFixed(s.arcSweep / kDegree, 1) + "°，超过两整圈，不是道路线元");
             return std::nullopt;
         }
-        return sound ? std::optional<Shape>(s) : std::nullopt;
+        return s;
     }
 
     // Spiral
@@ -686,20 +786,34 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional
         fail("两端半径都是无穷大（INF），不是缓和曲线");
         return std::nullopt;
     }
+    if (*k0 == *k1) {
+        fail("两端半径相同（" + formatFixed(*e.radiusStart, 4) + "），不是缓和曲线");
+        return std::nullopt;
+    }
     s.startRadius = *k0 == 0 ? route::kStraightRadius : *e.radiusStart;
     s.endRadius = *k1 == 0 ? route::kStraightRadius : *e.radiusEnd;
+    // A² = L·R1·R2 / |R1 − R2|, that is L = A²·|1/R2 − 1/R1|.
+    const std::optional<double> fromConstant =
+        e.constant ? std::optional<double>(*e.constant * *e.constant * std::abs(*k1 - *k0)) : std::nullopt;
     if (e.length) {
         s.length = *e.length;
-    } else if (e.constant && *k0 != *k1) {
-        s.length = *e.constant * *e.constant * std::abs(*k1 - *k0);
+        if (fromConstant && !disagree(e, std::abs(*fromConstant - s.length), [&] {
+                return who + "的长度 length " + formatFixed(s.length, 4) + " 与由参数 constant " +
+                       formatFixed(*e.constant, 4) + " 和两端半径算得的 " + formatFixed(*fromConstant, 4) +
+                       " 相差 " + metresText(std::abs(*fromConstant - s.length));
+            }))
+            return std::nullopt;
+    } else if (fromConstant) {
+        s.length = *fromConstant;
     } else {
-        fail("缺少长度 length");
+        fail("缺少长度 length（也没有参数 constant）");
         return std::nullopt;
     }
-    if (!(s.length > 0) || !std::isfinite(s.length)) {
-        fail("的长度为 0");
+    if (!std::isfinite(s.length)) {
+        fail("的长度大得不合理");
         return std::nullopt;
     }
+    if (s.length < kShortestElement) return skipped();
     const double turned = s.length * (*k0 + *k1) / 2;
     if (turned > kMostTurn) {
         fail("转过 " + formatFixed(turned / kDegree, 1) + "°，超过两整圈，不是道路线元");
@@ -729,17 +843,25 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, std::optional
         return std::nullopt;
     }
     s.turn = turn;
-    // The tangents of a spiral turning 180° or more meet behind its start: there
-    // the previous element's end tangent is the surer direction.
-    if (e.pi && distanceOf(*e.start, *e.pi) > 0 && (turned < kPi || !previousEndAzimuth)) {
+    // The start tangent: towards the PI; without one (or with one behind the start,
+    // on a spiral turning 180° or more), the chord to End turned back by the chord's
+    // own angle; without End, the previous element's end tangent.
+    if (e.pi && distanceOf(*e.start, *e.pi) > 0 && turned < kPi) {
         s.azimuth = azimuthOf(*e.start, *e.pi);
-    } else if (previousEndAzimuth) {
-        s.azimuth = *previousEndAzimuth;
+    } else if (e.end && distanceOf(*e.start, *e.end) > 0) {
+        const std::optional<route::PlanPoint> end = localEnd(s);
+        if (!end) {
+            fail("定不出起点方向");
+            return std::nullopt;
+        }
+        s.azimuth = reduceDegrees(azimuthOf(*e.start, *e.end) - azimuthOf({0, 0}, end->centre));
+    } else if (std::isfinite(previousEndAzimuth)) {
+        s.azimuth = previousEndAzimuth;
     } else {
-        fail("缺少 PI，定不出起点方向");
+        fail("缺少 PI 和终点 End，定不出起点方向");
         return std::nullopt;
     }
-    return sound ? std::optional<Shape>(s) : std::nullopt;
+    return s;
 }
 
 void AlignmentReader::readProfile(const pugi::xml_node& profile) {
@@ -757,13 +879,14 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         }
     }
     if (!design) return;
+    profileLine_ = src_.lineOf(design);
     if (designs > 1)
         warn(src_.lineOf(design), "纵断面有 " + std::to_string(designs) + " 条设计线 ProfAlign，读入第一条" +
                                       inQuotes(design.attribute("name").value()));
     struct Raw {
         double distance = 0, elevation = 0;
         std::string tag;
-        std::optional<double> length, radius;
+        std::optional<double> length, radius, lengthIn, lengthOut;
         int line = 0;
     };
     std::vector<Raw> rows;
@@ -771,15 +894,8 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     int number = 0;
     for (const pugi::xml_node& c : elementsOf(design)) {
         const std::string_view tag = src_.local(c);
-        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve") {
-            if (tag == "UnsymParaCurve") {
-                refuse(src_.lineOf(c), "纵断面第" + std::to_string(number + 1) +
-                                           "个变坡点是不对称竖曲线 UnsymParaCurve，本程序没有这种竖曲线");
-                sound = false;
-                ++number;
-            } else {
-                src_.skip(c);
-            }
+        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve" && tag != "UnsymParaCurve") {
+            src_.skip(c);
             continue;
         }
         Raw r;
@@ -800,10 +916,19 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             sound = false;
             continue;
         }
-        if (tag != "PVI") {
-            r.length = linear(c, "length", owner, tag == "ParaCurve");
-            if (tag == "CircCurve") r.radius = linear(c, "radius", owner, false);
-            if (tag == "ParaCurve" && !r.length) sound = false;
+        if (tag == "UnsymParaCurve") {
+            r.lengthIn = linear(c, "lengthIn", owner, true);
+            r.lengthOut = linear(c, "lengthOut", owner, true);
+            if (!r.lengthIn || !r.lengthOut || !(*r.lengthIn > 0) || !(*r.lengthOut > 0)) {
+                if (r.lengthIn && r.lengthOut) refuse(r.line, owner + "的 lengthIn、lengthOut 须为正数");
+                sound = false;
+            }
+        } else if (tag != "PVI") {
+            // A parabola by its length, or by its radius as some programs write it;
+            // a circle by either.
+            r.radius = linear(c, "radius", owner, false);
+            r.length = linear(c, "length", owner, tag == "ParaCurve" && !r.radius);
+            if (tag == "ParaCurve" && !r.length && !r.radius) sound = false;
             if (r.length && *r.length < 0) {
                 refuse(r.line, owner + "的竖曲线长度 length 为负数");
                 sound = false;
@@ -824,10 +949,13 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         warn(src_.lineOf(design), "纵断面设计线 ProfAlign 中没有变坡点，未读入纵断面");
         return;
     }
+    const auto shown = [&](double distance) {
+        return stationing_ ? stationing_->toStation(distance) : route::StationValue{distance, 0};
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Raw& r = rows[i];
         route::PviRow row;
-        row.station = stationing_ ? stationing_->toStation(r.distance) : route::StationValue{r.distance, 0};
+        row.station = shown(r.distance);
         row.elevation = r.elevation;
         row.line = r.line;
         if (r.tag != "PVI") {
@@ -843,7 +971,42 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             }
             const double i1 = (r.elevation - rows[i - 1].elevation) / run1;
             const double i2 = (rows[i + 1].elevation - r.elevation) / run2;
-            if (r.tag == "ParaCurve") {
+            if (r.tag == "UnsymParaCurve") {
+                // Two parabolas meeting at the PVI's station on the grade
+                // gm = (i1·l1 + i2·l2) / (l1 + l2): the first from PVI − l1 between
+                // the grades i1 and gm (its own PVI at PVI − l1/2), the second to
+                // PVI + l2 between gm and i2 (its PVI at PVI + l2/2).
+                const double l1 = *r.lengthIn, l2 = *r.lengthOut;
+                if (l1 > run1 || l2 > run2) {
+                    refuse(r.line, owner + "的 lengthIn 或 lengthOut 越过相邻的变坡点");
+                    continue;
+                }
+                if (!(std::abs(i2 - i1) > 1e-12)) {
+                    warn(r.line, owner + "两侧坡度相同，不成曲线，按不设竖曲线读入");
+                    profile_.rows.push_back(row);
+                    continue;
+                }
+                const double gm = (i1 * l1 + i2 * l2) / (l1 + l2);
+                route::PviRow in = row, out = row;
+                in.station = shown(r.distance - l1 / 2);
+                in.elevation = r.elevation - i1 * l1 / 2;
+                in.radius = l1 / std::abs(gm - i1);
+                out.station = shown(r.distance + l2 / 2);
+                out.elevation = r.elevation + i2 * l2 / 2;
+                out.radius = l2 / std::abs(i2 - gm);
+                profile_.rows.push_back(in);
+                profile_.rows.push_back(out);
+                warn(r.line, owner + "（不对称竖曲线）按在其桩号 " + stationText(r.distance) +
+                                 " 处相接的两段抛物线读入：变坡点 " + stationText(r.distance - l1 / 2) +
+                                 "（R=" + formatFixed(in.radius, 3) + "）与 " +
+                                 stationText(r.distance + l2 / 2) + "（R=" + formatFixed(out.radius, 3) +
+                                 "）");
+                continue;
+            }
+            if (r.tag == "ParaCurve" && !r.length) {
+                row.kind = route::VerticalCurveKind::Parabola;
+                row.radius = *r.radius;
+            } else if (r.tag == "ParaCurve") {
                 row.kind = route::VerticalCurveKind::Parabola;
                 const double change = std::abs(i2 - i1);
                 if (*r.length > 0 && !(change > 1e-12)) {
@@ -864,6 +1027,29 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         }
         profile_.rows.push_back(row);
     }
+    // PVIs before the alignment's start: the grade line from the last of them is
+    // cut at the start, where no vertical curve reaches so far (else the road
+    // model refuses the stations before the start).
+    std::size_t j = 0;
+    while (j < rows.size() && rows[j].distance < *staStart_)
+        ++j;
+    if (j == 0 || j == rows.size() || profile_.rows.size() != rows.size() || !stationing_) return;
+    const Raw& a = rows[j - 1];
+    const Raw& b = rows[j];
+    const double grade = (b.elevation - a.elevation) / (b.distance - a.distance);
+    double reach = a.distance;
+    if (j > 1 && profile_.rows[j - 1].radius > 0) {
+        const double before = (a.elevation - rows[j - 2].elevation) / (a.distance - rows[j - 2].distance);
+        reach += profile_.rows[j - 1].radius * std::abs(grade - before) / 2;
+    }
+    if (reach > *staStart_) return;
+    route::PviRow first;
+    first.station = stationing_->toStation(*staStart_);
+    first.elevation = a.elevation + grade * (*staStart_ - a.distance);
+    first.line = a.line;
+    profileFrom_ = rows.front().distance;
+    profile_.rows.erase(profile_.rows.begin(), profile_.rows.begin() + static_cast<std::ptrdiff_t>(j));
+    profile_.rows.insert(profile_.rows.begin(), first);
 }
 
 LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t alignmentIndex) {
@@ -878,7 +1064,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     staStart_ = linear(node_, "staStart", "Alignment ", false);
 
     pugi::xml_node coordGeom, profile;
-    std::vector<pugi::xml_node> equations;
+    std::vector<pugi::xml_node> equations, superelevation;
     for (const pugi::xml_node& c : elementsOf(node_)) {
         const std::string_view name = src_.local(c);
         if (name == "CoordGeom" && !coordGeom)
@@ -887,6 +1073,9 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(src_.lineOf(c), "有第二个平面线形 CoordGeom");
         else if (name == "StaEquation")
             equations.push_back(c);
+        else if (name == "Superelevation" &&
+                 landxml::holdsSuperelevation(c, [&](const pugi::xml_node& n) { return src_.local(n); }))
+            superelevation.push_back(c);
         else if (name == "Profile" && !profile)
             profile = c;
         else if (name == "Profile")
@@ -920,24 +1109,39 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     for (RawElement& e : raw_)
         e.label = labelOf(e, std::nullopt);
 
-    std::optional<double> previousEnd;
-    for (const RawElement& e : raw_) {
+    // The previous element's end tangent, NaN where there is none.
+    double previousEnd = std::numeric_limits<double>::quiet_NaN();
+    bool failed = false;
+    std::string skippedList;
+    int skippedLine = 0;
+    for (std::size_t i = 0; i < raw_.size(); ++i) {
+        const RawElement& e = raw_[i];
         std::optional<Shape> s = shapeOf(e, previousEnd);
         if (s && !(s->length < kLargest)) {
             refuse(e.line, e.label + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
             s.reset();
         }
-        if (s) {
-            const double k0 = std::isfinite(s->startRadius) ? 1 / s->startRadius : 0;
-            const double k1 = std::isfinite(s->endRadius) ? 1 / s->endRadius : 0;
-            previousEnd = reduceDegrees(s->azimuth + s->turn * s->length * (k0 + k1) / 2 / kDegree);
-            shapes_.push_back(*s);
-        } else {
-            previousEnd.reset();
+        if (!s) {
+            failed = true;
+            previousEnd = std::numeric_limits<double>::quiet_NaN();
+            continue;
         }
+        s->raw = i;
+        if (s->skipped) {
+            skippedList += (skippedList.empty() ? "" : "、") + e.label;
+            if (skippedLine == 0) skippedLine = e.line;
+            continue;
+        }
+        const double k0 = std::isfinite(s->startRadius) ? 1 / s->startRadius : 0;
+        const double k1 = std::isfinite(s->endRadius) ? 1 / s->endRadius : 0;
+        previousEnd = reduceDegrees(s->azimuth + s->turn * s->length * (k0 + k1) / 2 / kDegree);
+        shapes_.push_back(*s);
     }
+    if (!skippedList.empty()) warn(skippedLine, skippedList + "长度不足 1 mm，不是线元，未读入");
+    if (!failed && shapes_.empty() && !raw_.empty())
+        refuse(out_.line, "平面线形中没有长度不小于 1 mm 的线元");
     if (profile) readProfile(profile);
-    if (!out_.tables.errors.empty() || shapes_.size() != raw_.size() || !stationing_) {
+    if (!out_.tables.errors.empty() || failed || shapes_.empty() || !stationing_) {
         out_.tables.value.reset();
         return std::move(out_);
     }
@@ -945,6 +1149,9 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     route::RouteTables tables;
     tables.name = out_.name;
     route::ElementTable elements;
+    // Each element on its own start point and direction: what the element before
+    // left of a gap or an angle break is the design's, reported once below.
+    elements.jointsReported = true;
     for (std::size_t i = 0; i < shapes_.size(); ++i) {
         const Shape& s = shapes_[i];
         route::ElementRow row;
@@ -955,13 +1162,23 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
         row.startRadius = s.startRadius;
         row.endRadius = s.endRadius;
         row.turn = s.turn;
-        row.line = raw_[i].line;
+        row.line = raw_[s.raw].line;
         elements.rows.push_back(row);
     }
+    useFileStations(elements.rows);
     tables.plan = std::move(elements);
     tables.profile = profile_;
     for (const auto& [row, internal] : equations_)
         tables.equations.rows.push_back(row);
+    std::vector<std::pair<int, std::string>> superFaults, superNotes;
+    tables.superelevation.rows = landxml::readSuperelevation(
+        superelevation, *stationing_, [&](const pugi::xml_node& n) { return src_.local(n); },
+        [&](const pugi::xml_node& n) { return src_.lineOf(n); }, superFaults, superNotes);
+    for (const auto& [line, text] : superFaults)
+        refuse(line, text);
+    for (const auto& [line, text] : superNotes)
+        warn(line, text);
+    if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.
     route::Built<route::Route> built = route::Route::build(tables);
@@ -969,51 +1186,76 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
         refuse(d.line, d.text);
     if (!built.ok()) return std::move(out_);
     check(*built.value, dirs, alignmentIndex);
+    if (!out_.tables.errors.empty()) return std::move(out_);
     out_.tables.value = std::move(tables);
     return std::move(out_);
 }
 
-// The file's own values against the geometry built from them.
+// A point's station is its element's staStart plus the distance along it: the
+// file's element stations are given to the rows where they agree, each with the
+// element before it, within 0.1 m (else every station is chained from the
+// lengths, and that is warned). Where they part from the running length by more
+// than 1 mm, one note says so.
+void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
+    double running = *staStart_, expected = *staStart_;
+    double largest = 0;
+    std::size_t largestAt = 0;
+    std::vector<double> used(shapes_.size());
+    for (std::size_t j = 0; j < shapes_.size(); ++j) {
+        const RawElement& e = raw_[shapes_[j].raw];
+        double at = expected;
+        if (e.sta) {
+            const double interval = std::abs(*e.sta - expected);
+            if (interval > kRefusedDisagreement) {
+                warn(e.line, e.label + "的 staStart " + formatFixed(*e.sta, 4) +
+                                 " 与上一线元的起点桩号加其长度 " + formatFixed(expected, 4) + " 相差 " +
+                                 metresText(interval) + "，超过 " + metresText(kRefusedDisagreement) +
+                                 "：各线元的桩号按线元长度推算");
+                return;
+            }
+            // Where a short element leaves no room between two staStarts, the
+            // running length.
+            if (j > 0 && *e.sta > used[j - 1]) at = *e.sta;
+            if (std::abs(*e.sta - running) > largest) {
+                largest = std::abs(*e.sta - running);
+                largestAt = j;
+            }
+        }
+        used[j] = at;
+        running += shapes_[j].length;
+        expected = at + shapes_[j].length;
+    }
+    for (std::size_t j = 1; j < rows.size(); ++j)
+        rows[j].station = stationing_->toStation(used[j]);
+    if (largest > kPositionTolerance) {
+        const RawElement& e = raw_[shapes_[largestAt].raw];
+        warn(e.line, "各线元的 staStart 与由线元长度累计的桩号最多相差 " + metresText(largest) + "（" +
+                         e.label + "）；点的桩号按各线元的 staStart 加线元上的距离计算");
+    }
+}
+
+// The file's own values against the geometry built from them, the joints between
+// the elements, and the alignment's length and equations.
 void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& dirs,
                             std::size_t alignmentIndex) {
     const route::Alignment& plan = route.plan();
     const std::span<const route::Element> elements = plan.elements();
-    std::vector<Point> ends(elements.size());
     for (std::size_t k = 0; k < elements.size(); ++k) {
         const route::Element& el = elements[k];
         const Shape& s = shapes_[k];
-        const RawElement& e = raw_[k];
-        const std::string who = labelOf(e, el.start);
-        // The element's own end: the plan's, moved from its chained start to the
-        // element's own start and direction.
-        const route::PlanPoint chainedEnd = plan.at(el.end());
-        const double turnBy = (s.azimuth - el.azimuth) * kDegree;
-        const double dx = chainedEnd.centre.x - el.origin.x, dy = chainedEnd.centre.y - el.origin.y;
-        const Point end{s.start.x + dx * std::cos(turnBy) - dy * std::sin(turnBy),
-                        s.start.y + dx * std::sin(turnBy) + dy * std::cos(turnBy)};
-        const double endAzimuth = reduceDegrees(chainedEnd.azimuth + turnBy / kDegree);
-        ends[k] = end;
-
-        if (e.sta && std::abs(*e.sta - el.start) > kPositionTolerance)
-            warn(e.line, who + "的 staStart " + formatFixed(*e.sta, 4) + " 与由线元长度推算的 " +
-                             formatFixed(el.start, 4) + " 相差 " + metresText(std::abs(*e.sta - el.start)));
-        if (e.kind == Kind::Line) {
-            const double apart = distanceOf(*e.start, *e.end);
-            if (std::abs(apart - s.length) > kPositionTolerance)
-                warn(e.line, who + "的长度 length " + formatFixed(s.length, 4) + " 与起点到终点的距离 " +
-                                 formatFixed(apart, 4) + " 相差 " + metresText(std::abs(apart - s.length)));
-        } else {
-            if (e.end && distanceOf(end, *e.end) > kPositionTolerance)
-                warn(e.line, who + "的终点 End 与由起点、方向、半径和长度算得的终点（" +
-                                 formatFixed(end.x, 4) + " " + formatFixed(end.y, 4) + "）相差 " +
-                                 metresText(distanceOf(end, *e.end)));
-        }
-        if (e.kind == Kind::Curve && e.center) {
-            const double r = distanceOf(*e.start, *e.center);
-            if (std::abs(r - s.startRadius) > kPositionTolerance)
-                warn(e.line, who + "的半径 radius " + formatFixed(s.startRadius, 4) +
-                                 " 与起点到圆心 Center 的距离 " + formatFixed(r, 4) + " 相差 " +
-                                 metresText(std::abs(r - s.startRadius)));
+        const RawElement& e = raw_[s.raw];
+        const route::PlanPoint endPoint = plan.endOf(k);
+        const Point end = endPoint.centre;
+        const double endAzimuth = endPoint.azimuth;
+        const auto who = [&] { return labelOf(e, el.start); };
+        // A Curve ends where its End lies seen from the Center: only a spiral's End
+        // is a check here.
+        if (e.kind == Kind::Spiral && e.end) {
+            const double off = distanceOf(end, *e.end);
+            disagree(e, off, [&] {
+                return who() + "的终点 End 与由起点、方向、半径和长度算得的终点（" + formatFixed(end.x, 4) +
+                       " " + formatFixed(end.y, 4) + "）相差 " + metresText(off);
+            });
         }
         // The PI of a turn under 180°: on both tangents.
         const bool piAhead = e.kind == Kind::Spiral
@@ -1024,31 +1266,79 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
                                        kPi * 0.97
                                  : s.arcSweep < kPi * 0.97;
         if (e.kind != Kind::Line && e.pi && piAhead) {
-            if (distanceOf(*e.start, *e.pi) > 0) {
-                const double apart = angleApart(azimuthOf(*e.start, *e.pi), s.azimuth);
-                if (directionsDiffer(apart, s.length))
-                    warn(e.line, who + "的 PI 不在起点切线上：起点到 PI 的方向与起点切线方向 " +
-                                     formatDms(s.azimuth) + " 相差 " + formatDms(apart / kDegree));
-            }
-            if (distanceOf(*e.pi, end) > 0) {
-                const double apart = angleApart(azimuthOf(*e.pi, end), endAzimuth);
-                if (directionsDiffer(apart, s.length))
-                    warn(e.line, who + "的 PI 不在终点切线上：PI 到终点的方向与终点切线方向 " +
-                                     formatDms(endAzimuth) + " 相差 " + formatDms(apart / kDegree));
-            }
+            // Its distance from each tangent line, in metres.
+            const auto offLine = [&](Point from, double azimuth) {
+                const double dx = e.pi->x - from.x, dy = e.pi->y - from.y;
+                return std::abs(dx * std::sin(azimuth * kDegree) - dy * std::cos(azimuth * kDegree));
+            };
+            const double offStart = offLine(s.start, s.azimuth), offEnd = offLine(end, endAzimuth);
+            disagree(e, offStart, [&] {
+                return who() + "的 PI 不在起点切线上：离起点切线（方向 " + formatDms(s.azimuth) + "）" +
+                       metresText(offStart);
+            });
+            disagree(e, offEnd, [&] {
+                return who() + "的 PI 不在终点切线上：离终点切线（方向 " + formatDms(endAzimuth) + "）" +
+                       metresText(offEnd);
+            });
         }
         for (const auto& [name, text] : e.dirs) {
             const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
-            dirs.push_back({alignmentIndex, e.line, prefix_ + who + "的 " + name, text, geometric, s.length});
+            dirs.push_back({alignmentIndex, e.line, prefix_ + labelOf(e, el.start) + "的 " + name, text,
+                            geometric, s.length});
         }
     }
+    // The joints: where each element ends and the next one starts on its own points.
+    double widest = 0, sharpest = 0;
+    std::size_t widestAt = 0, sharpestAt = 0;
     for (std::size_t k = 0; k + 1 < elements.size(); ++k) {
-        const Point end = raw_[k].end ? *raw_[k].end : ends[k];
-        const double gap = distanceOf(end, shapes_[k + 1].start);
-        if (gap > kPositionTolerance)
-            warn(raw_[k + 1].line, labelOf(raw_[k], elements[k].start) + "的终点与下一线元 " +
-                                       labelOf(raw_[k + 1], elements[k + 1].start) + "的起点相距 " +
-                                       metresText(gap));
+        const route::PlanPoint end = plan.endOf(k);
+        const double gap = distanceOf(end.centre, shapes_[k + 1].start);
+        const double turn = angleApart(end.azimuth, shapes_[k + 1].azimuth) / kDegree;
+        const auto between = [&] {
+            return "第" + std::to_string(raw_[shapes_[k].raw].index) + "、" +
+                   std::to_string(raw_[shapes_[k + 1].raw].index) + "个线元之间";
+        };
+        if (gap > kRefusedDisagreement) {
+            refuse(raw_[shapes_[k + 1].raw].line,
+                   labelOf(raw_[shapes_[k].raw], elements[k].start) + "的终点与下一线元 " +
+                       labelOf(raw_[shapes_[k + 1].raw], elements[k + 1].start) + "的起点相距 " +
+                       metresText(gap) + "，超过 " + metresText(kRefusedDisagreement) + "：线形在" +
+                       between() + "断开");
+            continue;
+        }
+        if (gap > widest) {
+            widest = gap;
+            widestAt = k;
+        }
+        if (turn > sharpest) {
+            sharpest = turn;
+            sharpestAt = k;
+        }
+    }
+    if (widest > kJointGapSaid || sharpest > kJointBreakSaid) {
+        const auto at = [&](std::size_t k) {
+            return "（第" + std::to_string(raw_[shapes_[k].raw].index) + "、" +
+                   std::to_string(raw_[shapes_[k + 1].raw].index) + "个线元之间，" +
+                   stationText(elements[k + 1].start) + "）";
+        };
+        warn(raw_[shapes_[(widest > kJointGapSaid ? widestAt : sharpestAt) + 1].raw].line,
+             "相邻线元最大间隙 " + formatFixed(widest, 4) + " m" + at(widestAt) + "，最大折角 " +
+                 formatDms(sharpest, 1) + at(sharpestAt) + "；各线元按自身的点位计算，间隙与折角不向后累积");
+    }
+    if (largest_.metres > 0)
+        warn(largest_.line, "线元自身数据的最大不符：" + largest_.text + "（在 " +
+                                metresText(kRefusedDisagreement) + " 以内，按点位计算）");
+    // A profile that starts elsewhere than the alignment: no refusal, a note.
+    if (const route::Profile* profile = route.profile()) {
+        std::string said;
+        const double from = profileFrom_ ? *profileFrom_ : profile->startDistance();
+        if (from > plan.startDistance() + kPositionTolerance)
+            said += "从 " + stationText(from) + " 起，在线路起点 " + stationText(plan.startDistance()) +
+                    " 之后，此前没有设计高程";
+        else if (from < plan.startDistance() - kPositionTolerance)
+            said += "从 " + formatStation(from) + " 起，在线路起点 " + stationText(plan.startDistance()) +
+                    " 之前，起点以前的部分未用";
+        if (!said.empty()) warn(profileLine_, "纵断面" + said);
     }
     const double total = plan.endDistance() - plan.startDistance();
     if (lengthAttribute_ && std::abs(*lengthAttribute_ - total) > kPositionTolerance)
@@ -1426,17 +1716,43 @@ Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file,
 
 namespace {
 
+// Written at a fixed precision, whatever the double's last bits: lengths and
+// coordinates to 1e-8 m, angles to 1e-10° (some 2e-12 rad); "." as the point,
+// never "-0".
+constexpr int kLinearDecimals = 8;
+constexpr int kAngleDecimals = 10;
+
+std::string fixedText(double value, int decimals) {
+    if (!std::isfinite(value)) return value > 0 ? "INF" : "-INF";
+    std::array<char, 400> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return plainNumber(value);
+    std::string out(buffer.data(), end);
+    if (out.front() == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+    return out;
+}
+
+std::string linearText(double value) {
+    return fixedText(value, kLinearDecimals);
+}
+
+std::string angleText(double degrees) {
+    return fixedText(degrees, kAngleDecimals);
+}
+
 std::string pointText(Point p) {
-    return numberText(p.x) + " " + numberText(p.y);
+    return linearText(p.x) + " " + linearText(p.y);
 }
 
 // LandXML's direction: counter-clockwise from east, decimal degrees, [0, 360).
 std::string directionText(double azimuth) {
-    return numberText(reduceDegrees(90 - azimuth));
+    const std::string text = angleText(reduceDegrees(90 - azimuth));
+    return text == angleText(360) ? angleText(0) : text;
 }
 
 std::string radiusText(double curvature) {
-    return curvature == 0 ? "INF" : numberText(1 / std::abs(curvature));
+    return curvature == 0 ? "INF" : linearText(1 / std::abs(curvature));
 }
 
 // XML has no way to write a control character: a name holding one (typed into a
@@ -1452,9 +1768,9 @@ void addPoint(pugi::xml_node node, const char* name, Point p) {
 }
 
 // The intersection of the tangents at both ends of an element that turns under
-// 180°: along the start tangent by the sine rule on the chord.
-// `turn` is the element's whole turn in radians; none for a turn of 180° or more,
-// whose tangents meet behind the start.
+// 180°, found from its chord: `start`, `end` and both azimuths (degrees) and the
+// element's whole turn in radians; none for a turn of 180° or more, whose tangents
+// meet behind the start.
 std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, double endAzimuth,
                                   double turn) {
     if (std::abs(turn) < 1e-12 || std::abs(turn) >= kPi - 1e-9) return std::nullopt;
@@ -1465,22 +1781,60 @@ std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, d
     return along(start, startAzimuth, t);
 }
 
-// The PI of a spiral: its tangents' intersection, found from the spiral laid out
-// again from the origin, so that coordinates of millions do not swamp a short
-// spiral's few millimetres.
-std::optional<Point> spiralPi(const route::Element& e) {
+// A spiral laid out again from the origin heading north, so that coordinates of
+// millions do not swamp a short spiral's few millimetres: its end, in that frame.
+// Nullopt only where the route's own element would not build alone.
+std::optional<route::PlanPoint> spiralFromOrigin(const route::Element& e) {
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     const auto radius = [](double k) { return k == 0 ? route::kStraightRadius : 1 / std::abs(k); };
     route::ElementTable own;
-    own.rows.push_back({route::StationValue{0, 0}, route::Point{0, 0}, e.azimuth, e.length,
+    own.rows.push_back({route::StationValue{0, 0}, route::Point{0, 0}, 0.0, e.length,
                         radius(e.startCurvature), radius(e.endCurvature), turn, 0});
     const route::Built<route::Alignment> local = route::Alignment::fromElements(own, route::Stationing());
     if (!local.ok()) return std::nullopt;
-    const route::PlanPoint end = local.value->at(e.length);
-    const std::optional<Point> pi = tangentsMeet({0, 0}, e.azimuth, end.centre, end.azimuth,
-                                                 e.length * (e.startCurvature + e.endCurvature) / 2);
-    if (!pi) return std::nullopt;
-    return Point{e.origin.x + pi->x, e.origin.y + pi->y};
+    return local.value->endOf(0);
+}
+
+// What LandXML says of a spiral beyond its points, all from its end in its own
+// frame (x along the start tangent, y square to it towards the turn).
+struct SpiralValues {
+    std::optional<Point> pi;
+    double totalX = 0, totalY = 0;             // from the straight end (the start of a partial spiral)
+    double tanLong = 0, tanShort = 0;          // from the PI to either end, the longer first
+    double chord = 0, theta = 0, constant = 0; // theta the whole turn, degrees
+};
+
+SpiralValues spiralValues(const route::Element& e) {
+    SpiralValues v;
+    const std::optional<route::PlanPoint> end = spiralFromOrigin(e);
+    if (!end) return v;
+    const route::PlanPoint& local = *end;
+    const double turned = std::abs(e.length * (e.startCurvature + e.endCurvature) / 2);
+    const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
+    v.theta = turned / kDegree;
+    v.constant = std::sqrt(e.length / std::abs(e.endCurvature - e.startCurvature));
+    v.chord = std::hypot(local.centre.x, local.centre.y);
+    // In its own frame: y towards the turn.
+    const double x = local.centre.x, y = turn * local.centre.y;
+    if (e.endCurvature == 0) {
+        // Leaving a curve: measured from the end, back along the end tangent.
+        const double c = std::cos(turned), s = std::sin(turned);
+        v.totalX = x * c + y * s;
+        v.totalY = x * s - y * c;
+    } else {
+        v.totalX = x;
+        v.totalY = y;
+    }
+    if (const std::optional<Point> pi = tangentsMeet({0, 0}, 0, local.centre, local.azimuth,
+                                                     e.length * (e.startCurvature + e.endCurvature) / 2)) {
+        const double c = std::cos(e.azimuth * kDegree), s = std::sin(e.azimuth * kDegree);
+        v.pi = Point{e.origin.x + pi->x * c - pi->y * s, e.origin.y + pi->x * s + pi->y * c};
+        const double toStart = std::hypot(pi->x, pi->y);
+        const double toEnd = std::hypot(local.centre.x - pi->x, local.centre.y - pi->y);
+        v.tanLong = std::max(toStart, toEnd);
+        v.tanShort = std::min(toStart, toEnd);
+    }
+    return v;
 }
 
 void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
@@ -1488,62 +1842,76 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
     const route::Stationing& stationing = route.stationing();
     pugi::xml_node a = alignments.append_child("Alignment");
     setAttribute(a, "name", route.tables().name.empty() ? "路线" : route.tables().name);
-    setAttribute(a, "length", numberText(plan.endDistance() - plan.startDistance()));
-    setAttribute(a, "staStart", numberText(plan.startDistance()));
+    setAttribute(a, "length", linearText(plan.endDistance() - plan.startDistance()));
+    setAttribute(a, "staStart", linearText(plan.startDistance()));
 
     pugi::xml_node geometry = a.append_child("CoordGeom");
-    for (const route::Element& e : plan.elements()) {
-        const route::PlanPoint end = plan.at(e.end());
+    const std::span<const route::Element> elements = plan.elements();
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        const route::Element& e = elements[k];
+        // The element's own end: at() at a join answers with the next one's start.
+        const route::PlanPoint end = plan.endOf(k);
         const double startAzimuth = e.azimuth, endAzimuth = end.azimuth;
         switch (e.kind()) {
         case route::ElementKind::Straight: {
             pugi::xml_node n = geometry.append_child("Line");
-            setAttribute(n, "staStart", numberText(e.start));
-            setAttribute(n, "length", numberText(e.length));
+            setAttribute(n, "staStart", linearText(e.start));
+            setAttribute(n, "length", linearText(e.length));
             setAttribute(n, "dir", directionText(startAzimuth));
             addPoint(n, "Start", e.origin);
             addPoint(n, "End", end.centre);
             break;
         }
         case route::ElementKind::Arc: {
-            const double k = e.startCurvature;
-            const double r = 1 / std::abs(k);
-            const int turn = k > 0 ? 1 : -1;
+            const double k0 = e.startCurvature;
+            const double r = 1 / std::abs(k0);
+            const double delta = e.length / r; // radians
+            const int turn = k0 > 0 ? 1 : -1;
             pugi::xml_node n = geometry.append_child("Curve");
             setAttribute(n, "rot", turn > 0 ? "cw" : "ccw");
             setAttribute(n, "crvType", "arc");
-            setAttribute(n, "radius", numberText(r));
-            setAttribute(n, "length", numberText(e.length));
-            setAttribute(n, "delta", numberText(e.length / r / kDegree));
-            setAttribute(n, "staStart", numberText(e.start));
+            setAttribute(n, "radius", linearText(r));
+            setAttribute(n, "length", linearText(e.length));
+            setAttribute(n, "delta", angleText(delta / kDegree));
+            setAttribute(n, "chord", linearText(2 * r * std::sin(delta / 2)));
+            // The tangent length to the PI, for an arc that has one ahead.
+            if (delta < kPi * 0.97) setAttribute(n, "tangent", linearText(r * std::tan(delta / 2)));
+            setAttribute(n, "staStart", linearText(e.start));
             setAttribute(n, "dirStart", directionText(startAzimuth));
             setAttribute(n, "dirEnd", directionText(endAzimuth));
             addPoint(n, "Start", e.origin);
             addPoint(n, "Center", along(e.origin, startAzimuth + 90.0 * turn, r));
             addPoint(n, "End", end.centre);
-            // The PI on the start tangent at R·tan(θ/2).
-            if (e.length / r < kPi * 0.97)
-                addPoint(n, "PI", along(e.origin, startAzimuth, r * std::tan(e.length / r / 2)));
+            // The PI on the start tangent at R·tan(Δ/2).
+            if (delta < kPi * 0.97) addPoint(n, "PI", along(e.origin, startAzimuth, r * std::tan(delta / 2)));
             break;
         }
         case route::ElementKind::Transition: {
             const double k0 = e.startCurvature, k1 = e.endCurvature;
             const int turn = (k0 + k1) > 0 ? 1 : -1;
+            const SpiralValues v = spiralValues(e);
             pugi::xml_node n = geometry.append_child("Spiral");
             setAttribute(n, "rot", turn > 0 ? "cw" : "ccw");
             setAttribute(n, "spiType", "clothoid");
-            setAttribute(n, "length", numberText(e.length));
+            setAttribute(n, "length", linearText(e.length));
             setAttribute(n, "radiusStart", radiusText(k0));
             setAttribute(n, "radiusEnd", radiusText(k1));
-            setAttribute(n, "constant", numberText(std::sqrt(e.length / std::abs(k1 - k0))));
-            setAttribute(n, "staStart", numberText(e.start));
+            setAttribute(n, "constant", linearText(v.constant));
+            setAttribute(n, "theta", angleText(v.theta));
+            setAttribute(n, "totalX", linearText(v.totalX));
+            setAttribute(n, "totalY", linearText(v.totalY));
+            setAttribute(n, "chord", linearText(v.chord));
+            if (v.pi) {
+                setAttribute(n, "tanLong", linearText(v.tanLong));
+                setAttribute(n, "tanShort", linearText(v.tanShort));
+            }
+            setAttribute(n, "staStart", linearText(e.start));
             setAttribute(n, "dirStart", directionText(startAzimuth));
             setAttribute(n, "dirEnd", directionText(endAzimuth));
             addPoint(n, "Start", e.origin);
             // A spiral always has a PI in LandXML; one turning 180° or more has
-            // none that lies ahead, and the previous element's end tangent gives
-            // its direction.
-            if (const std::optional<Point> pi = spiralPi(e)) addPoint(n, "PI", *pi);
+            // none that lies ahead, and its chord gives its direction.
+            if (v.pi) addPoint(n, "PI", *v.pi);
             addPoint(n, "End", end.centre);
             break;
         }
@@ -1551,9 +1919,9 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
     }
     for (const route::Equation& q : stationing.equations()) {
         pugi::xml_node n = a.append_child("StaEquation");
-        setAttribute(n, "staInternal", numberText(q.distance));
-        setAttribute(n, "staBack", numberText(q.back));
-        setAttribute(n, "staAhead", numberText(q.ahead));
+        setAttribute(n, "staInternal", linearText(q.distance));
+        setAttribute(n, "staBack", linearText(q.back));
+        setAttribute(n, "staAhead", linearText(q.ahead));
     }
     if (route.profile()) {
         const std::vector<route::PviRow>& rows = route.tables().profile.rows;
@@ -1566,7 +1934,7 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
         setAttribute(design, "name", "设计线");
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const route::PviRow& r = rows[i];
-            const std::string text = numberText(distance[i]) + " " + numberText(r.elevation);
+            const std::string text = linearText(distance[i]) + " " + linearText(r.elevation);
             double gradeIn = 0, gradeOut = 0;
             const bool inner = i > 0 && i + 1 < rows.size();
             if (inner) {
@@ -1577,17 +1945,18 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
                 design.append_child("PVI").text().set(text.c_str());
             } else if (r.kind == route::VerticalCurveKind::Parabola) {
                 pugi::xml_node c = design.append_child("ParaCurve");
-                setAttribute(c, "length", numberText(r.radius * std::abs(gradeOut - gradeIn)));
+                setAttribute(c, "length", linearText(r.radius * std::abs(gradeOut - gradeIn)));
                 c.text().set(text.c_str());
             } else {
                 pugi::xml_node c = design.append_child("CircCurve");
                 setAttribute(c, "length",
-                             numberText(r.radius * std::abs(std::atan(gradeOut) - std::atan(gradeIn))));
-                setAttribute(c, "radius", numberText(r.radius));
+                             linearText(r.radius * std::abs(std::atan(gradeOut) - std::atan(gradeIn))));
+                setAttribute(c, "radius", linearText(r.radius));
                 c.text().set(text.c_str());
             }
         }
     }
+    landxml::writeSuperelevation(a, route);
 }
 
 std::string twoDigits(unsigned value) {

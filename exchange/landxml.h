@@ -10,34 +10,59 @@
 //   row an element, each row with its own start point and start azimuth. Points
 //   are "northing easting" (a third value, the elevation, is left alone), given in
 //   place or by pntRef to a <CgPoint>.
-// - The geometry comes from each element's points and its radii and lengths: the
-//   start point is its Start; the start direction comes from its points (Start to
-//   End for a line, square to Center to Start for an arc, Start to PI for a
-//   spiral); radii and length from its attributes where given, else from its
-//   points. The turn is `rot` (cw turns right, ccw left), checked against the
-//   points; where `rot` is missing the points give it. What else the file says is
-//   a check: a value that disagrees with the geometry by more than 1 mm, or a
-//   direction by more than 1″ and more than 1 mm over the element's length, is
-//   warned with the element's station: the End, Center and PI points, `length`
-//   against the points, `radius` against the Center, the element's `staStart`,
-//   the alignment's `length`, a station equation's `staInternal`.
+// - Each element stands on its own points; nothing of one element's pose is
+//   carried into the next. A Line runs from Start to End (its length from them).
+//   A Curve from Start, Center, End and `rot`: the radius from Center to Start,
+//   the length from the angle swept; without a Center, by its PI (the tangents'
+//   deflection, the radius given or from Start–PI = R·tan(Δ/2)), or by radius,
+//   chord and rot (the shorter arc unless its length says the longer). A Spiral
+//   from Start, its start tangent (towards its PI; without one, along its chord
+//   to End turned back by the spiral's own chord angle), radiusStart, radiusEnd,
+//   `length` or `constant` (A² = L·R1·R2/|R1 − R2|) and `rot`; a spiral whose
+//   start radius is not the previous element's end radius is a curvature jump of
+//   the design, read as it is. The turn is `rot` (cw right, ccw left), checked
+//   against the points; where `rot` is missing the points give it.
+// - An element's other numbers are checks: `length` and `radius` against the
+//   points, the Curve's End against its circle, a Spiral's End against where its
+//   start, direction, radii and length put it, a PI against both tangents. A
+//   disagreement over 0.1 m refuses the alignment, naming the element; within
+//   it the points win and one note an alignment gives the largest disagreement
+//   over 1 mm. An element shorter than 1 mm (a Curve of length 0 with Start =
+//   End, as design programs write one first) is skipped, with one note naming
+//   the elements skipped.
+// - Joints: where one element ends and the next starts on its own points a gap
+//   or an angle break is the design's. One note an alignment gives the widest
+//   gap and the sharpest break with their elements and station, where the gap
+//   exceeds 0.1 mm or the break 1″; a gap over 0.1 m refuses the alignment,
+//   naming both elements.
 // - `dir`, `dirStart` and `dirEnd` are checks only, since writers disagree on
 //   their convention: clockwise from north or counter-clockwise from east (or the
 //   mirror images of these), in radians, decimal degrees, grads or degrees written
 //   as dd.mmss. The file's convention is the one under which most of its
 //   directions agree with the geometry (the declared directionUnit first on a
 //   tie); the directions that disagree under it are warned.
-// - A gap of more than 1 mm between one element's End and the next one's Start is
-//   warned with both stations.
+// - Stations: a point's station is its element's staStart plus the distance
+//   along it, through the file's station equations, where every element's
+//   staStart agrees with the one before plus its length within 0.1 m (else each
+//   is chained from the lengths, and that is warned); where they part from the
+//   running length by more than 1 mm, one note says so. The element table passed
+//   on carries each element's own start, direction and station and leaves its
+//   joints to this reader (route::ElementTable::jointsReported).
 // - Stations: the alignment's staStart is the start station; element stations,
 //   staInternal and profile stations are internal stations (continuous along the
 //   alignment from staStart), as the route's internal distance is; staBack and
 //   staAhead are the shown stations of a station equation (<StaEquation>).
 // - Profile: the first <ProfAlign> of the first <Profile>, its <PVI>, <ParaCurve>
 //   (a parabola; its length L gives the radius R = L / |i2 − i1| from the grades on
-//   either side) and <CircCurve> (a circle of its radius; from its length where no
-//   radius is given). <UnsymParaCurve> cannot be represented: the alignment is
-//   refused.
+//   either side, or its radius where it has no length) and <CircCurve> (a circle
+//   of its radius; from its length where no radius is given, R = L / Δθ with Δθ
+//   the angle between the grades). <UnsymParaCurve> (lengthIn l1, lengthOut l2)
+//   becomes two parabolas meeting at its station on the grade (i1·l1 + i2·l2) /
+//   (l1 + l2), their PVIs l1/2 before and l2/2 after it, with a note; the
+//   elevations are the unsymmetrical curve's own. A profile that starts after
+//   its alignment is read with a note; one that starts before it is cut at the
+//   alignment's start on the grade line there (where no vertical curve reaches
+//   the start), with a note.
 // - Units: <Metric> in metres (or kilometres, centimetres, millimetres), and
 //   <Imperial> in feet (international or US survey) or inches, converted to metres
 //   with a warning that says so, stations too. A file without <Units> is read in
@@ -51,7 +76,7 @@
 // Refused, naming the file, the line, the alignment and the element (its tag and
 // station, or its number) and why: bytes that are not XML, a document that is not
 // LandXML, a file without alignments; in an alignment, a missing point, a number
-// that is not one, an element of zero or negative length, a radius that is not
+// that is not one, an element of negative length, a radius that is not
 // positive, a turn that contradicts the points, a spiral that is not a clothoid,
 // an element of a kind this program does not have (IrregularLine, Chain), an
 // element turning more than two full circles, a coordinate, length, station or
@@ -62,13 +87,17 @@
 //
 // Writing. Routes as a LandXML 1.2 document in UTF-8: <Units> (metres, decimal
 // degrees), an <Alignment> per route with name, length and staStart, its elements
-// in <CoordGeom> with Start, End, Center (arcs) and PI (arcs under 180°, spirals),
-// radii, lengths, rot, staStart and directions, its station equations and its
-// profile. Directions are written as LandXML defines them: in the directionUnit
-// declared (decimal degrees), counter-clockwise from east. Numbers are written in
-// the shortest form that reads back to the same double, without exponent, with
-// "." whatever the locale. The cross-section is not written: LandXML holds it in
-// a form this program does not write.
+// in <CoordGeom> with Start, End (each element's own end), Center (arcs) and PI
+// (arcs under 180°, spirals), radii, lengths, rot, staStart and directions; arcs
+// with delta, chord and tangent; spirals with constant, theta, totalX and totalY
+// (from the straight end, or the start of a partial spiral), chord, tanLong and
+// tanShort; its station equations and its profile. Directions are written as
+// LandXML defines them: in the directionUnit declared (decimal degrees),
+// counter-clockwise from east; delta and theta in the angularUnit declared
+// (decimal degrees). Numbers are written at a fixed precision, lengths and
+// coordinates to 1e-8 m, angles to 1e-10°, without exponent, with "." whatever
+// the locale. The cross-section is not written: LandXML holds it in a form this
+// program does not write.
 #include <filesystem>
 #include <span>
 #include <string>

@@ -13,6 +13,11 @@
 namespace cheheng::exchange {
 namespace {
 
+// No surveyed point of a road comes near this (metres); beyond it a value is a
+// mistake, not a point.
+constexpr double kLargestCoordinate = 1e9;
+const char* const kTooLarge = "大得不合理（绝对值须小于 10 亿米）";
+
 using detail::fold;
 using detail::trimCell;
 
@@ -179,8 +184,17 @@ class PointReader {
   public:
     PointReader(PointFileReading& out, const std::string& file) : out_(out), file_(file) {}
 
+    // The first 100 lines not read are told each, then one entry counts the rest,
+    // so that a file of a million bad lines is neither told nor held a million times.
     void skip(int line, std::string column, std::string why) {
-        out_.skipped.push_back({file_, "", line, std::move(column), std::move(why)});
+        constexpr std::size_t kMostTold = 100;
+        if (++skippedCount_ <= kMostTold) {
+            out_.skipped.push_back({file_, "", line, std::move(column), std::move(why)});
+            return;
+        }
+        if (skippedCount_ == kMostTold + 1) out_.skipped.push_back({file_, "", 0, "", ""});
+        out_.skipped.back().text = "此外还有 " + std::to_string(skippedCount_ - kMostTold) +
+                                   " 行未读（只列出前 " + std::to_string(kMostTold) + " 行）";
     }
 
     // One record as a point, or a skipped line.
@@ -218,12 +232,20 @@ class PointReader {
                                   : fieldWhat(letter) + "不是数字" + inQuotes(text));
                 return;
             }
+            if (std::fabs(*v) >= kLargestCoordinate) {
+                skip(record.line, fieldName(letter), fieldWhat(letter) + inQuotes(text) + kTooLarge);
+                return;
+            }
             *value = *v;
         }
         if (const std::string_view text = field(l.h); !text.empty()) {
             p.h = parseNumber(text);
             if (!p.h) {
                 skip(record.line, "H", "高程不是数字" + inQuotes(text));
+                return;
+            }
+            if (std::fabs(*p.h) >= kLargestCoordinate) {
+                skip(record.line, "H", "高程" + inQuotes(text) + kTooLarge);
                 return;
             }
         }
@@ -233,6 +255,7 @@ class PointReader {
   private:
     PointFileReading& out_;
     const std::string& file_;
+    std::size_t skippedCount_ = 0;
 };
 
 } // namespace
@@ -337,7 +360,14 @@ std::size_t writePointFile(const std::filesystem::path& path, const PointFileOpt
 PointFileReading readPoints(std::string_view bytes, PointFormat format, PointOrder order,
                             const std::string& file) {
     PointFileReading out;
-    DecodedText decoded = decodeText(bytes);
+    if (const int line = overlongLine(bytes)) {
+        out.failure = FileDiagnostic{file, "", line, "", overlongLineText() + "；文件未读"};
+        return out;
+    }
+    // CASS and the instruments read and write GBK; a spreadsheet's CSV is UTF-8.
+    DecodedText decoded =
+        decodeText(bytes, format == PointFormat::SpreadsheetCsv ? Encoding::Utf8 : Encoding::Gbk);
+    if (decoded.ambiguous) out.notes.push_back({file, "", 0, "", ambiguousEncodingNote(decoded.encoding)});
     out.encoding = decoded.encoding;
     out.separator = decoded.text.find(',') != std::string::npos ? Separator::Comma : Separator::Blanks;
 
@@ -403,7 +433,12 @@ PointFileReading readPointFile(const std::filesystem::path& path, PointFormat fo
         out.failure = FileDiagnostic{file, "", 0, "", why};
         return out;
     }
-    return readPoints(*bytes, format, order, file);
+    return withinMemory([&] { return readPoints(*bytes, format, order, file); },
+                        [&] {
+                            PointFileReading out;
+                            out.failure = FileDiagnostic{file, "", 0, "", kOutOfMemory};
+                            return out;
+                        });
 }
 
 // ---- Names ----------------------------------------------------------------------------------

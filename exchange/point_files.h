@@ -109,6 +109,9 @@ struct PointFileReading {
     Encoding encoding = Encoding::Utf8;
     Separator separator = Separator::Comma;
     bool countLine = false; // a CASS count line was skipped
+    // What the user should know that did not stop a point (an encoding taken by
+    // the format's convention where the bytes read both ways).
+    std::vector<FileDiagnostic> notes;
 };
 
 // Reads a point file in the format (and, for controller text, the order) given;

@@ -7,8 +7,15 @@
 namespace cheheng::exchange {
 
 std::optional<CellSheet> csvCells(std::string_view bytes, const std::string& file,
-                                  std::vector<FileDiagnostic>& errors) {
-    DecodedText decoded = decodeText(bytes);
+                                  std::vector<FileDiagnostic>& errors,
+                                  std::vector<FileDiagnostic>* warnings) {
+    if (const int line = overlongLine(bytes)) {
+        errors.push_back({file, "", line, "", overlongLineText() + "；文件未读"});
+        return std::nullopt;
+    }
+    DecodedText decoded = decodeText(bytes, Encoding::Utf8);
+    if (decoded.ambiguous && warnings)
+        warnings->push_back({file, "", 0, "", ambiguousEncodingNote(decoded.encoding)});
     for (int line : decoded.badLines)
         errors.push_back({file, "", line, "",
                           "此行有读不出的字节（文件按 " + encodingName(decoded.encoding) +
@@ -31,9 +38,12 @@ namespace {
 template <class T>
 Read<T> readBytes(std::string_view bytes, const std::string& file, Read<T> (*fromCells)(const CellSheet&)) {
     Read<T> read;
-    const std::optional<CellSheet> sheet = csvCells(bytes, file, read.errors);
+    std::vector<FileDiagnostic> notes;
+    const std::optional<CellSheet> sheet = csvCells(bytes, file, read.errors, &notes);
     if (!sheet) return read;
-    return fromCells(*sheet);
+    read = fromCells(*sheet);
+    read.warnings.insert(read.warnings.begin(), notes.begin(), notes.end());
+    return read;
 }
 
 template <class T>
@@ -46,7 +56,12 @@ Read<T> readFile(const std::filesystem::path& path, Read<T> (*fromCells)(const C
         read.errors.push_back({file, "", 0, "", why});
         return read;
     }
-    return readBytes(*bytes, file, fromCells);
+    return withinMemory([&] { return readBytes(*bytes, file, fromCells); },
+                        [&] {
+                            Read<T> read;
+                            read.errors.push_back({file, "", 0, "", kOutOfMemory});
+                            return read;
+                        });
 }
 
 std::string csvText(const std::vector<std::vector<std::string>>& rows) {
@@ -104,6 +119,12 @@ std::string sectionCsv(const route::SectionTable& table) {
 }
 std::string equationCsv(const route::EquationTable& table) {
     return csvText(equationTableCells(table));
+}
+std::string formationCsv(const route::FormationTable& table) {
+    return csvText(formationTableCells(table));
+}
+std::string superelevationCsv(const route::SuperelevationTable& table) {
+    return csvText(superelevationTableCells(table));
 }
 
 } // namespace cheheng::exchange

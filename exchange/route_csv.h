@@ -36,9 +36,11 @@ Read<route::EquationTable> readEquationCsvBytes(std::string_view bytes, const st
 
 // A CSV file's bytes as a sheet of cells for the table readers of table_cells.h, or
 // nullopt with `errors` for lines that cannot be read at all (bytes its encoding
-// cannot read, a quote not closed).
+// cannot read, a quote not closed, a line past the limit). A file whose bytes read
+// both as UTF-8 and as GBK is read as UTF-8, with a note in `warnings` where given.
 std::optional<CellSheet> csvCells(std::string_view bytes, const std::string& file,
-                                  std::vector<FileDiagnostic>& errors);
+                                  std::vector<FileDiagnostic>& errors,
+                                  std::vector<FileDiagnostic>* warnings = nullptr);
 
 // The tables as CSV bytes that spreadsheets open and the readers above read back to
 // the same values: UTF-8 with a byte order mark, CR LF, the first name of each
@@ -48,5 +50,7 @@ std::string elementCsv(const route::ElementTable& table);
 std::string profileCsv(const route::ProfileTable& table);
 std::string sectionCsv(const route::SectionTable& table);
 std::string equationCsv(const route::EquationTable& table);
+std::string formationCsv(const route::FormationTable& table);
+std::string superelevationCsv(const route::SuperelevationTable& table);
 
 } // namespace cheheng::exchange

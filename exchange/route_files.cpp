@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <map>
-#include <random>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
 #include "landxml.h"
+#include "record/output_file.h"
 #include "record/record_files.h"
-#include "record/synced_files.h"
 #include "route_csv.h"
 #include "text_file.h"
 
@@ -28,6 +28,10 @@ std::string_view tableName(route::Table table) {
         return kSectionTableName;
     case route::Table::Equations:
         return kEquationTableName;
+    case route::Table::Formation:
+        return kFormationTableName;
+    case route::Table::Superelevation:
+        return kSuperelevationTableName;
     }
     return {};
 }
@@ -62,7 +66,7 @@ namespace {
 void takeCsv(RouteRead& into, route::Table table, std::string_view bytes, const std::string& file,
              bool optional) {
     std::vector<FileDiagnostic> errors;
-    std::optional<CellSheet> sheet = csvCells(bytes, file, errors);
+    std::optional<CellSheet> sheet = csvCells(bytes, file, errors, &into.warnings);
     if (!sheet) {
         into.errors.insert(into.errors.end(), errors.begin(), errors.end());
         into.sources.push_back({table, file, "", {}, true});
@@ -73,7 +77,8 @@ void takeCsv(RouteRead& into, route::Table table, std::string_view bytes, const 
 }
 
 constexpr route::Table kOptionalTables[] = {route::Table::Profile, route::Table::Sections,
-                                            route::Table::Equations};
+                                            route::Table::Equations, route::Table::Formation,
+                                            route::Table::Superelevation};
 
 // The table files of a folder, by table: the regular files named as the tables
 // with ".csv" in any case.
@@ -86,20 +91,12 @@ std::map<route::Table, fs::path> tableFiles(const fs::path& folder, std::error_c
         for (char& c : extension)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (extension != ".csv") continue;
-        for (route::Table table : {route::Table::Jd, route::Table::Elements, route::Table::Profile,
-                                   route::Table::Sections, route::Table::Equations})
+        for (route::Table table :
+             {route::Table::Jd, route::Table::Elements, route::Table::Profile, route::Table::Sections,
+              route::Table::Equations, route::Table::Formation, route::Table::Superelevation})
             if (name.substr(0, name.size() - 4) == tableName(table)) found[table] = entry.path();
     }
     return found;
-}
-
-// Sixteen hexadecimal digits for the name of a new file.
-std::string uniqueSuffix() {
-    std::random_device device;
-    const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device();
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", value);
-    return digits;
 }
 
 std::string csvName(route::Table table) {
@@ -132,6 +129,12 @@ void readTable(RouteRead& into, const CellSheet& sheet, TableSource source) {
     case route::Table::Equations:
         into.take(equationTableFromCells(sheet), t.equations, std::move(source));
         break;
+    case route::Table::Formation:
+        into.take(formationTableFromCells(sheet), t.formation, std::move(source));
+        break;
+    case route::Table::Superelevation:
+        into.take(superelevationTableFromCells(sheet), t.superelevation, std::move(source));
+        break;
     }
 }
 
@@ -144,7 +147,10 @@ void readCsvTable(RouteRead& into, route::Table table, const fs::path& file) {
         into.sources.push_back({table, name, "", {}, true});
         return;
     }
-    takeCsv(into, table, *bytes, name, false);
+    withinMemory([&] { takeCsv(into, table, *bytes, name, false); },
+                 [&] {
+                     into.errors.push_back({name, "", 0, "", kOutOfMemory});
+                 });
 }
 
 RouteRead readRouteFolder(const fs::path& folder) {
@@ -176,7 +182,10 @@ RouteRead readRouteFolder(const fs::path& folder) {
         if (!bytes)
             read.errors.push_back({pathText(file), "", 0, "", why});
         else
-            takeCsv(read, table, *bytes, pathText(file), optional);
+            withinMemory([&] { takeCsv(read, table, *bytes, pathText(file), optional); },
+                         [&] {
+                             read.errors.push_back({pathText(file), "", 0, "", kOutOfMemory});
+                         });
     };
     take(jd ? route::Table::Jd : route::Table::Elements, false);
     for (route::Table table : kOptionalTables)
@@ -209,36 +218,32 @@ void writeRouteFolder(const fs::path& folder, const route::RouteTables& tables) 
     files.emplace_back(target(route::Table::Profile), profileCsv(tables.profile));
     files.emplace_back(target(route::Table::Sections), sectionCsv(tables.sections));
     files.emplace_back(target(route::Table::Equations), equationCsv(tables.equations));
+    // The template and the superelevation where the route has them, or where the
+    // folder holds one from before (then as its header alone).
+    if (tables.formation.given() || present.count(route::Table::Formation))
+        files.emplace_back(target(route::Table::Formation), formationCsv(tables.formation));
+    if (!tables.superelevation.rows.empty() || present.count(route::Table::Superelevation))
+        files.emplace_back(target(route::Table::Superelevation), superelevationCsv(tables.superelevation));
 
-    SyncedFiles disk;
-    std::vector<fs::path> written;
-    const auto removeWritten = [&] {
-        for (const fs::path& p : written) {
-            std::error_code ignored;
-            fs::remove(p, ignored);
-        }
-    };
+    // Every file written whole beside its place first; then each put in its place.
+    std::vector<std::unique_ptr<OutputFile>> written;
     std::size_t i = 0;
     try {
         for (; i < files.size(); ++i) {
-            fs::path temporary = files[i].first;
-            temporary += "." + uniqueSuffix() + ".tmp";
-            written.push_back(temporary);
-            disk.write(temporary, files[i].second);
+            written.push_back(std::make_unique<OutputFile>(files[i].first));
+            std::ostream& out = written.back()->stream();
+            out.write(files[i].second.data(), static_cast<std::streamsize>(files[i].second.size()));
+            out.flush();
+            if (!out) written.back()->commit(true); // throws the cause
         }
     } catch (const std::system_error& e) {
-        removeWritten();
         throw std::runtime_error("无法写入文件“" + pathText(files[i].first) + "”（" +
                                  describeFailure(e.code()) + "），文件夹保持原样");
     }
     for (i = 0; i < files.size(); ++i) {
         try {
-            disk.replace(written[i], files[i].first);
+            written[i]->commit(true);
         } catch (const std::system_error& e) {
-            for (std::size_t k = i; k < written.size(); ++k) {
-                std::error_code ignored;
-                fs::remove(written[k], ignored);
-            }
             throw std::runtime_error("无法替换文件“" + pathText(files[i].first) + "”（" +
                                      describeFailure(e.code()) + "）" +
                                      (i == 0 ? "，文件夹保持原样" : "，此前的文件已写入"));

@@ -9,6 +9,7 @@
 #include "core/angle_text.h"
 #include "core/number_text.h"
 #include "core/station_text.h"
+#include "structure_table.h"
 #include "text_fold.h"
 
 namespace cheheng::exchange {
@@ -160,7 +161,33 @@ class SheetReader {
             if (specs_[s].required && column_[s] < 0) missingColumn(static_cast<int>(s));
         for (std::size_t k = r + 1; k < sheet_.rows.size(); ++k)
             if (!isBlankRow(sheet_.rows[k])) rows_.push_back(&sheet_.rows[k]);
-        return errors_.size() == before;
+        const bool columnsRead = errors_.size() == before;
+        if (sheet_.sheet.empty()) refuseExtraFields(header);
+        return columnsRead;
+    }
+
+    // A row of a text table with a field past the header's last column: the likely
+    // cause is a decimal comma ("300,5" read as 300 and 5), so the row is refused
+    // rather than read short of a field. (A workbook's cells cannot split so, and
+    // notes beside its table are left alone.)
+    void refuseExtraFields(const CellRow& header) {
+        std::size_t width = 0;
+        for (std::size_t i = 0; i < header.cells.size(); ++i)
+            if (!trimCell(header.cells[i]).empty()) width = i + 1;
+        for (const CellRow* row : rows_) {
+            if (!row->columns.empty()) continue;
+            std::size_t last = 0, first = 0;
+            for (std::size_t i = width; i < row->cells.size(); ++i)
+                if (!trimCell(row->cells[i]).empty()) {
+                    if (!last) first = i;
+                    last = i + 1;
+                }
+            if (!last) continue;
+            error(*row, -1,
+                  "此行有 " + std::to_string(last) + " 个字段，多于表头的 " + std::to_string(width) +
+                      " 列（多出" + inQuotes(trimCell(row->cells[first])) +
+                      "）：数中若用了逗号作小数点（如“300,5”），请改用小数点，或给这个数加上引号");
+        }
     }
 
     // False (with an error) for a table of a header alone, unless it may be empty.
@@ -195,11 +222,11 @@ class SheetReader {
     }
 
     void error(const CellRow& row, int s, std::string text) {
-        errors_.push_back(
-            {sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)});
+        told(errors_, errorsTold_,
+             {sheet_.file, sheet_.sheet, row.line, s >= 0 ? headerText_[s] : "", std::move(text)}, "处错误");
     }
     void warning(int line, std::string text) {
-        warnings_.push_back({sheet_.file, sheet_.sheet, line, "", std::move(text)});
+        told(warnings_, warningsTold_, {sheet_.file, sheet_.sheet, line, "", std::move(text)}, "条警告");
     }
     void fileError(std::string text) {
         errors_.push_back({sheet_.file, sheet_.sheet, 0, "", std::move(text)});
@@ -231,7 +258,7 @@ class SheetReader {
         const std::string_view text = cell(row, s);
         const std::optional<double> v = parseNumber(text);
         if (!v) error(row, s, what(s) + "不是数字" + inQuotes(text));
-        return v;
+        return within(row, s, text, v);
     }
 
     std::optional<StationValue> station(const CellRow& row, int s, bool needed) {
@@ -242,6 +269,7 @@ class SheetReader {
             error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
             return std::nullopt;
         }
+        if (!within(row, s, text, p.station->value)) return std::nullopt;
         return *p.station;
     }
 
@@ -250,10 +278,42 @@ class SheetReader {
         const std::string_view text = cell(row, s);
         const AngleParse p = packed(s) ? parsePackedDms(text) : parseAngle(text);
         if (!p.degrees) error(row, s, what(s) + inQuotes(text) + "不能识别（" + p.error + "）");
-        return p.degrees;
+        return within(row, s, text, p.degrees);
     }
 
+    // A value of a road: no coordinate, length, station, elevation (or angle) comes
+    // near 10⁹ (within it a double keeps a micrometre), and the work on a route is
+    // bounded by its values; beyond it, an error and nothing.
+    std::optional<double> within(const CellRow& row, int s, std::string_view text, std::optional<double> v) {
+        if (!v || std::fabs(*v) < kLargestValue) return v;
+        error(row, s, what(s) + inQuotes(text) + "大得不合理（绝对值须小于 10 亿）");
+        return std::nullopt;
+    }
+    static constexpr double kLargestValue = 1e9;
+
   private:
+    // The rows' diagnostics of a table: the first kMostTold, then one that counts
+    // the rest (a table of a million faulty rows is not told a million times, nor
+    // held).
+    static constexpr std::size_t kMostTold = 100;
+    struct Told {
+        std::size_t count = 0;
+        std::size_t summary = 0; // where the count of the rest is, once there is one
+    };
+    void told(std::vector<FileDiagnostic>& to, Told& told, FileDiagnostic d, const char* kind) {
+        if (++told.count <= kMostTold) {
+            to.push_back(std::move(d));
+            return;
+        }
+        if (told.count == kMostTold + 1) {
+            told.summary = to.size();
+            to.push_back({sheet_.file, sheet_.sheet, 0, "", ""});
+        }
+        to[told.summary].text = "此外还有 " + std::to_string(told.count - kMostTold) + " " + kind +
+                                "未列出（只列出前 " + std::to_string(kMostTold) + " 个）";
+    }
+    Told errorsTold_, warningsTold_;
+
     // How many rows that are not blank the header may stand below the first.
     static constexpr std::size_t kHeaderSearchRows = 10;
 
@@ -353,7 +413,7 @@ std::optional<double> crossfallCell(SheetReader& r, const CellRow& row, int s) {
         number.remove_suffix(std::string_view("％").size());
     const std::optional<double> v = parseNumber(number);
     if (!v) r.error(row, s, r.what(s) + "不是数字" + inQuotes(text));
-    return v;
+    return r.within(row, s, text, v);
 }
 
 // A side slope 1:m as m; "1:1.5", "1：1.5" and "1.5" are all 1.5.
@@ -372,7 +432,7 @@ std::optional<double> slopeCell(SheetReader& r, const CellRow& row, int s) {
         if (v && !std::isfinite(*v)) v.reset();
     }
     if (!v) r.error(row, s, r.what(s) + "应为 1:m 或 m，不能识别" + inQuotes(text));
-    return v;
+    return r.within(row, s, text, v);
 }
 
 std::optional<route::VerticalCurveKind> curveKindCell(SheetReader& r, const CellRow& row, int s) {
@@ -497,6 +557,8 @@ const ColumnSpec specs[Count] = {
 } // namespace eq
 
 } // namespace
+
+#include "structure_table_cells.inc"
 
 // ---- Reading the tables ---------------------------------------------------------------
 
@@ -755,6 +817,285 @@ std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTabl
 }
 std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table) {
     return texts(equationTableRows(table));
+}
+
+} // namespace cheheng::exchange
+
+// ---- The formation's template and the superelevation per curve ----------------------
+
+namespace cheheng::exchange {
+namespace {
+
+namespace fm {
+enum Column {
+    Side,
+    Median,
+    Kerb,
+    Lanes,
+    HardShoulder,
+    EarthShoulder,
+    Crown,
+    ShoulderFall,
+    Fill,
+    Cut,
+    Level,
+    Lead,
+    Join,
+    Gradient,
+    Multiple,
+    Count
+};
+const ColumnSpec specs[Count] = {
+    {"侧别", "侧别", {"侧别", "左右", "侧"}, Unit::None},
+    {"中央分隔带", "中央分隔带半宽", {"中央分隔带", "中央分隔带半宽", "中分带"}, Unit::Length, false},
+    {"路缘带", "路缘带宽", {"路缘带", "左侧路缘带", "路缘带宽"}, Unit::Length, false},
+    {"行车道", "行车道宽", {"行车道", "行车道宽", "车道宽"}, Unit::Length},
+    {"硬路肩", "硬路肩宽", {"硬路肩", "硬路肩宽"}, Unit::Length, false},
+    {"土路肩", "土路肩宽", {"土路肩", "土路肩宽"}, Unit::Length, false},
+    {"路拱横坡", "路拱横坡", {"路拱横坡", "路拱坡度", "路拱"}, Unit::Percent, false},
+    {"土路肩横坡", "土路肩横坡", {"土路肩横坡", "路肩横坡"}, Unit::Percent, false},
+    {"填方坡率", "填方坡率", {"填方坡率", "填坡率"}, Unit::Ratio, false},
+    {"挖方坡率", "挖方坡率", {"挖方坡率", "挖坡率"}, Unit::Ratio, false},
+    {"设计高程位置", "设计高程位置", {"设计高程位置", "设计高位置", "设计高程"}, Unit::None, false},
+    {"提肩长度", "提肩长度", {"提肩长度", "提肩"}, Unit::Length, false},
+    {"反向曲线连续过渡", "反向曲线连续过渡距离", {"反向曲线连续过渡", "反向曲线过渡"}, Unit::Length, false},
+    {"超高渐变率", "超高渐变率", {"超高渐变率", "渐变率"}, Unit::None, false},
+    {"取整", "超高缓和段取整", {"取整", "取整倍数"}, Unit::Length, false},
+};
+} // namespace fm
+
+namespace sp {
+enum Column {
+    Curve,
+    Rate,
+    Runoff,
+    Before,
+    Axis,
+    Shape,
+    Widening,
+    WideningLength,
+    WideningKind,
+    RunoffStart,
+    FullStart,
+    FullEnd,
+    RunoffEnd,
+    Count
+};
+const ColumnSpec specs[Count] = {
+    {"交点号", "交点号", {"交点号", "交点", "JD", "JD号", "曲线"}, Unit::None, false},
+    {"超高横坡度", "超高横坡度", {"超高横坡度", "超高横坡", "超高", "超高值"}, Unit::Percent},
+    {"超高缓和段长度",
+     "超高缓和段长度",
+     {"超高缓和段长度", "超高缓和段长", "超高渐变段长度", "Lc"},
+     Unit::Length,
+     false},
+    {"超高起点提前", "超高起点提前", {"超高起点提前", "超高提前"}, Unit::Length, false},
+    {"旋转轴", "旋转轴", {"旋转轴", "旋转方式", "超高方式"}, Unit::None, false},
+    {"超高过渡方式", "超高过渡方式", {"超高过渡方式", "超高过渡"}, Unit::None, false},
+    {"加宽值", "加宽值", {"加宽值", "加宽", "全加宽"}, Unit::Length, false},
+    {"加宽过渡段长度",
+     "加宽过渡段长度",
+     {"加宽过渡段长度", "加宽缓和段长度", "加宽过渡段长"},
+     Unit::Length,
+     false},
+    {"加宽过渡方式", "加宽过渡方式", {"加宽过渡方式", "加宽方式"}, Unit::None, false},
+    {"超高起点桩号", "超高起点桩号", {"超高起点桩号"}, Unit::Length, false},
+    {"全超高起点桩号", "全超高起点桩号", {"全超高起点桩号"}, Unit::Length, false},
+    {"全超高终点桩号", "全超高终点桩号", {"全超高终点桩号"}, Unit::Length, false},
+    {"超高终点桩号", "超高终点桩号", {"超高终点桩号"}, Unit::Length, false},
+};
+} // namespace sp
+
+std::optional<double> optionalCrossfall(SheetReader& r, const CellRow& row, int s) {
+    if (r.cell(row, s).empty()) return std::nullopt;
+    return crossfallCell(r, row, s);
+}
+
+// A choice among words: the index of the list the cell's text is in; `fallback`
+// for a blank cell.
+template <std::size_t N>
+std::optional<int> choiceCell(SheetReader& r, const CellRow& row, int s,
+                              const std::vector<std::string_view> (&choices)[N], int fallback,
+                              const char* expected) {
+    const std::string f = fold(r.cell(row, s));
+    if (f.empty()) return fallback;
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::string_view word : choices[i])
+            if (fold(word) == f) return static_cast<int>(i);
+    r.error(row, s, r.what(s) + "应为" + expected + "，不能识别" + inQuotes(r.cell(row, s)));
+    return std::nullopt;
+}
+
+const std::vector<std::string_view> kLevels[] = {
+    {"中线", "中桩", "路中线"}, {"路基内边缘", "内边缘", "路基边缘"}, {"中央分隔带边缘", "分隔带边缘"}};
+const std::vector<std::string_view> kAxes[] = {
+    {"绕中线旋转", "中线", "绕中线"},
+    {"绕内边线旋转", "内边线", "绕内边线", "绕内边缘旋转", "内边缘"},
+    {"绕中央分隔带边缘旋转", "中央分隔带边缘", "绕中央分隔带边缘", "分隔带边缘"}};
+const std::vector<std::string_view> kShapes[] = {{"线性", "直线", "线性过渡"},
+                                                 {"三次", "三次抛物线", "三次曲线"}};
+const std::vector<std::string_view> kWidenings[] = {{"比例", "比例过渡", "线性"},
+                                                    {"高次抛物线", "高次抛物线过渡", "抛物线"}};
+
+const char* levelWord(route::DesignLevel level) {
+    return level == route::DesignLevel::CentreLine  ? "中线"
+           : level == route::DesignLevel::InnerEdge ? "路基内边缘"
+                                                    : "中央分隔带边缘";
+}
+
+// 超高渐变率 as a fraction: "1/250", "1:250" or "250" (the denominator) all 1/250.
+std::optional<double> gradientCell(SheetReader& r, const CellRow& row, int s) {
+    const std::string f = fold(r.cell(row, s));
+    if (f.empty()) return std::nullopt;
+    std::size_t at = f.find('/');
+    if (at == std::string::npos) at = f.find(':');
+    std::optional<double> denominator;
+    if (at == std::string::npos) {
+        denominator = parseNumber(f);
+    } else if (parseNumber(std::string_view(f).substr(0, at)) == 1.0) {
+        denominator = parseNumber(std::string_view(f).substr(at + 1));
+    }
+    if (!denominator || !(*denominator > 0) || !std::isfinite(*denominator)) {
+        r.error(row, s, "超高渐变率应为 1/p 或 p（如 1/250、250），不能识别" + inQuotes(r.cell(row, s)));
+        return std::nullopt;
+    }
+    return 1 / *denominator;
+}
+
+} // namespace
+
+Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet) {
+    using namespace fm;
+    Read<route::FormationTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
+    route::FormationTable table;
+    // A setting of the whole route may be given on one row or on both alike.
+    std::optional<route::DesignLevel> level;
+    std::optional<double> lead, join, gradient, multiple;
+    auto setting = [&](const CellRow& row, int s, auto& into, auto value) {
+        if (!value) return;
+        if (into && *into != *value)
+            r.error(row, s, r.what(s) + "两行不同：它是整条线路的设置，只能有一个值");
+        else
+            into = value;
+    };
+    for (const CellRow* row : r.rows()) {
+        const std::string side = fold(r.cell(*row, Side));
+        std::optional<route::FormationSide>* into = side == "左" || side == "左侧"   ? &table.left
+                                                    : side == "右" || side == "右侧" ? &table.right
+                                                                                     : nullptr;
+        if (!into) {
+            r.error(*row, Side, "侧别应为 左 或 右，不能识别" + inQuotes(r.cell(*row, Side)));
+            continue;
+        }
+        if (*into) r.error(*row, Side, "侧别" + inQuotes(r.cell(*row, Side)) + "出现两次");
+        route::FormationSide s;
+        auto width = [&](int column, double& value) {
+            const std::optional<double> v = r.number(*row, column, column == Lanes);
+            if (v && *v < 0) r.error(*row, column, r.what(column) + "不能为负");
+            if (v) value = *v;
+        };
+        width(Median, s.median);
+        width(Kerb, s.kerbStrip);
+        width(Lanes, s.lanes);
+        width(HardShoulder, s.hardShoulder);
+        width(EarthShoulder, s.earthShoulder);
+        s.crown = optionalCrossfall(r, *row, Crown).value_or(s.crown);
+        s.shoulder = optionalCrossfall(r, *row, ShoulderFall).value_or(s.shoulder);
+        s.fill = slopeCell(r, *row, Fill);
+        s.cut = slopeCell(r, *row, Cut);
+        for (auto [column, m] : {std::pair{Fill, s.fill}, std::pair{Cut, s.cut}})
+            if (m && !(*m > 0)) r.error(*row, column, r.what(column) + "须为正数");
+        const std::optional<int> l =
+            choiceCell(r, *row, Level, kLevels, -1, "中线、路基内边缘或中央分隔带边缘");
+        if (l && *l >= 0) setting(*row, Level, level, std::optional(static_cast<route::DesignLevel>(*l)));
+        setting(*row, Lead, lead, r.number(*row, Lead, false));
+        setting(*row, Join, join, r.number(*row, Join, false));
+        setting(*row, Gradient, gradient, gradientCell(r, *row, Gradient));
+        setting(*row, Multiple, multiple, r.number(*row, Multiple, false));
+        if (!table.line) table.line = row->line;
+        *into = s;
+    }
+    if (!r.rows().empty() && (!table.left || !table.right))
+        r.headerError(std::string("标准横断面须有左、右两侧各一行（缺少") + (table.left ? "右" : "左") +
+                      "侧）");
+    table.level = level.value_or(route::DesignLevel::CentreLine);
+    table.shoulderLead = lead.value_or(0);
+    table.joinWithin = join.value_or(0);
+    table.gradient = gradient.value_or(0);
+    table.multiple = multiple.value_or(5);
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+Read<route::SuperelevationTable> superelevationTableFromCells(const CellSheet& sheet) {
+    using namespace sp;
+    Read<route::SuperelevationTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
+    route::SuperelevationTable table;
+    for (const CellRow* row : r.rows()) {
+        route::SuperelevationRow out;
+        out.line = row->line;
+        out.runoffStart = r.station(*row, RunoffStart, false);
+        out.fullStart = r.station(*row, FullStart, false);
+        out.fullEnd = r.station(*row, FullEnd, false);
+        out.runoffEnd = r.station(*row, RunoffEnd, false);
+        const bool byStations = out.runoffStart || out.fullStart || out.fullEnd || out.runoffEnd;
+        if (!r.blank(*row, Curve, !byStations)) out.curve = std::string(r.cell(*row, Curve));
+        out.rate = crossfallCell(r, *row, Rate).value_or(0);
+        out.runoff1 = out.runoff2 = r.number(*row, Runoff, false);
+        out.before1 = out.before2 = r.number(*row, Before, false);
+        out.axis = static_cast<route::RotationAxis>(
+            choiceCell(r, *row, Axis, kAxes, 1, "绕中线旋转、绕内边线旋转或绕中央分隔带边缘旋转")
+                .value_or(1));
+        out.shape =
+            static_cast<route::RunoffShape>(choiceCell(r, *row, Shape, kShapes, 0, "线性或三次").value_or(0));
+        out.widening = r.number(*row, Widening, false).value_or(0);
+        out.widening1 = out.widening2 = r.number(*row, WideningLength, false);
+        out.wideningKind = static_cast<route::WideningKind>(
+            choiceCell(r, *row, WideningKind, kWidenings, 0, "比例或高次抛物线").value_or(0));
+        table.rows.push_back(out);
+    }
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+std::vector<TableRow> formationTableRows(const route::FormationTable& table) {
+    std::vector<TableRow> rows{headerOf(fm::specs, fm::Count)};
+    if (!table.given()) return rows;
+    for (auto [name, side] : {std::pair{"左", &*table.left}, std::pair{"右", &*table.right}})
+        rows.push_back(
+            {std::string(name), number(side->median), number(side->kerbStrip), number(side->lanes),
+             number(side->hardShoulder), number(side->earthShoulder), number(side->crown),
+             number(side->shoulder), optionalCell(side->fill), optionalCell(side->cut),
+             std::string(levelWord(table.level)), number(table.shoulderLead), number(table.joinWithin),
+             table.gradient > 0 ? TableCell{"1/" + cellText(number(1 / table.gradient))} : TableCell{},
+             number(table.multiple)});
+    return rows;
+}
+
+std::vector<TableRow> superelevationTableRows(const route::SuperelevationTable& table) {
+    std::vector<TableRow> rows{headerOf(sp::specs, sp::Count)};
+    for (const route::SuperelevationRow& row : table.rows)
+        rows.push_back({row.curve, number(row.rate), optionalCell(row.runoff1), optionalCell(row.before1),
+                        std::string(kAxes[static_cast<int>(row.axis)].front()),
+                        std::string(kShapes[static_cast<int>(row.shape)].front()), number(row.widening),
+                        optionalCell(row.widening1),
+                        std::string(kWidenings[static_cast<int>(row.wideningKind)].front()),
+                        row.runoffStart ? stationCell(*row.runoffStart) : TableCell{},
+                        row.fullStart ? stationCell(*row.fullStart) : TableCell{},
+                        row.fullEnd ? stationCell(*row.fullEnd) : TableCell{},
+                        row.runoffEnd ? stationCell(*row.runoffEnd) : TableCell{}});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> formationTableCells(const route::FormationTable& table) {
+    return texts(formationTableRows(table));
+}
+std::vector<std::vector<std::string>> superelevationTableCells(const route::SuperelevationTable& table) {
+    return texts(superelevationTableRows(table));
 }
 
 } // namespace cheheng::exchange

@@ -429,6 +429,59 @@ DecodedText decodeText(std::string_view bytes) {
     return {std::move(gbk.text), Encoding::Gbk, std::move(gbkLines)};
 }
 
+namespace {
+
+// Whether every character of UTF-8 text beyond ASCII is one a Chinese file of a
+// surveyor holds: CJK ideographs, full-width forms, CJK and general punctuation
+// (′ ″ “ ”), and ° ± · × ÷. GBK bytes that happen to be UTF-8 read as Latin, IPA,
+// Greek or Cyrillic letters ("石1" as "ʯ1") and fail this.
+bool plainChinese(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t u = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            u = (u << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        const bool fits = u == 0xB0 || u == 0xB1 || u == 0xB7 || u == 0xD7 || u == 0xF7 ||
+                          (u >= 0x2000 && u <= 0x206F) || (u >= 0x3000 && u <= 0x303F) ||
+                          (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) ||
+                          (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF);
+        if (!fits) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DecodedText decodeText(std::string_view bytes, Encoding convention) {
+    DecodedText decoded = decodeText(bytes);
+    if (decoded.encoding != Encoding::Utf8 || !decoded.badLines.empty()) return decoded;
+    // Strict UTF-8 that reads as plain Chinese is UTF-8: GBK bytes seldom make
+    // whole three-byte sequences of ideographs.
+    if (plainChinese(decoded.text)) return decoded;
+    Decoding gbk = decodeGbk(bytes);
+    if (!linesOf(bytes, gbk.badOffsets).empty()) return decoded;
+    decoded.ambiguous = true;
+    if (convention == Encoding::Gbk) {
+        decoded.text = std::move(gbk.text);
+        decoded.encoding = Encoding::Gbk;
+    }
+    return decoded;
+}
+
+std::string ambiguousEncodingNote(Encoding taken) {
+    return taken == Encoding::Gbk
+               ? "文件的文字既可读作 GBK 也可读作 UTF-8，按这种文件的习惯读作 GBK；若它是 UTF-8，"
+                 "请把它存为带 BOM 的 UTF-8 再读"
+               : "文件的文字既可读作 UTF-8 也可读作 GBK，按这种文件的习惯读作 UTF-8；若它是 GBK，"
+                 "请把它另存为带 BOM 的 UTF-8 再读";
+}
+
 std::string utf8ToGbk(std::string_view utf8) {
     return toGbkBytes(utf8);
 }

@@ -37,6 +37,10 @@ struct DecodedText {
     // encoding cannot read; each such byte sequence stands in `text` as U+FFFD.
     // Rising, each line once.
     std::vector<int> badLines;
+    // Without a byte order mark, bytes beyond ASCII that read whole both as UTF-8 and
+    // as GBK, the UTF-8 reading not plain Chinese ("石1" in GBK is also valid UTF-8,
+    // "ʯ1"): read in the encoding asked for.
+    bool ambiguous = false;
 };
 
 // Reads bytes by their byte order mark (UTF-8, UTF-16 LE or BE); without one as
@@ -45,6 +49,13 @@ struct DecodedText {
 // that leaves fewer lines unreadable (UTF-8 on a tie), so that one damaged line
 // does not turn a whole UTF-8 file into GBK mojibake. A NUL byte is kept as it is.
 DecodedText decodeText(std::string_view bytes);
+// The same, but bytes that read whole in both UTF-8 and GBK, where the UTF-8 reading
+// is not plain Chinese (ideographs, full-width forms, Chinese punctuation, °), are
+// read as `convention` (the format's own: GBK for CASS and controller files, UTF-8
+// for CSV tables) and marked ambiguous.
+DecodedText decodeText(std::string_view bytes, Encoding convention);
+// The note for an ambiguous file: which encoding was taken and how to have the other.
+std::string ambiguousEncodingNote(Encoding taken);
 
 // Whether the bytes are strict UTF-8 (as above).
 bool isStrictUtf8(std::string_view bytes);

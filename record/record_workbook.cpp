@@ -267,6 +267,7 @@ RecordWorkbook RecordWorkbook::opening(const std::optional<fs::path>& programDir
             out.notices.push_back("记录表--" + utf8Path(workbook.path_) + " 中 " + cellNames(rows) +
                                   "是没有计算结果的公式（保存它的程序没有计算公式），这些数值保持原来的值。"
                                   "在电子表格程序中打开并保存一次记录表，即可算出公式的结果。");
+        workbook.tellNewerSideFile(out.notices);
         if (const auto holding = spreadsheetHolding(workbook.path_))
             out.notices.push_back("记录表--" + utf8Path(workbook.path_) + " 正在电子表格程序中打开（" +
                                   holding->first +
@@ -278,6 +279,72 @@ RecordWorkbook RecordWorkbook::opening(const std::optional<fs::path>& programDir
         out.notices.push_back("无法建立新的记录表" + bracketed(e.what()) + "。");
     }
     return workbook;
+}
+
+namespace {
+
+// Whether `name` is a new file of the record's writer ("<name>.<16 hex digits>.tmp")
+// for one of the record's own files ("date.xlsx", "date-log.txt", the files kept
+// beside them: "date-另存-….xlsx", "date-外部修改-….xlsx", …).
+bool isRecordTemporary(const std::string& name) {
+    constexpr std::size_t kTail = 1 + 16 + 4; // ".<16 hex digits>.tmp"
+    if (name.size() <= kTail || !name.starts_with("date") || !name.ends_with(".tmp")) return false;
+    const std::string owner = name.substr(0, name.size() - kTail);
+    const std::string digits = name.substr(name.size() - kTail + 1, 16);
+    return name[name.size() - kTail] == '.' &&
+           digits.find_first_not_of("0123456789abcdef") == std::string::npos &&
+           (owner.ends_with(".xlsx") || owner == kOlderLogFileName);
+}
+
+} // namespace
+
+// Removes, in the record's directory and the user's data directory, the new files
+// the record's writer left when its process died before renaming them, once they
+// are a minute old (a save under way is never touched).
+void RecordWorkbook::removeStaleTemporaries() const {
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::path& dir : {path_.parent_path(), userDataDir_}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(dir, error)) {
+            if (!isRecordTemporary(utf8Path(entry.path().filename()))) continue;
+            std::error_code ignored;
+            const auto written = entry.last_write_time(ignored);
+            if (!ignored && now - written > std::chrono::minutes(1)) fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
+// A save that could not reach the record went to "date-另存-<date>-<time>.xlsx", an
+// outside edit the program's values overrode to "date-外部修改-…": where the newest
+// of these, beside the record or in the user's data directory, is newer than the
+// record opened, it is named, with how to take it.
+void RecordWorkbook::tellNewerSideFile(std::vector<std::string>& notices) const {
+    removeStaleTemporaries();
+    std::error_code error;
+    const auto recordTime = fs::last_write_time(path_, error);
+    const bool haveRecord = !error;
+    std::optional<std::pair<fs::file_time_type, fs::path>> newest;
+    for (const fs::path& dir : {path_.parent_path(), userDataDir_}) {
+        for (const auto& entry : fs::directory_iterator(dir, error)) {
+            const std::string name = utf8Path(entry.path().filename());
+            if (!(name.starts_with("date-另存-") || name.starts_with("date-外部修改-")) ||
+                !name.ends_with(".xlsx"))
+                continue;
+            std::error_code ignored;
+            if (!entry.is_regular_file(ignored)) continue;
+            const auto written = entry.last_write_time(ignored);
+            if (ignored || (haveRecord && written <= recordTime)) continue;
+            if (!newest || written > newest->first) newest = std::make_pair(written, entry.path());
+        }
+    }
+    if (!newest) return;
+    const bool saved = utf8Path(newest->second.filename()).starts_with("date-另存-");
+    notices.push_back(std::string(saved ? "上次退出时记录表无法写入，那次的数值和日志另存在--"
+                                        : "上次退出时，电子表格对记录表的修改另存在--") +
+                      utf8Path(newest->second) + "（" + writtenAt(newest->second) +
+                      "），它比现在打开的记录表--" + utf8Path(path_) +
+                      " 新。\n若要改用它：退出本程序，把它改名为 " + std::string(kRecordFileName) +
+                      " 替换原记录表，再启动程序。");
 }
 
 void RecordWorkbook::openRecord(const fs::path& programDir, std::vector<std::string>& notices) {
@@ -493,61 +560,84 @@ RecordWorkbook::SaveOutcome RecordWorkbook::saveRun(const ParameterSet& params, 
     std::vector<std::string>& notices = outcome.notices;
     try {
         const std::string text = withCrLf(validUtf8(log));
-        const std::vector<OutsideNote> outside = takeOutsideEdits(params, text);
+        // An outside save that lands while this one is written (a spreadsheet
+        // saving at the same moment) is seen before the rename: the save starts
+        // again from it, a few times at most, and then goes ahead as it is.
+        for (int attempt = 0;; ++attempt) {
+            const std::vector<OutsideNote> outside = takeOutsideEdits(params, text);
 
-        // Cells that hold an outside edit stay while the program leaves their values.
-        std::set<int> untouched;
-        for (const int row : outsideRows_) {
-            const bool same = row == kLogRow ? text == givenLog_
-                                             : sameValue(valueAt(params, row), valueAt(givenParams_, row));
-            if (same) untouched.insert(row);
-        }
-        std::optional<LogCut> cut;
-        std::optional<Appended> appended;
-        if (!untouched.count(kLogRow)) {
-            cut = cutLog(text);
-            if (cut->upTo > 0) {
-                appended = archiveOlderLog(*cut, notices);
-                if (!appended) cut.reset(); // the whole log stays in the workbook
+            // Cells that hold an outside edit stay while the program leaves their values.
+            std::set<int> untouched;
+            for (const int row : outsideRows_) {
+                const bool same = row == kLogRow
+                                      ? text == givenLog_
+                                      : sameValue(valueAt(params, row), valueAt(givenParams_, row));
+                if (same) untouched.insert(row);
             }
-        }
-        doc_->setRecord(params, cut ? std::string_view(cut->kept) : std::string_view(text), untouched);
-        std::string bytes = doc_->bytes();
+            std::optional<LogCut> cut;
+            std::optional<Appended> appended;
+            if (!untouched.count(kLogRow)) {
+                cut = cutLog(text);
+                if (cut->upTo > 0) {
+                    appended = archiveOlderLog(*cut, notices);
+                    if (!appended) cut.reset(); // the whole log stays in the workbook
+                }
+            }
+            doc_->setRecord(params, cut ? std::string_view(cut->kept) : std::string_view(text), untouched);
+            std::string bytes = doc_->bytes();
 
-        std::string why;
-        if (writeInPlace(bytes, why)) {
-            onDisk_ = {true, bytes.size(), hashOf(bytes)};
-            diskParams_ = doc_->params();
-            diskLog_ = doc_->log();
-            givenParams_ = params;
-            givenLog_ = text;
-            outsideRows_ = untouched;
-            if (cut && cut->upTo > 0) {
-                const std::string_view body = std::string_view(text).substr(cut->bodyStart);
-                archivedLength_ = cut->upTo;
-                archivedHash_ = hashOf(body.substr(0, cut->upTo));
+            std::string why;
+            const bool existed = isFile(path_);
+            bool outsideSaved = false;
+            const auto unchanged = [&] {
+                if (attempt >= 3) return true;
+                std::string now, unused;
+                const bool exists = isFile(path_);
+                const bool same = exists ? existed && readFile(path_, now, unused) &&
+                                               FileIdentity{true, now.size(), hashOf(now)} == onDisk_
+                                         : !existed;
+                outsideSaved = !same;
+                return same;
+            };
+            if (writeInPlace(bytes, why, unchanged)) {
+                onDisk_ = {true, bytes.size(), hashOf(bytes)};
+                diskParams_ = doc_->params();
+                diskLog_ = doc_->log();
+                givenParams_ = params;
+                givenLog_ = text;
+                outsideRows_ = untouched;
+                if (cut && cut->upTo > 0) {
+                    const std::string_view body = std::string_view(text).substr(cut->bodyStart);
+                    archivedLength_ = cut->upTo;
+                    archivedHash_ = hashOf(body.substr(0, cut->upTo));
+                }
+                for (const OutsideNote& note : outside)
+                    notices.push_back(note.whole ? note.head
+                                                 : note.head + "，本次的数值和日志也已保存。" + note.tail);
+                if (const auto holding = spreadsheetHolding(path_))
+                    notices.push_back(
+                        "记录表--" + utf8Path(path_) + " 仍在电子表格程序中打开（" + holding->first +
+                        "）。\n本次的数值和日志已写入记录表；请在电子表格程序中关闭它而不要再保存，"
+                        "否则会覆盖本次写入的内容。");
+                return outcome;
+            }
+            if (outsideSaved) {
+                if (appended) takeBack(*appended); // appended again from the start
+                continue;
             }
             for (const OutsideNote& note : outside)
-                notices.push_back(note.whole ? note.head
-                                             : note.head + "，本次的数值和日志也已保存。" + note.tail);
-            if (const auto holding = spreadsheetHolding(path_))
-                notices.push_back("记录表--" + utf8Path(path_) + " 仍在电子表格程序中打开（" +
-                                  holding->first +
-                                  "）。\n本次的数值和日志已写入记录表；请在电子表格程序中关闭它而不要再保存，"
-                                  "否则会覆盖本次写入的内容。");
-            return outcome;
+                notices.push_back(note.whole ? note.head : note.head + "。" + note.tail);
+            // The record goes elsewhere, its log whole: the older lines appended beside
+            // the record are taken back off, so that a later save appends them once.
+            if (appended) {
+                takeBack(*appended);
+                doc_->setRecord(params, text, untouched);
+                bytes = doc_->bytes();
+            }
+            outcome.nowhere =
+                writeElsewhere(bytes, "记录表无法保存--" + utf8Path(path_) + bracketed(why), notices);
+            break;
         }
-        for (const OutsideNote& note : outside)
-            notices.push_back(note.whole ? note.head : note.head + "。" + note.tail);
-        // The record goes elsewhere, its log whole: the older lines appended beside
-        // the record are taken back off, so that a later save appends them once.
-        if (appended) {
-            takeBack(*appended);
-            doc_->setRecord(params, text, untouched);
-            bytes = doc_->bytes();
-        }
-        outcome.nowhere =
-            writeElsewhere(bytes, "记录表无法保存--" + utf8Path(path_) + bracketed(why), notices);
     } catch (const std::exception& e) {
         notices.push_back("保存记录表--" + utf8Path(path_) + " 时出错" + bracketed(e.what()) +
                           "，没有保存。");
@@ -686,16 +776,64 @@ RecordWorkbook::LogCut RecordWorkbook::cutLog(const std::string& log) const {
     return cut;
 }
 
+namespace {
+
+// How much of `fresh`, from its start and ending with a whole line, the older-log
+// file already ends with: lines a save appended before it was killed, its workbook
+// never written. Read where the file was written after the workbook (a completed
+// save writes the file first); 0 otherwise, or when the file cannot be read.
+std::size_t alreadyAppended(const fs::path& file, const fs::path& workbook, std::string_view fresh) {
+    std::error_code error;
+    const auto logTime = fs::last_write_time(file, error);
+    if (error) return 0;
+    const auto bookTime = fs::last_write_time(workbook, error);
+    if (!error && logTime <= bookTime) return 0;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error) return 0;
+    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uintmax_t>(size, fresh.size()));
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - tailSize));
+    std::string tail(tailSize, '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tailSize));
+    if (!in) return 0;
+    // The longest start of `fresh` that the tail ends with (the prefix function of
+    // fresh, run on along the tail), then the longest such start at a line end.
+    std::vector<std::size_t> border(fresh.size() + 1, 0);
+    for (std::size_t i = 1, k = 0; i < fresh.size(); ++i) {
+        while (k > 0 && fresh[i] != fresh[k])
+            k = border[k];
+        if (fresh[i] == fresh[k]) ++k;
+        border[i + 1] = k;
+    }
+    std::size_t matched = 0;
+    for (const char c : tail) {
+        while (matched > 0 && (matched == fresh.size() || c != fresh[matched]))
+            matched = border[matched];
+        if (c == fresh[matched]) ++matched;
+    }
+    const auto wholeLines = [&](std::size_t m) {
+        return m == fresh.size() || (m >= 2 && fresh.substr(m - 2, 2) == "\r\n") ||
+               fresh.substr(m, 2) == "\r\n";
+    };
+    while (matched > 0 && !wholeLines(matched))
+        matched = border[matched];
+    return matched;
+}
+
+} // namespace
+
 // Appends the older lines of a long log to the text file beside the record (or in
-// the user's data directory). Gives nullopt when they could go nowhere: then the
-// whole log stays in the workbook.
+// the user's data directory), once: lines that a killed save had appended already
+// are not appended again. Gives nullopt when they could go nowhere: then the whole
+// log stays in the workbook.
 std::optional<RecordWorkbook::Appended> RecordWorkbook::archiveOlderLog(const LogCut& cut,
                                                                         std::vector<std::string>& notices) {
     const auto appendTo = [&](const fs::path& file) {
         std::error_code error;
         Appended appended{file, fs::exists(file, error), 0};
         if (appended.existed) appended.sizeBefore = fs::file_size(file, error);
-        if (!cut.fresh.empty()) files_->append(file, cut.fresh);
+        const std::size_t already = appended.existed ? alreadyAppended(file, path_, cut.fresh) : 0;
+        if (already < cut.fresh.size()) files_->append(file, cut.fresh.substr(already));
         return appended;
     };
     const fs::path beside = path_.parent_path() / kOlderLogFileName;
@@ -735,10 +873,10 @@ void RecordWorkbook::takeBack(const Appended& appended) {
     }
 }
 
-bool RecordWorkbook::writeInPlace(const std::string& bytes, std::string& why) {
+bool RecordWorkbook::writeInPlace(const std::string& bytes, std::string& why,
+                                  const std::function<bool()>& beforeRename) {
     try {
-        writeReplacing(*files_, path_, bytes);
-        return true;
+        return writeReplacing(*files_, path_, bytes, beforeRename);
     } catch (const std::system_error& e) {
         why = describeFailure(e.code());
     }

@@ -320,6 +320,11 @@ XlsxCell cellValue(const pugi::xml_node& cell, SharedStrings& strings, std::stri
             out.percent = formats && style && formats->percent(style.as_uint());
             return out;
         }
+        // A number cell whose value is no finite number ("NaN", "0x10", "1e309"):
+        // kept as what it holds, so that a reader can say it is not a number
+        // rather than missing.
+        if (value.find_first_not_of(" \t\r\n") != std::string::npos)
+            return make(XlsxCell::Kind::Error, 0, std::move(value));
     }
     return empty(); // what no spreadsheet application writes
 }

@@ -23,9 +23,14 @@ constexpr double kEndTolerance = 1e-6;
 constexpr double kOverlapTolerance = 0.001;
 // The given stations of a JD table that differ more from the chained are warned.
 constexpr double kJdStationTolerance = 0.01;
-// Repeated start values of an element table: 1 mm, 1″.
-constexpr double kElementPointTolerance = 0.001;
+// Repeated start values of an element table: 2 mm, 1″. A row's own start and the
+// end chained from the row before are each rounded to the millimetre the table
+// writes: they differ by up to 1.4 mm without a fault.
+constexpr double kElementPointTolerance = 0.002;
 constexpr double kElementStationTolerance = 0.001;
+// A row's own station further than this from the chained one is a typing error:
+// warned, and the chained station taken.
+constexpr double kElementStationUse = 0.1;
 // The point's distance from the offset line below which a panel end is a foot.
 constexpr double kFootTolerance = 1e-9;
 constexpr int kMaxRootSteps = 100;
@@ -149,6 +154,87 @@ void Alignment::finish() {
         boxes.push_back(box);
     }
     index_ = detail::BoxTree(std::move(boxes));
+
+    // The stretches of the index's nodes: an element's own, from the end of the
+    // element before it (feetOn looks for a foot at the join too), then each node's
+    // from its children.
+    stretches_.assign(index_.levels(), {});
+    if (elements_.empty()) return;
+    std::vector<Stretch>& leaves = stretches_[0];
+    leaves.reserve(elements_.size());
+    for (std::size_t k = 0; k < elements_.size(); ++k) {
+        const Shape& shape = shapes_[k];
+        const double k1 = shape.k0 + shape.rate * elements_[k].length;
+        const Pose& own = panels_[shape.firstPanel];
+        const Pose start = k > 0 ? endPose(k - 1) : own;
+        const Pose end = endPose(k);
+        leaves.push_back({start, end, std::cos(start.theta), std::sin(start.theta), std::cos(end.theta),
+                          std::sin(end.theta), std::min(shape.k0, k1), std::max(shape.k0, k1),
+                          elements_[k].length, std::hypot(own.x - start.x, own.y - start.y),
+                          std::abs(std::remainder(own.theta - start.theta, 2 * kPi))});
+    }
+    for (std::size_t level = 1; level < index_.levels(); ++level) {
+        const std::vector<Stretch>& below = stretches_[level - 1];
+        std::vector<Stretch>& above = stretches_[level];
+        above.reserve(index_.nodes(level));
+        for (std::size_t first = 0; first < below.size(); first += detail::BoxTree::kFanout) {
+            Stretch node = below[first];
+            for (std::size_t c = first + 1; c < std::min(first + detail::BoxTree::kFanout, below.size());
+                 ++c) {
+                const Stretch& next = below[c]; // starting where `node` ends
+                node.gaps += next.gaps;
+                node.breaks += next.breaks;
+                node.kLow = std::min(node.kLow, next.kLow);
+                node.kHigh = std::max(node.kHigh, next.kHigh);
+                node.length += next.length;
+                node.end = next.end;
+                node.cosEnd = next.cosEnd;
+                node.sinEnd = next.sinEnd;
+            }
+            above.push_back(node);
+        }
+    }
+}
+
+// Along a stretch the point's distance g from the offset line has the slope
+// -sin(skew) + κ·o (feetOn), o the point's offset along the line; o itself moves by
+// at most |cos(skew)| + |κ|·|p - P| a metre and, at a join, by the gap and |p - P|
+// times the angle break, as g does. With every |p - P| bounded by the box's
+// farthest corner:
+// - a square line reaching the point only past the centre of curvature (κ·o > 1
+//   throughout) gives no foot that feetOn keeps;
+// - where κ·o < sin(skew) throughout, g falls along each element, so from the
+//   stretch's start to its end it can rise only by the jumps at the joins: g
+//   above them at the end, or below minus them at the start, leaves no root.
+bool Alignment::holdsNoFoot(const Stretch& s, const detail::Box& box, Point p, double sinSkew,
+                            double cosSkew) const {
+    const double fx = std::max(std::abs(p.x - box.minX), std::abs(p.x - box.maxX));
+    const double fy = std::max(std::abs(p.y - box.minY), std::abs(p.y - box.maxY));
+    const double far = std::sqrt(fx * fx + fy * fy);
+    const double kMost = std::max(std::abs(s.kLow), std::abs(s.kHigh));
+    const double jumps = s.gaps + far * s.breaks;
+    // As feetOn's sample, the direction of the offset line phi = theta + skew by
+    // the sum of angles.
+    const auto lineAt = [&](const Pose& pose, double cosTheta, double sinTheta, double& g, double& o) {
+        const double c = cosTheta * cosSkew - sinTheta * sinSkew,
+                     si = sinTheta * cosSkew + cosTheta * sinSkew;
+        const double dx = p.x - pose.x, dy = p.y - pose.y;
+        g = dx * si - dy * c;
+        o = dx * c + dy * si;
+    };
+    double gStart = 0, oStart = 0, gEnd = 0, oEnd = 0;
+    lineAt(s.start, s.cosStart, s.sinStart, gStart, oStart);
+    const double drift = s.length * (std::abs(cosSkew) + kMost * far) + jumps;
+    const double oLow = oStart - drift, oHigh = oStart + drift;
+    const double products[] = {s.kLow * oLow, s.kLow * oHigh, s.kHigh * oLow, s.kHigh * oHigh};
+    const double least = *std::min_element(std::begin(products), std::end(products));
+    const double most = *std::max_element(std::begin(products), std::end(products));
+    constexpr double kMargin = 1e-9;
+    const bool square = std::abs(cosSkew) < 1e-12;
+    if (square && least > 1 + kMargin) return true;
+    if (!(most < sinSkew - kMargin)) return false;
+    lineAt(s.end, s.cosEnd, s.sinEnd, gEnd, oEnd);
+    return gEnd - jumps > kMargin || gStart + jumps < -kMargin;
 }
 
 namespace {
@@ -520,6 +606,9 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
     double distance = stationing.startStation();
     Pose pose{first.start->x, first.start->y, *first.azimuth * kDegree};
     std::optional<double> previousGiven = distance;
+    // Differences of a row's own start values from the chained ones: warned row by
+    // row, unless the source reports its joints itself.
+    const bool warnJoints = !table.jointsReported;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ElementRow& r = rows[i];
         const std::string name = "线元" + std::to_string(i + 1);
@@ -540,6 +629,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 } catch (const OutOfRoute& e) {
                     why = e.what();
                 }
+                const double apart = reading ? std::abs(*reading - distance) : 0;
                 if (!reading && r.station->value < stationing.startStation()) {
                     error(i, "起点桩号",
                           name + " 的起点桩号 " + formatStation(r.station->value) + " 在线路起点 " +
@@ -550,15 +640,23 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                     error(i, "起点桩号",
                           name + " 的起点桩号 " + stationing.format(*reading) + " 不大于上一线元的起点桩号 " +
                               stationing.format(*previousGiven) + "：桩号须递增");
-                } else if (std::abs(*reading - distance) > kElementStationTolerance) {
+                } else if (apart > kElementStationUse || !(*reading > a.elements_.back().start)) {
                     warn(i, "起点桩号",
                          name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
-                             stationing.format(distance) + " 相差 " +
-                             formatFixed(std::abs(*reading - distance), 3) + " m");
+                             stationing.format(distance) + " 相差 " + formatFixed(apart, 3) +
+                             " m，按推算的桩号计算");
+                } else {
+                    if (warnJoints && apart > kElementStationTolerance)
+                        warn(i, "起点桩号",
+                             name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
+                                 stationing.format(distance) + " 相差 " + formatFixed(apart, 3) + " m");
+                    // The row's own station: its points' stations count from it, as a
+                    // design's 逐桩坐标表 and the field programs count them.
+                    distance = *reading;
                 }
                 if (reading) previousGiven = reading;
             }
-            if (r.start) {
+            if (r.start && warnJoints) {
                 const double dx = r.start->x - pose.x, dy = r.start->y - pose.y;
                 const double off = std::hypot(dx, dy);
                 if (off > kElementPointTolerance)
@@ -566,7 +664,7 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                          name + " 的起点坐标与上一线元推算的终点（X=" + formatFixed(pose.x, 4) +
                              "，Y=" + formatFixed(pose.y, 4) + "）相差 " + formatFixed(off, 3) + " m");
             }
-            if (r.azimuth) {
+            if (r.azimuth && warnJoints) {
                 const double off = signedRadians(*r.azimuth * kDegree - pose.theta);
                 if (std::abs(off) > kArcSecond)
                     warn(i, "方位角",
@@ -574,6 +672,9 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                              formatDms(reduceDegrees(pose.theta / kDegree)) + " 相差 " +
                              formatDms(std::abs(off) / kDegree));
             }
+            // A row with its own start point and azimuth stands on them: what the
+            // row before left of rounding or of a typing error is not carried on.
+            if (r.start && r.azimuth) pose = {r.start->x, r.start->y, *r.azimuth * kDegree};
         }
         Element e;
         e.start = distance;
@@ -673,6 +774,17 @@ PlanPoint Alignment::at(double distance, double offset, double skew) const {
     return out;
 }
 
+PlanPoint Alignment::endOf(std::size_t element) const {
+    const Pose pose = endPose(element);
+    const Shape& shape = shapes_[element];
+    PlanPoint out;
+    out.centre = out.point = {pose.x, pose.y};
+    out.azimuth = reduceDegrees(pose.theta / kDegree);
+    out.curvature = shape.k0 + shape.rate * elements_[element].length;
+    out.element = element;
+    return out;
+}
+
 namespace {
 
 // The point's place against the offset line through a pose: g, its distance from
@@ -767,16 +879,22 @@ void Alignment::feetOn(std::size_t k, Point p, double reach, double skewRad, std
         return x;
     };
 
-    // A join where the tangent breaks (a JD in line within 1″, a straight under 1 mm
-    // left out): a point between the two offset lines has its foot at the join.
+    // A join where the tangent breaks or the elements leave a gap (a JD in line
+    // within 1″, a straight under 1 mm left out, the design's own joints in an
+    // element table): a point beyond the previous element's last offset line and
+    // before this one's first lies in the wedge outside the break, where neither
+    // element has a square through it; its foot is the join, its offset its
+    // distance from the join (square) or along this element's offset line (skew).
+    // On the inside of a break the point has a foot on each element, found below.
     if (k > 0) {
         const Shape& before = shapes_[k - 1];
         const Sample a = sample(endPose(k - 1), elements_[k - 1].length,
                                 before.k0 + before.rate * elements_[k - 1].length);
         const Sample b = sample(panels_[shape.firstPanel], 0, shape.k0);
-        if (signOf(a.g) * signOf(b.g) < 0 && b.o * b.o + b.g * b.g <= reach2) {
+        if (signOf(a.g) > 0 && signOf(b.g) < 0 && b.o * b.o + b.g * b.g <= reach2) {
             Sample at = b;
-            at.g = std::max(std::abs(a.g), std::abs(b.g));
+            if (square) at.o = std::copysign(std::hypot(b.o, b.g), b.o);
+            at.g = 0; // the join is the point's nearest on the route: nothing is left
             keep(at);
         }
     }
@@ -830,9 +948,15 @@ Feet Alignment::locate(Point p, double reach, double skew) const {
 
     Feet out;
     std::vector<Foot>& feet = out.feet;
+    const double sinSkew = std::sin(skewRad), cosSkew = std::cos(skewRad);
     for (double r = std::min(reach, farthest);;) {
         feet.clear();
-        index_.within(p.x, p.y, r, [&](std::size_t k) { feetOn(k, p, r, skewRad, feet); });
+        index_.within(
+            p.x, p.y, r,
+            [&](std::size_t level, std::size_t node, const detail::Box& box) {
+                return !holdsNoFoot(stretches_[level][node], box, p, sinSkew, cosSkew);
+            },
+            [&](std::size_t k) { feetOn(k, p, r, skewRad, feet); });
         if (!feet.empty() || r >= farthest) break;
         r = std::min(std::max(4 * r, 1.0), farthest);
     }

@@ -141,10 +141,16 @@ class Alignment {
     // start; a value that is not a number; a length that is not positive; a
     // negative radius (the turn goes in its own column); a curve without a turn
     // (-1 or 1); an element winding more than 10 full circles; given stations
-    // that do not increase. Warned: a row's own start
-    // point or azimuth that differs from the chained one by more than 1 mm or 1″;
-    // a station differing by more than 1 mm. The chaining goes on from the chained
-    // values.
+    // that do not increase. A row with its own start point and azimuth is laid out
+    // from them; a row with its own station starts there when that lies within
+    // 0.1 m of the chained station (beyond, it is warned as a typing error and the
+    // chained station taken). Between elements of such rows the route may have a
+    // gap or an angle break: at() keeps each element to its own length (a station
+    // in a gap gives the element's end), locate() gives a point beside a break the
+    // join as its foot. Warned, unless the table's joints are reported by its
+    // source (jointsReported): a row's own start point or azimuth that differs from
+    // the end chained from the row before by more than 2 mm (both are rounded to
+    // the table's millimetre) or 1″; a station differing by more than 1 mm.
     static Built<Alignment> fromElements(const ElementTable& table, const Stationing& stationing);
 
     double startDistance() const;
@@ -166,6 +172,10 @@ class Alignment {
     // never an extrapolation. The message names the station and the route's range
     // in K-notation.
     PlanPoint at(double distance, double offset = 0, double skew = 90) const;
+
+    // The centre-line point, azimuth and curvature at the end of one element (at()
+    // at a join answers with the next element's start).
+    PlanPoint endOf(std::size_t element) const;
 
     // Every foot of a point on the route, nearest first (by |offset|; hairpins and
     // loops give more than one; both the nearest and the farthest point of a bend
@@ -203,6 +213,16 @@ class Alignment {
     detail::Pose endPose(std::size_t element) const;
     std::string rangeText() const;
     void feetOn(std::size_t element, Point p, double reach, double skewRad, std::vector<Foot>& out) const;
+    // What the index knows of the elements under one of its nodes, so that a node
+    // holding no foot of a point is passed over whole.
+    struct Stretch {
+        detail::Pose start, end;                                   // of its first element, of its last
+        double cosStart = 1, sinStart = 0, cosEnd = 1, sinEnd = 0; // of their directions
+        double kLow = 0, kHigh = 0;                                // the least and greatest curvature, signed
+        double length = 0;                                         // of its elements together
+        double gaps = 0, breaks = 0; // at the joins within it: metres, radians (absolute)
+    };
+    bool holdsNoFoot(const Stretch& s, const detail::Box& box, Point p, double sinSkew, double cosSkew) const;
     void addKey(std::string name, std::string owner, double distance);
 
     Stationing stationing_;
@@ -212,7 +232,8 @@ class Alignment {
     std::vector<detail::Pose> panels_; // each element's panel boundaries, panelCount + 1 poses
     std::vector<KeyPoint> keys_;
     std::vector<CurveElements> curves_;
-    detail::BoxTree index_; // one box per element
+    detail::BoxTree index_;                       // one box per element
+    std::vector<std::vector<Stretch>> stretches_; // beside each node of index_, level by level
 };
 
 } // namespace cheheng::route

@@ -25,17 +25,31 @@ class BoxTree {
 
     // Calls visit(index) for each box within `reach` of (x, y), in rising index.
     template <class Visit> void within(double x, double y, double reach, Visit&& visit) const;
+    // The same, skipping each node (and all below it) for which enter(level, index,
+    // box) is false: level 0 the boxes given, node `index` of level L holding the
+    // boxes from index·kFanout^L on.
+    template <class Enter, class Visit>
+    void within(double x, double y, double reach, Enter&& enter, Visit&& visit) const;
+
+    static constexpr std::size_t kFanout = 8;
+    std::size_t levels() const { return levels_.size(); }
+    std::size_t nodes(std::size_t level) const { return levels_[level].size(); }
 
     // The box around everything; all zero when empty.
     Box bounds() const;
     bool empty() const { return levels_.empty(); }
 
   private:
-    static constexpr std::size_t kFanout = 8;
     std::vector<std::vector<Box>> levels_; // levels_[0]: the boxes given; the last holds the root
 };
 
 template <class Visit> void BoxTree::within(double x, double y, double reach, Visit&& visit) const {
+    within(
+        x, y, reach, [](std::size_t, std::size_t, const Box&) { return true; }, visit);
+}
+
+template <class Enter, class Visit>
+void BoxTree::within(double x, double y, double reach, Enter&& enter, Visit&& visit) const {
     if (levels_.empty()) return;
     const double reach2 = reach * reach;
     struct Entry {
@@ -48,7 +62,8 @@ template <class Visit> void BoxTree::within(double x, double y, double reach, Vi
     while (!stack.empty()) {
         const Entry e = stack.back();
         stack.pop_back();
-        if (!(levels_[e.level][e.index].distance2(x, y) <= reach2)) continue;
+        const Box& box = levels_[e.level][e.index];
+        if (!(box.distance2(x, y) <= reach2) || !enter(e.level, e.index, box)) continue;
         if (e.level == 0) {
             visit(e.index);
             continue;

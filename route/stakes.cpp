@@ -313,14 +313,19 @@ StakeList::StakeList(const Route& route, StakeListOptions options)
     for (double offset : options_.offsets) {
         if (!std::isfinite(offset)) throw StakeListError("边桩偏距不是数");
         if (std::abs(offset) < 0.0005) throw StakeListError("边桩偏距不能为 0（偏距 0 即中桩）");
+        if (const std::string fault = offsetFault(offset); !fault.empty()) throw StakeListError(fault);
     }
     if (options_.edges && !options_.offsets.empty())
         throw StakeListError("边桩按所给偏距或按路基边缘，只能选一种");
-    const double skew = options_.skew;
-    if (!(std::isfinite(skew) && skew >= 0.1 && skew <= 179.9))
-        throw StakeListError("斜交角须在 0.1° 与 179.9° 之间（自前进方向顺时针量，90° 为正交），现为 " +
-                             plainNumber(skew) + "°");
-    if (options_.edges) {
+    if (const std::string fault = skewFault(options_.skew); !fault.empty()) throw StakeListError(fault);
+    if (const std::size_t stations = start_.estimate(); stations > kMostStations)
+        throw StakeListError("所列范围按此桩距约有 " + std::to_string(stations) + " 个桩号，多于 " +
+                             std::to_string(kMostStations) + " 个的上限：请加大桩距或缩小范围");
+    if (options_.edges && route.superelevation()) {
+        if (!route.formationAt(start_.startDistance()))
+            throw StakeListError("所列范围的起点 " + route.format(start_.startDistance(), options_.decimals) +
+                                 " 在纵断面范围之外，求不出路基各点");
+    } else if (options_.edges) {
         const CrossSection* sections = route.sections();
         if (!sections) throw StakeListError("线路没有横断面，不能在路基边缘放边桩");
         if (!sections->at(start_.startDistance()))
@@ -330,7 +335,27 @@ StakeList::StakeList(const Route& route, StakeListOptions options)
 }
 
 std::size_t StakeList::stakesPerStation() const {
+    if (options_.edges && route_->superelevation()) return 1 + templateEdges(start_.startDistance()).size();
     return 1 + (options_.edges ? 2 : options_.offsets.size());
+}
+
+std::vector<std::string> StakeList::edgeNames() const {
+    std::vector<std::string> out;
+    if (!options_.edges || !route_->superelevation()) return out;
+    for (const BreakPoint& p : templateEdges(start_.startDistance()))
+        out.push_back((p.offset < 0 ? "左" : "右") + p.name);
+    return out;
+}
+
+std::vector<BreakPoint> StakeList::templateEdges(double distance) const {
+    std::vector<BreakPoint> out;
+    const std::optional<FormationSection> f = route_->formationAt(distance);
+    if (!f) return out;
+    for (const std::vector<BreakPoint>* side : {&f->left, &f->right})
+        for (const BreakPoint& p : *side)
+            if (std::abs(p.offset) >= 0.0005 && (out.empty() || p.offset != out.back().offset))
+                out.push_back(p);
+    return out;
 }
 
 std::size_t StakeList::estimatedRows() const {
@@ -339,9 +364,30 @@ std::size_t StakeList::estimatedRows() const {
 
 std::size_t StakeList::sidesAt(double distance) const {
     if (!options_.edges) return options_.offsets.size();
+    if (route_->superelevation()) return templateEdges(distance).size();
     const std::optional<SectionAt> s = route_->sections()->at(distance);
     if (!s) return 0;
     return (s->left.width >= 0.0005 ? 1 : 0) + (s->right.width >= 0.0005 ? 1 : 0);
+}
+
+std::string offsetFault(double offset) {
+    if (std::isfinite(offset) && std::abs(offset) <= kLargestOffset) return {};
+    return "偏距须在 ±" + plainNumber(kLargestOffset) + " m 之内，现为 " + plainNumber(offset) + " m";
+}
+
+std::string skewFault(double skew) {
+    if (std::isfinite(skew) && skew >= kLeastSkew && skew <= kMostSkew) return {};
+    return "斜交角须在 0.1° 与 179.9° 之间（自前进方向顺时针量，90° 为正交），现为 " + plainNumber(skew) +
+           "°";
+}
+
+std::size_t StakeList::countStations() const {
+    StationList stations = start_;
+    StakeStation s;
+    std::size_t count = 0;
+    while (stations.next(s))
+        ++count;
+    return count;
 }
 
 std::size_t StakeList::countRows() const {
@@ -353,7 +399,7 @@ std::size_t StakeList::countRows() const {
     return rows;
 }
 
-double StakeList::edgeAlongSkew(double width) const {
+double StakeList::edgeAlongSkew(double width, std::size_t edge) const {
     const double skew = options_.skew;
     if (skew == 90) return width;
     // Where the skewed line crosses the formation's edge: on a straight at
@@ -371,9 +417,16 @@ double StakeList::edgeAlongSkew(double width) const {
         for (const Foot& f : feet.feet)
             if (!best || std::abs(f.distance - guess) < std::abs(best->distance - guess)) best = &f;
         if (!best || best->offset == 0) break;
-        const std::optional<SectionAt> s = route_->sections()->at(best->distance);
-        if (!s) break;
-        const double target = width < 0 ? -s->left.width : s->right.width;
+        double target = 0;
+        if (route_->superelevation()) {
+            const std::vector<BreakPoint> there = templateEdges(best->distance);
+            if (edge >= there.size()) break;
+            target = there[edge].offset;
+        } else {
+            const std::optional<SectionAt> s = route_->sections()->at(best->distance);
+            if (!s) break;
+            target = width < 0 ? -s->left.width : s->right.width;
+        }
         if (std::abs(best->offset - target) < 1e-6) break;
         along *= target / best->offset;
     }
@@ -390,10 +443,16 @@ void StakeList::placeStation() {
     normalY_ = std::sin(normal);
     centreElevation_ = route_->designElevation(d, 0);
     sides_ = 0;
-    if (options_.edges) {
+    templateEdges_.clear();
+    if (options_.edges && route_->superelevation()) {
+        templateEdges_ = templateEdges(d);
+        for (std::size_t k = 0; k < templateEdges_.size(); ++k)
+            templateEdges_[k].offset = edgeAlongSkew(templateEdges_[k].offset, k);
+        sides_ = templateEdges_.size();
+    } else if (options_.edges) {
         const std::optional<SectionAt> s = route_->sections()->at(d);
-        if (s && s->left.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(-s->left.width);
-        if (s && s->right.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(s->right.width);
+        if (s && s->left.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(-s->left.width, 0);
+        if (s && s->right.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(s->right.width, 1);
     } else {
         sides_ = options_.offsets.size();
     }
@@ -417,8 +476,13 @@ bool StakeList::next(StakeRow& row) {
         row.skew = 90;
         row.point = centre_;
         row.elevation = centreElevation_;
+        row.edge.clear();
     } else {
-        const double offset = options_.edges ? sideOffsets_[nextSide_ - 1] : options_.offsets[nextSide_ - 1];
+        const bool named = !templateEdges_.empty();
+        const double offset = named            ? templateEdges_[nextSide_ - 1].offset
+                              : options_.edges ? sideOffsets_[nextSide_ - 1]
+                                               : options_.offsets[nextSide_ - 1];
+        row.edge = named ? templateEdges_[nextSide_ - 1].name : std::string();
         row.offset = offset;
         row.skew = options_.skew;
         if (options_.skew == 90) {

@@ -1,7 +1,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -149,14 +148,11 @@ class MenuCommandsTest : public QObject {
                            auto* d = qobject_cast<QFileDialog*>(modal);
                            check(d);
                            if (d) {
-                               // Typed into the name field, as a user may: a selection made in
-                               // the folder's list needs the list, which loads in another
-                               // thread and was seen not to come on a loaded machine.
-                               auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                               QVERIFY(name);
-                               name->setText(other);
-                               QCOMPARE(d->selectedFiles(), QStringList{other});
-                               static_cast<QDialog*>(d)->accept();
+                               d->selectFile(other);
+                               // done(), not accept(): the dialog's own accept checks the
+                               // name against its file model, which a loaded machine may
+                               // not have filled yet (it then asks, and the test would wait).
+                               static_cast<QDialog*>(d)->done(QDialog::Accepted);
                            }
                        }});
         QCOMPARE(window->params()[cheheng::P::x0], 12.5);

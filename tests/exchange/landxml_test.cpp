@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+#include <sstream>
+
 #include "exchange/landxml.h"
 #include "exchange_test_support.h"
 #include "fuzz/landxml_property.h"
@@ -175,9 +178,15 @@ TEST_P(LandXmlFixture, ReadsEveryAlignmentToItsIndependentlyComputedGeometry) {
             const route::ElementRow& row = table.rows[i];
             const Expected& g = expected[a].geometry[i];
             const ExpectedRow& e = expected[a].rows[i];
-            EXPECT_NEAR(row.length, e.length, 1e-9);
-            EXPECT_EQ(row.startRadius, e.startRadius);
-            EXPECT_EQ(row.endRadius, e.endRadius);
+            // Lines and arcs stand on their points, written to six decimals: a
+            // length from Start to End, a radius from Center to Start, good to some
+            // 1e-6 m.
+            EXPECT_NEAR(row.length, e.length, 1e-5);
+            const auto sameRadius = [](double radius, double want) {
+                return std::isinf(want) ? radius == want : std::abs(radius - want) < 1e-5;
+            };
+            EXPECT_TRUE(sameRadius(row.startRadius, e.startRadius)) << row.startRadius;
+            EXPECT_TRUE(sameRadius(row.endRadius, e.endRadius)) << row.endRadius;
             EXPECT_EQ(row.turn, e.turn);
             ASSERT_TRUE(row.start && row.azimuth);
             EXPECT_NEAR(row.start->x, g.x, 1e-4);
@@ -187,16 +196,17 @@ TEST_P(LandXmlFixture, ReadsEveryAlignmentToItsIndependentlyComputedGeometry) {
             EXPECT_LT(angleGap(*row.azimuth, g.azimuth), 5e-6);
         }
         // The route built from the table ends each element where the script's
-        // integration does.
+        // integration does; each element's direction comes from its own points, as
+        // good as the start's.
         const route::Route route = built(*got.tables.value);
         const auto elements = route.plan().elements();
         for (std::size_t i = 0; i < elements.size(); ++i) {
             SCOPED_TRACE(i);
-            const route::PlanPoint end = route.plan().at(elements[i].end());
+            const route::PlanPoint end = route.plan().endOf(i);
             const Expected& g = expected[a].geometry[i];
             EXPECT_NEAR(end.centre.x, g.endX, 1e-4);
             EXPECT_NEAR(end.centre.y, g.endY, 1e-4);
-            EXPECT_LT(angleGap(end.azimuth, g.endAzimuth), 1e-6);
+            EXPECT_LT(angleGap(end.azimuth, g.endAzimuth), 5e-6);
         }
     }
 
@@ -292,8 +302,7 @@ TEST(LandXmlChecks, DisagreementsAreWarnedWithTheElementAndItsStation) {
         {"a gap of 5 mm after the ramp's first line",
          "<Start>1069.282032 2040.000000</Start>\n          <PI>",
          "<Start>1069.287032 2040.000000</Start>\n          <PI>",
-         {"Line（第1个线元，桩号 K0+000.000）的终点与下一线元 Spiral（第2个线元，桩号 K0+080.000）的起点相距 "
-          "0.005 m"}},
+         {"相邻线元最大间隙 0.0050 m（第1、2个线元之间，K0+080.000）"}},
         {"a line's dir 10″ off",
          "dir=\"30.000000000\"",
          "dir=\"30.002777778\"",
@@ -316,12 +325,11 @@ TEST(LandXmlChecks, DisagreementsAreWarnedWithTheElementAndItsStation) {
         {"an element's station 2 cm off",
          "staStart=\"8752.052000\"",
          "staStart=\"8752.072000\"",
-         {"Curve（第3个线元，桩号 K8+739.552）的 staStart 8752.0720 与由线元长度推算的 8752.0520 相差 0.020 "
-          "m"}},
+         {"各线元的 staStart 与由线元长度累计的桩号最多相差 0.020 m（Curve（第3个线元，桩号 K8+739.572））"}},
         {"an arc's PI off its end tangent",
          "<PI>38894.801912 70117.770996</PI>",
          "<PI>38894.801912 70117.870996</PI>",
-         {"Curve（第3个线元，桩号 K8+739.552）的 PI 不在起点切线上"}},
+         {"Curve（第3个线元，桩号 K8+739.552）的 PI 不在终点切线上"}},
         {"the alignment's length",
          "length=\"465.000000\"",
          "length=\"465.100000\"",
@@ -349,6 +357,250 @@ TEST(LandXmlChecks, DisagreementsAreWarnedWithTheElementAndItsStation) {
             }
         }
         EXPECT_TRUE(found) << warnings;
+    }
+}
+
+// Two elements on their own points: a line north from (0, 0) and a right quarter
+// circle of R 100 from (100 + gap, 0), its start tangent turned `breakSeconds` to
+// the right; the line's length attribute off by `lengthError`, the curve's
+// staStart by `stationError`. Points to 1e-9 m.
+std::string twoElements(double gap, double breakSeconds, double lengthError = 0, double stationError = 0) {
+    const double b = breakSeconds / 3600 * 3.14159265358979323846 / 180, R = 100;
+    const double sx = 100 + gap, sy = 0;
+    const double cx = sx - R * std::sin(b), cy = sy + R * std::cos(b);
+    const double ex = cx + R * std::cos(b), ey = cy + R * std::sin(b);
+    char text[1024];
+    std::snprintf(
+        text, sizeof text,
+        "<CoordGeom>\n<Line staStart=\"100\" length=\"%.9f\"><Start>0 0</Start><End>100 0</End></Line>\n"
+        "<Curve rot=\"cw\" radius=\"100\" staStart=\"%.9f\"><Start>%.9f %.9f</Start>"
+        "<Center>%.9f %.9f</Center><End>%.9f %.9f</End></Curve>\n</CoordGeom>",
+        100 + lengthError, 200 + stationError, sx, sy, cx, cy, ex, ey);
+    return document(text);
+}
+
+// The promises of the reader's header at their boundaries, each on both sides: a
+// joint is said from 0.1 mm or 1″, refused beyond 0.1 m; an element's own numbers
+// noted beyond 1 mm, refused beyond 0.1 m; the stations noted beyond 1 mm.
+TEST(LandXmlChecks, TheTolerancesHoldOnBothSidesOfTheirBoundaries) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+        const char* said; // in the alignment's warnings (or errors), empty for none
+    };
+    const Case cases[] = {
+        {"a gap of 0.09 mm", twoElements(0.00009, 0), false, ""},
+        {"a gap of 0.11 mm", twoElements(0.00011, 0), false,
+         "相邻线元最大间隙 0.0001 m（第1、2个线元之间，K0+200.000）"},
+        {"a break of 0.9″", twoElements(0, 0.9), false, ""},
+        {"a break of 1.1″", twoElements(0, 1.1), false,
+         "最大折角 0°00′01.1″（第1、2个线元之间，K0+200.000）"},
+        {"a gap of 99 mm", twoElements(0.099, 0), false, "相邻线元最大间隙 0.0990 m"},
+        {"a gap of 101 mm", twoElements(0.101, 0), true,
+         "Line（第1个线元，桩号 K0+100.000）的终点与下一线元 Curve（第2个线元，桩号 K0+200.000）的起点相距 "
+         "0.101 "
+         "m，超过 0.100 m：线形在第1、2个线元之间断开"},
+        {"a length 0.9 mm off", twoElements(0, 0, 0.0009), false, ""},
+        {"a length 1.1 mm off", twoElements(0, 0, 0.0011), false,
+         "线元自身数据的最大不符：Line（第1个线元，桩号 K0+100.000）的长度 length 100.0011 "
+         "与起点到终点的距离 "
+         "100.0000 相差 0.001 m（在 0.100 m 以内，按点位计算）"},
+        {"a length 99 mm off", twoElements(0, 0, 0.099), false, "相差 0.099 m（在 0.100 m 以内"},
+        {"a length 101 mm off", twoElements(0, 0, 0.101), true,
+         "Line（第1个线元，桩号 K0+100.000）的长度 length 100.1010 与起点到终点的距离 100.0000 相差 0.101 "
+         "m，超过 "
+         "0.100 m：线元自身的数据互相矛盾"},
+        {"a station 0.9 mm off", twoElements(0, 0, 0, 0.0009), false, ""},
+        {"a station 1.1 mm off", twoElements(0, 0, 0, 0.0011), false,
+         "各线元的 staStart 与由线元长度累计的桩号最多相差 0.001 m"},
+        {"a station 99 mm off", twoElements(0, 0, 0, 0.099), false,
+         "各线元的 staStart 与由线元长度累计的桩号最多相差 0.099 m"},
+        {"a station 101 mm off", twoElements(0, 0, 0, 0.101), false,
+         "的 staStart 200.1010 与上一线元的起点桩号加其长度 200.0000 相差 0.101 m，超过 0.100 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LandXmlRead r = readText(c.text);
+        ASSERT_TRUE(r.ok()) << allText(r.errors);
+        ASSERT_EQ(r.alignments.size(), 1u);
+        const Read<route::RouteTables>& t = r.alignments[0].tables;
+        EXPECT_EQ(t.ok(), !c.refused) << allText(t.errors);
+        const std::string said = allText(c.refused ? t.errors : t.warnings);
+        if (*c.said)
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+        // The joints were said once by the reader: the road model does not say
+        // them again row by row.
+        if (t.ok()) {
+            const route::Built<route::Route> b = route::Route::build(*t.value);
+            EXPECT_TRUE(b.warnings.empty()) << (b.warnings.empty() ? "" : b.warnings.front().text);
+        }
+    }
+    // An element under 1 mm is none: a line of 0.9 mm between the two is skipped
+    // and said, one of 1.1 mm is an element.
+    for (const double tiny : {0.0009, 0.0011}) {
+        SCOPED_TRACE(tiny);
+        std::string text = twoElements(tiny, 0);
+        char line[200];
+        std::snprintf(line, sizeof line, "<Line><Start>100 0</Start><End>%.9f 0</End></Line>\n<Curve",
+                      100 + tiny);
+        text = replaced(text, "<Curve", line);
+        const LandXmlRead r = readText(text);
+        ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+        EXPECT_EQ(elementsOf(r.alignments[0]).rows.size(), tiny < 0.001 ? 2u : 3u);
+        const std::string said = allText(r.alignments[0].tables.warnings);
+        EXPECT_EQ(said.find("Line（第2个线元）长度不足 1 mm，不是线元，未读入") != std::string::npos,
+                  tiny < 0.001)
+            << said;
+    }
+    // The points win: the curve stands on its own start, 99 mm from the line's end,
+    // and a point of it lies where its centre and radius put it.
+    const LandXmlRead r = readText(twoElements(0.099, 0));
+    const route::Route route = built(*r.alignments[0].tables.value);
+    const route::PlanPoint p = route.plan().at(200 + 100 * 3.14159265358979323846 / 4);
+    EXPECT_NEAR(p.centre.x, 100.099 + 100 * std::sin(3.14159265358979323846 / 4), 1e-9);
+    EXPECT_NEAR(p.centre.y, 100 - 100 * std::cos(3.14159265358979323846 / 4), 1e-9);
+    // A station of the curve is its staStart plus the distance along it.
+    const LandXmlRead shifted = readText(twoElements(0, 0, 0, 0.05));
+    const route::Route moved = built(*shifted.alignments[0].tables.value);
+    EXPECT_EQ(moved.plan().elements()[1].start, 200.05);
+    EXPECT_NEAR(moved.plan().at(200.05 + 10).centre.x, 100 + 100 * std::sin(0.1), 1e-9);
+}
+
+// Elements as other design programs write them, each read to the geometry its own
+// points give.
+TEST(LandXmlDialects, ElementsWrittenOtherWaysReadToTheSameGeometry) {
+    // The quarter circle of kLineAndArc: R 100 right from (100, 0), centre (100, 100),
+    // ending at (200, 100) heading east.
+    struct Case {
+        const char* what;
+        const char* curve;
+    };
+    const Case cases[] = {
+        {"by PI, without Center or radius",
+         "<Curve rot=\"cw\"><Start>100 0</Start><PI>200 0</PI><End>200 100</End></Curve>"},
+        {"by PI and radius, without rot",
+         "<Curve radius=\"100\"><Start>100 0</Start><PI>200 0</PI><End>200 100</End></Curve>"},
+        {"by radius, chord and rot",
+         "<Curve rot=\"cw\" radius=\"100\"><Start>100 0</Start><End>200 100</End></Curve>"},
+        {"by Center without rot",
+         "<Curve><Start>100 0</Start><Center>100 100</Center><End>200 100</End></Curve>"},
+        {"by Center and length, without End", "<Curve rot=\"cw\" length=\"157.07963267948966\"><Start>100 "
+                                              "0</Start><Center>100 100</Center></Curve>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LandXmlRead r =
+            readText(document(std::string("<CoordGeom><Line><Start>0 0</Start><End>100 0</End></Line>") +
+                              c.curve + "</CoordGeom>"));
+        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+        EXPECT_EQ(allText(r.alignments[0].tables.warnings), "");
+        const route::ElementRow& arc = elementsOf(r.alignments[0]).rows[1];
+        EXPECT_NEAR(arc.startRadius, 100, 1e-9);
+        EXPECT_NEAR(arc.length, 100 * 3.14159265358979323846 / 2, 1e-9);
+        EXPECT_EQ(arc.turn, 1);
+        EXPECT_NEAR(*arc.azimuth, 0, 1e-9);
+        const route::Route route = built(*r.alignments[0].tables.value);
+        const route::PlanPoint end = route.plan().endOf(1);
+        EXPECT_NEAR(end.centre.x, 200, 1e-9);
+        EXPECT_NEAR(end.centre.y, 100, 1e-9);
+    }
+
+    // A spiral by its A alone (A² = L·R for one from a straight: L = 60² / 300 = 12),
+    // without a PI: its direction from its chord.
+    const double L = 12, R = 300;
+    const std::string spiral = "<CoordGeom><Spiral rot=\"cw\" spiType=\"clothoid\" radiusStart=\"INF\" "
+                               "radiusEnd=\"300\" constant=\"60\">"
+                               "<Start>0 0</Start><End>%END%</End></Spiral></CoordGeom>";
+    // Its end by the series X = L(1 − θ²/10 + θ⁴/216), Y = L(θ/3 − θ³/42), θ = L/2R,
+    // heading north and turning right (east), then turned by 30°.
+    const double th = L / (2 * R), X = L * (1 - th * th / 10 + th * th * th * th / 216),
+                 Y = L * (th / 3 - th * th * th / 42);
+    const double a = 30 * 3.14159265358979323846 / 180;
+    char end[100];
+    std::snprintf(end, sizeof end, "%.9f %.9f", X * std::cos(a) - Y * std::sin(a),
+                  X * std::sin(a) + Y * std::cos(a));
+    std::string text = spiral;
+    text.replace(text.find("%END%"), 5, end);
+    const LandXmlRead r = readText(document(text));
+    ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+    const route::ElementRow& row = elementsOf(r.alignments[0]).rows[0];
+    EXPECT_NEAR(row.length, L, 1e-12);
+    EXPECT_NEAR(*row.azimuth, 30, 1e-7);
+
+    // A profile from before the alignment's start to before its end; a parabola by
+    // its radius only and a circle by its length only (R = L / Δθ, Δθ the angle
+    // between the grades 2/80 down and 1/60 up).
+    const std::string profile =
+        "<Profile><ProfAlign name=\"设计线\"><PVI>50 10</PVI>"
+        "<ParaCurve radius=\"2000\">200 13</ParaCurve>"
+        "<CircCurve length=\"40\">280 11</CircCurve><PVI>340 12</PVI></ProfAlign></Profile>";
+    const LandXmlRead withProfile = readText(document(kLineAndArc + profile));
+    ASSERT_TRUE(withProfile.alignments[0].tables.ok()) << allText(withProfile.alignments[0].tables.errors);
+    const route::ProfileTable& rows = withProfile.alignments[0].tables.value->profile;
+    ASSERT_EQ(rows.rows.size(), 4u);
+    EXPECT_EQ(rows.rows[1].kind, route::VerticalCurveKind::Parabola);
+    EXPECT_EQ(rows.rows[1].radius, 2000);
+    EXPECT_EQ(rows.rows[2].kind, route::VerticalCurveKind::Circle);
+    EXPECT_NEAR(rows.rows[2].radius, 40 / (std::atan(1.0 / 60) - std::atan(-2.0 / 80)), 1e-9);
+    // Its grade line from before the start is cut at the start: 10 + 0.02 × 50.
+    EXPECT_EQ(rows.rows[0].station.value, 100);
+    EXPECT_NEAR(rows.rows[0].elevation, 11, 1e-12);
+    EXPECT_EQ(
+        allText(withProfile.alignments[0].tables.warnings),
+        "线路.xml 第9行：线路“A”：纵断面从 K0+050.000 起，在线路起点 K0+100.000 之前，起点以前的部分未用\n");
+    const LandXmlRead late =
+        readText(document(kLineAndArc + replaced(profile, "<PVI>50 10</PVI>", "<PVI>120 10.4</PVI>")));
+    EXPECT_EQ(
+        allText(late.alignments[0].tables.warnings),
+        "线路.xml 第9行：线路“A”：纵断面从 K0+120.000 起，在线路起点 K0+100.000 之后，此前没有设计高程\n");
+
+    // An unsymmetrical parabola, 40 m in and 60 m out at K0+200: against the
+    // textbook's offsets from the grade lines, e·(x/l1)² before the PVI and
+    // e·(x/l2)² after it (x from either end), e = l1·l2·(g2 − g1) / (2·(l1 + l2)).
+    const LandXmlRead unsym = readText(document(
+        kLineAndArc +
+        "<Profile><ProfAlign><PVI>100 10</PVI><UnsymParaCurve lengthIn=\"40\" lengthOut=\"60\">200 12"
+        "</UnsymParaCurve><PVI>340 9</PVI></ProfAlign></Profile>"));
+    ASSERT_TRUE(unsym.alignments[0].tables.ok()) << allText(unsym.alignments[0].tables.errors);
+    const route::Route curved = built(*unsym.alignments[0].tables.value);
+    const double g1 = 0.02, g2 = -3.0 / 140, l1 = 40, l2 = 60, e = l1 * l2 * (g2 - g1) / (2 * (l1 + l2));
+    struct Height {
+        double station, elevation;
+    };
+    const Height heights[] = {{150, 10 + g1 * 50},
+                              {160, 10 + g1 * 60},
+                              {170, 10 + g1 * 70 + e * (10 / l1) * (10 / l1)},
+                              {195, 12 - g1 * 5 + e * (35 / l1) * (35 / l1)},
+                              {200, 12 + e},
+                              {230, 12 + g2 * 30 + e * (30 / l2) * (30 / l2)},
+                              {255, 12 + g2 * 55 + e * (5 / l2) * (5 / l2)},
+                              {300, 12 + g2 * 100}};
+    for (const Height& h : heights)
+        EXPECT_NEAR(*curved.at(h.station).centreElevation, h.elevation, 1e-9) << h.station;
+    EXPECT_NE(
+        allText(unsym.alignments[0].tables.warnings).find("按在其桩号 K0+200.000 处相接的两段抛物线读入"),
+        std::string::npos);
+
+    // Elements that cannot be computed are refused by name and station; the other
+    // alignments of the file are read.
+    for (const char* tag : {"Chain", "IrregularLine"}) {
+        SCOPED_TRACE(tag);
+        const std::string first =
+            "<Curve rot=\"cw\" crvType=\"arc\" radius=\"400.000\" length=\"120.000000\"";
+        const std::string two = replaced(
+            fixtureText("landxml_routes.xml"), first,
+            std::string("<") + tag + " staStart=\"500.000000\"><Start>0 0</Start></" + tag + ">" + first);
+        const LandXmlRead f = readText(two);
+        ASSERT_EQ(f.alignments.size(), 3u);
+        EXPECT_TRUE(f.alignments[0].tables.ok());
+        EXPECT_TRUE(f.alignments[1].tables.ok());
+        const std::string why = allText(f.alignments[2].tables.errors);
+        EXPECT_NE(why.find(std::string("平面线形中第1个线元（桩号 K0+500.000）是 ") + tag), std::string::npos)
+            << why;
     }
 }
 
@@ -454,10 +706,10 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
         {"a radius that is not a number", replaced(document(kLineAndArc), "radius=\"100\"", "radius=\"1OO\""),
          false, 8, "线路“A”：Curve（第2个线元）的 radius 不是数：“1OO”"},
         {"a line of zero length", replaced(document(kLineAndArc), "<End>100 0</End>", "<End>0 0</End>"),
-         false, 7, "Line（第1个线元）的起点与终点重合：长度为 0"},
-        {"an arc of zero length",
+         false, 7, "Line（第1个线元）的长度 length 100.0000 与起点到终点的距离 0.0000 相差 100.000 m"},
+        {"an arc whose length is not its sweep",
          replaced(document(kLineAndArc), "length=\"157.07963267948966\"", "length=\"0\""), false, 8,
-         "Curve（第2个线元）的长度为 0.0000：线元长度须为正数"},
+         "Curve（第2个线元）的长度 length 0.0000 与起点到终点所转的弧长 157.0796 相差 157.080 m"},
         {"a length no road has",
          replaced(document(kLineAndArc), "<Line length=\"100\">", "<Line length=\"1e64\">"), false, 7,
          "Line（第1个线元）的 length 大得不合理：“1e64”（绝对值须小于 10 亿米）"},
@@ -481,10 +733,10 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
          replaced(document(kLineAndArc), "</CoordGeom>",
                   "<IrregularLine><Start>200 100</Start></IrregularLine></CoordGeom>"),
          false, 9, "平面线形中第3个线元是 IrregularLine，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral"},
-        {"an unsymmetrical vertical curve",
+        {"an unsymmetrical vertical curve past its neighbour",
          replaced(fixture, "<ParaCurve length=\"80.0000000\">200.000000 53.000000</ParaCurve>",
-                  "<UnsymParaCurve lengthIn=\"40\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
-         false, 0, "纵断面第2个变坡点是不对称竖曲线 UnsymParaCurve"},
+                  "<UnsymParaCurve lengthIn=\"240\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
+         false, 0, "纵断面第2个变坡点 UnsymParaCurve的 lengthIn 或 lengthOut 越过相邻的变坡点"},
         {"no staStart", replaced(document(kLineAndArc), " staStart=\"100\"", ""), false, 5,
          "线路“A”：缺少起点桩号 staStart"},
         {"no CoordGeom", document("<Profile/>"), false, 5, "线路“A”：没有平面线形 CoordGeom"},
@@ -681,20 +933,152 @@ TEST(LandXmlWriting, ARouteOfAJdTableWrittenAndReadBack) {
     EXPECT_EQ(names, (std::vector<std::string>{"BP", "ZH", "HY", "YH", "HZ", "ZH", "HY", "YH", "HZ", "EP"}));
 }
 
-TEST(LandXmlWriting, NumbersAreWrittenInFullAndWithoutExponent) {
+TEST(LandXmlWriting, NumbersAreWrittenAtAFixedPrecisionWithoutExponent) {
     route::RouteTables tables;
     tables.name = "小数";
     route::ElementTable t;
-    t.rows = {{route::StationValue{0.1, 0}, route::Point{1e-7, 3000000.123456789}, 0.3, 2.000000001,
-               kStraightRadius, kStraightRadius, 0, 0}};
+    // 0.1 + 0.2 and 3100.413 + 0.1 - 0.1 carry last bits that shortest digits show.
+    t.rows = {{route::StationValue{0.1, 0}, route::Point{1e-7, 3000000.123456789}, 0.1 + 0.2,
+               3100.413 + 0.1 - 0.1, kStraightRadius, kStraightRadius, 0, 0}};
     tables.plan = t;
     const route::Route r = built(tables);
     const std::string text = landXml(r);
-    EXPECT_NE(text.find("staStart=\"0.1\""), std::string::npos) << text;
-    EXPECT_NE(text.find("<Start>0.0000001 3000000.123456789</Start>"), std::string::npos) << text;
+    EXPECT_NE(text.find("staStart=\"0.10000000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("length=\"3100.41300000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<Start>0.00000010 3000000.12345679</Start>"), std::string::npos) << text;
     EXPECT_EQ(text.find("e-"), std::string::npos) << text;
     EXPECT_NE(text.find("directionUnit=\"decimal degrees\""), std::string::npos);
-    EXPECT_NE(text.find("dir=\"89.7\""), std::string::npos) << text; // 90 − 0.3, counter-clockwise from east
+    // 90 − 0.3, counter-clockwise from east, to 1e-10°.
+    EXPECT_NE(text.find("dir=\"89.7000000000\""), std::string::npos) << text;
+}
+
+// A route of every element kind, written; each attribute a reader may use against
+// its own formula. Clothoid values from the series in θ = L/2R (x along the start
+// tangent): X = L(1 − θ²/10 + θ⁴/216 − θ⁶/9360 + θ⁸/685440), Y = L(θ/3 − θ³/42 +
+// θ⁵/1320 − θ⁷/75600 + θ⁹/6894720); long tangent X − Y/tan θ, short tangent
+// Y/sin θ. Arcs: Δ = L/R, chord 2R·sin(Δ/2), tangent R·tan(Δ/2).
+TEST(LandXmlWriting, EveryAttributeAgreesWithItsOwnFormula) {
+    const double R = 300, Ls = 120, arc = 200, line = 100, start = 1000, azimuth = 30;
+    route::RouteTables tables;
+    tables.name = "属性";
+    route::ElementTable t;
+    t.rows = {{route::StationValue{start, 0}, route::Point{3400000.5, 500000.25}, azimuth, line,
+               kStraightRadius, kStraightRadius, 0, 0},
+              {std::nullopt, std::nullopt, std::nullopt, Ls, kStraightRadius, R, 1, 0},
+              {std::nullopt, std::nullopt, std::nullopt, arc, R, R, 1, 0},
+              {std::nullopt, std::nullopt, std::nullopt, Ls, R, kStraightRadius, 1, 0},
+              {std::nullopt, std::nullopt, std::nullopt, 60, 400, 200, -1, 0}}; // partial, left
+    tables.plan = t;
+    const route::Route r = built(tables);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(landXml(r).c_str()));
+    const pugi::xml_node geometry =
+        doc.child("LandXML").child("Alignments").child("Alignment").child("CoordGeom");
+    std::vector<pugi::xml_node> elements;
+    for (pugi::xml_node n = geometry.first_child(); n; n = n.next_sibling())
+        elements.push_back(n);
+    ASSERT_EQ(elements.size(), 5u);
+    const auto number = [](const pugi::xml_node& n, const char* name) {
+        const pugi::xml_attribute a = n.attribute(name);
+        EXPECT_TRUE(a) << n.name() << " " << name;
+        return std::stod(a.value());
+    };
+    const auto point = [](const pugi::xml_node& n, const char* name) {
+        std::istringstream in(n.child(name).text().get());
+        route::Point p;
+        in >> p.x >> p.y;
+        EXPECT_TRUE(in) << n.name() << " " << name;
+        return p;
+    };
+    const auto apart = [](route::Point a, route::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    const double theta = Ls / (2 * R), t2 = theta * theta;
+    const double X = Ls * (1 - t2 / 10 + t2 * t2 / 216 - t2 * t2 * t2 / 9360 + t2 * t2 * t2 * t2 / 685440);
+    const double Y =
+        Ls * theta *
+        (1.0 / 3 - t2 / 42 + t2 * t2 / 1320 - t2 * t2 * t2 / 75600 + t2 * t2 * t2 * t2 / 6894720);
+    const double delta = arc / R;
+    const double thetaDeg = theta * 180 / 3.14159265358979323846,
+                 deltaDeg = delta * 180 / 3.14159265358979323846;
+    // Directions counter-clockwise from east: 90 − azimuth, falling as the route turns right.
+    const double dir0 = 90 - azimuth, dir1 = dir0 - thetaDeg, dir2 = dir1 - deltaDeg, dir3 = dir2 - thetaDeg;
+
+    const pugi::xml_node& l = elements[0];
+    EXPECT_STREQ(l.name(), "Line");
+    EXPECT_NEAR(number(l, "staStart"), start, 1e-8);
+    EXPECT_NEAR(number(l, "length"), line, 1e-8);
+    EXPECT_LT(angleGap(number(l, "dir"), dir0), 1e-9);
+    EXPECT_NEAR(apart(point(l, "Start"), point(l, "End")), line, 1e-7);
+
+    for (const std::size_t i : {1u, 3u}) {
+        SCOPED_TRACE(i);
+        const pugi::xml_node& n = elements[i];
+        const bool entering = i == 1;
+        EXPECT_STREQ(n.name(), "Spiral");
+        EXPECT_STREQ(n.attribute("rot").value(), "cw");
+        EXPECT_STREQ(n.attribute("spiType").value(), "clothoid");
+        EXPECT_STREQ(n.attribute(entering ? "radiusStart" : "radiusEnd").value(), "INF");
+        EXPECT_NEAR(number(n, entering ? "radiusEnd" : "radiusStart"), R, 1e-8);
+        EXPECT_NEAR(number(n, "length"), Ls, 1e-8);
+        EXPECT_NEAR(number(n, "staStart"), start + line + (entering ? 0 : Ls + arc), 1e-8);
+        EXPECT_NEAR(number(n, "constant"), std::sqrt(R * Ls), 1e-8);
+        EXPECT_NEAR(number(n, "theta"), thetaDeg, 1e-9);
+        EXPECT_NEAR(number(n, "totalX"), X, 1e-7);
+        EXPECT_NEAR(number(n, "totalY"), Y, 1e-7);
+        EXPECT_NEAR(number(n, "chord"), std::hypot(X, Y), 1e-7);
+        EXPECT_NEAR(number(n, "tanLong"), X - Y / std::tan(theta), 1e-7);
+        EXPECT_NEAR(number(n, "tanShort"), Y / std::sin(theta), 1e-7);
+        EXPECT_LT(angleGap(number(n, "dirStart"), entering ? dir0 : dir2), 1e-9);
+        EXPECT_LT(angleGap(number(n, "dirEnd"), entering ? dir1 : dir3), 1e-9);
+        // The PI at the long tangent from the straight end, the short one from the other.
+        const route::Point s = point(n, "Start"), e = point(n, "End"), pi = point(n, "PI");
+        EXPECT_NEAR(apart(entering ? s : e, pi), X - Y / std::tan(theta), 1e-7);
+        EXPECT_NEAR(apart(entering ? e : s, pi), Y / std::sin(theta), 1e-7);
+        EXPECT_NEAR(apart(s, e), std::hypot(X, Y), 1e-7);
+    }
+
+    const pugi::xml_node& c = elements[2];
+    EXPECT_STREQ(c.name(), "Curve");
+    EXPECT_STREQ(c.attribute("rot").value(), "cw");
+    EXPECT_NEAR(number(c, "radius"), R, 1e-8);
+    EXPECT_NEAR(number(c, "length"), arc, 1e-8);
+    EXPECT_NEAR(number(c, "staStart"), start + line + Ls, 1e-8);
+    EXPECT_NEAR(number(c, "delta"), deltaDeg, 1e-9);
+    EXPECT_NEAR(number(c, "chord"), 2 * R * std::sin(delta / 2), 1e-7);
+    EXPECT_NEAR(number(c, "tangent"), R * std::tan(delta / 2), 1e-7);
+    EXPECT_LT(angleGap(number(c, "dirStart"), dir1), 1e-9);
+    EXPECT_LT(angleGap(number(c, "dirEnd"), dir2), 1e-9);
+    const route::Point cs = point(c, "Start"), ce = point(c, "End"), cc = point(c, "Center"),
+                       cpi = point(c, "PI");
+    EXPECT_NEAR(apart(cs, cc), R, 1e-7);
+    EXPECT_NEAR(apart(ce, cc), R, 1e-7);
+    EXPECT_NEAR(apart(cs, ce), 2 * R * std::sin(delta / 2), 1e-7);
+    EXPECT_NEAR(apart(cs, cpi), R * std::tan(delta / 2), 1e-7);
+    EXPECT_NEAR(apart(ce, cpi), R * std::tan(delta / 2), 1e-7);
+    // Each element starts where the one before ends.
+    for (std::size_t i = 1; i < elements.size(); ++i)
+        EXPECT_LT(apart(point(elements[i - 1], "End"), point(elements[i], "Start")), 1e-7) << i;
+
+    // The partial spiral 400 → 200 turning left: A² = L·R1·R2/|R1 − R2| = 60·400·200/200,
+    // θ = L·(1/R1 + 1/R2)/2.
+    const pugi::xml_node& p = elements[4];
+    EXPECT_STREQ(p.attribute("rot").value(), "ccw");
+    EXPECT_NEAR(number(p, "radiusStart"), 400, 1e-8);
+    EXPECT_NEAR(number(p, "radiusEnd"), 200, 1e-8);
+    EXPECT_NEAR(number(p, "constant"), std::sqrt(60.0 * 400 * 200 / 200), 1e-8);
+    EXPECT_NEAR(number(p, "theta"), 60 * (1.0 / 400 + 1.0 / 200) / 2 * 180 / 3.14159265358979323846, 1e-9);
+    EXPECT_LT(angleGap(number(p, "dirStart"), dir3), 1e-9);
+    EXPECT_LT(angleGap(number(p, "dirEnd"), dir3 + number(p, "theta")), 1e-9);
+
+    // Every number at its fixed precision: eight decimals of metres, ten of degrees.
+    for (const pugi::xml_node& n : elements)
+        for (const pugi::xml_attribute& a : n.attributes()) {
+            const std::string v = a.value();
+            if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-')) continue;
+            const bool angle = std::string_view(a.name()).starts_with("dir") ||
+                               a.name() == std::string("delta") || a.name() == std::string("theta");
+            EXPECT_EQ(v.size() - v.find('.') - 1, angle ? 10u : 8u)
+                << n.name() << " " << a.name() << "=" << v;
+        }
 }
 
 // ---- the fuzz target's checks -----------------------------------------------------------

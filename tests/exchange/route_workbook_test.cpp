@@ -246,6 +246,17 @@ SheetCells withCell(SheetCells sheet, std::size_t row, std::size_t column, XlsxC
     return sheet;
 }
 
+// The workbook of `sheet` with the stored value of JD1's radius (300) replaced by
+// `value`, as a program that writes what no spreadsheet writes would store it.
+std::string withStoredRadius(const std::string& value) {
+    const ZipPackage package(workbook({{"交点", kCircle}}));
+    std::string part = package.read("xl/worksheets/sheet1.xml");
+    const std::size_t at = part.find("<v>300</v>");
+    if (at == std::string::npos) return "the radius is not stored as <v>300</v>";
+    part.replace(at, 10, "<v>" + value + "</v>");
+    return package.rewrite({{"xl/worksheets/sheet1.xml", part}});
+}
+
 TEST(RouteWorkbook, RefusalsNameTheFileTheSheetTheRowAndTheColumn) {
     const SheetCells header = {{t("桩号"), t("高程"), t("R")}};
     const struct {
@@ -255,6 +266,13 @@ TEST(RouteWorkbook, RefusalsNameTheFileTheSheetTheRowAndTheColumn) {
         {workbook({{"交点", withCell(kCircle, 2, 4, t("3O0"))}}),
          "路线.xlsx 工作表“交点” 第3行 R 列：半径不是数字“3O0”"},
         {workbook({{"交点", withCell(kCircle, 2, 4, boolean(true))}}), "第3行 R 列：半径不是数字“TRUE”"},
+        // A number cell whose value is no finite number is not a number, not missing.
+        {withStoredRadius("NaN"), "第3行 R 列：半径不是数字“NaN”"},
+        {withStoredRadius("0x10"), "第3行 R 列：半径不是数字“0x10”"},
+        {withStoredRadius("1e309"), "第3行 R 列：半径不是数字“1e309”"},
+        // Values no road has: the work on them would have no end.
+        {workbook({{"交点", withCell(kCircle, 3, 1, n(1e17))}}), "第4行 X 列：X 坐标“1e+17”大得不合理"},
+        {workbook({{"交点", withCell(kCircle, 1, 3, n(-1e9))}}), "第2行 桩号 列：桩号“-1e+09”大得不合理"},
         {workbook({{"交点", withCell(kCircle, 1, 3, t("K4+19.990"))}}),
          "第2行 桩号 列：桩号“K4+19.990”不能识别"},
         {workbook({{"交点", withCell(kCircle, 0, 4, t("R(ft)"))}}),

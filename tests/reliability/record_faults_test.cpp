@@ -591,6 +591,134 @@ TEST(KilledSave, AProcessKilledAtEveryStepOfASaveLeavesTheOldRecordOrTheNewOneAn
     }
 }
 
+// The log without the line that says its older part moved to date-log.txt.
+std::string withoutMovedLine(const std::string& log) {
+    const std::string moved = std::string(kOlderLogLine) + "\r\n";
+    return log.compare(0, moved.size(), moved) == 0 ? log.substr(moved.size()) : log;
+}
+
+// Lines enough to take a full log past what its cell keeps: 20,000 characters.
+std::string moreLines(const std::string& tag) {
+    std::string lines;
+    for (int i = 0; lines.size() < 20000; ++i)
+        lines += "\r\n" + tag + " 第" + std::to_string(i) + "行 x=3012345.678";
+    return lines;
+}
+
+// A run whose log is full (its older lines already in date-log.txt) is killed at
+// every step of its exit save in turn; the next run then saves as usual. Whatever
+// the step, date-log.txt followed by the log kept in the workbook is every line of
+// the next run's log once: nothing appended twice by the killed save and again by
+// the next, nothing lost.
+TEST(KilledSave, TheOlderLogGetsEachLineOnceWhateverStepKilledTheSaveBefore) {
+    const std::string archiveBefore = "\r\n更早的日志";
+    bool completed = false;
+    for (int killAt = 1; !completed; ++killAt) {
+        ASSERT_LT(killAt, 100) << "a save of more than 99 steps";
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        TempDir program, user;
+        leaveRecord(program, user, kBefore, kBeforeLog);
+        test::writeBytes(program / "date-log.txt", archiveBefore);
+        {
+            // A first run's long log: the workbook holds a full cell, the rest is in
+            // date-log.txt.
+            OpenedRecord opened;
+            RecordWorkbook first = RecordWorkbook::open(program.path(), user.path(), opened);
+            ASSERT_EQ(first.save(kNow, longLog()), std::vector<std::string>{});
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto files = std::make_shared<KilledFiles>();
+            OpenedRecord opened;
+            RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened, files);
+            if (!opened.notices.empty()) ::_exit(2);
+            files->arm(killAt);
+            ::_exit(workbook.save(kNow, opened.log + moreLines("被终止的一次")).empty() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            completed = true;
+        }
+        // The next run, as a user starts it: its log is the record's and a line more.
+        // The killed save's new files count as left behind (the record and the older
+        // log keep their times: which was written last is what tells).
+        for (const auto& entry : fs::directory_iterator(program.path()))
+            if (entry.path().extension() == ".tmp")
+                fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        OpenedRecord opened;
+        RecordWorkbook next = RecordWorkbook::open(program.path(), user.path(), opened);
+        const std::string log = opened.log + moreLines("下一次");
+        ASSERT_EQ(next.save(kNow, log), std::vector<std::string>{});
+        // Every line the record has had, in order: the first run's, and the killed
+        // run's where its workbook was written.
+        const bool landed = opened.log.ends_with(moreLines("被终止的一次"));
+        const std::string history = longLog() + (landed ? moreLines("被终止的一次") : "");
+        const std::string start = withoutMovedLine(opened.log);
+        ASSERT_TRUE(history.ends_with(start));
+        const std::string archive = readBytes(program / "date-log.txt");
+        const std::string kept = readRecordBytes(readBytes(program / "date.xlsx")).log;
+        EXPECT_EQ(archive + withoutMovedLine(kept),
+                  archiveBefore + history.substr(0, history.size() - start.size()) + withoutMovedLine(log));
+        EXPECT_EQ(fileNames(program.path()), (std::vector<std::string>{"date-log.txt", "date.xlsx"}));
+    }
+}
+
+// At start, a newer copy of the record that a failed save or an outside edit left
+// beside the record or in the user's data directory is named, with how to take it;
+// an older one is not; the record writer's new files left by a killed save are
+// removed once a minute old, wherever they were being written.
+TEST(StartAfterASideFile, ANewerSavedCopyIsNamedAndLeftoversOfKilledSavesGo) {
+    TempDir program, user;
+    leaveRecord(program, user, kBefore, kBeforeLog);
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(program / "date.xlsx", now - std::chrono::hours(2));
+    const fs::path newer = user / "date-另存-20270102-230000.xlsx";
+    const fs::path older = program / "date-外部修改-20270101-080000.xlsx";
+    fs::copy_file(program / "date.xlsx", newer);
+    fs::copy_file(program / "date.xlsx", older);
+    fs::last_write_time(older, now - std::chrono::hours(3));
+    // New files of saves killed before their rename: an hour old, and one of now.
+    const std::vector<fs::path> stale = {program / "date.xlsx.0123456789abcdef.tmp",
+                                         user / "date-另存-20270102-230000.xlsx.fedcba9876543210.tmp",
+                                         program / "date-log.txt.00000000000000ff.tmp"};
+    for (const fs::path& p : stale) {
+        test::writeBytes(p, "whole, but never renamed");
+        fs::last_write_time(p, now - std::chrono::hours(1));
+    }
+    const fs::path underWay = program / "date.xlsx.1111111111111111.tmp";
+    test::writeBytes(underWay, "a save under way");
+    // Not the writer's: left alone whatever their age.
+    const fs::path others = program / "notes.txt.0123456789abcdef.tmp";
+    test::writeBytes(others, "someone else's");
+    fs::last_write_time(others, now - std::chrono::hours(1));
+
+    OpenedRecord opened;
+    RecordWorkbook::open(program.path(), user.path(), opened);
+    ASSERT_EQ(opened.notices.size(), 1u) << (opened.notices.empty() ? "" : opened.notices.back());
+    const std::string& notice = opened.notices.front();
+    EXPECT_EQ(notice.rfind("上次退出时记录表无法写入，那次的数值和日志另存在--" + utf8Path(newer), 0), 0u)
+        << notice;
+    EXPECT_NE(notice.find("它比现在打开的记录表--" + utf8Path(program / "date.xlsx") + " 新"),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("把它改名为 date.xlsx"), std::string::npos) << notice;
+    for (const fs::path& p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(underWay));
+    EXPECT_TRUE(fs::exists(others));
+
+    // Once the record is saved again it is the newest: nothing more to name.
+    OpenedRecord again;
+    RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), again);
+    ASSERT_EQ(workbook.save(kNow, kNowLog), std::vector<std::string>{});
+    OpenedRecord later;
+    RecordWorkbook::open(program.path(), user.path(), later);
+    EXPECT_EQ(later.notices, std::vector<std::string>{});
+}
+
 // A smoke test of the same, by real kills from outside at random moments of saving
 // over and over: wherever the kills fall, the record stays whole.
 TEST(KilledSave, AProcessKilledAtRandomMomentsOfSavingLeavesAWholeRecordEveryTime) {

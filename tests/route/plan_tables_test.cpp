@@ -2,6 +2,7 @@
 // the chaining of stations, and every refusal with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -101,7 +102,9 @@ TEST(ElementTable, TheMisprintedFirstLengthShowsAtTheNextRow) {
     EXPECT_EQ(b.warnings[0].row, 1);
     EXPECT_EQ(b.warnings[0].line, 3);
     EXPECT_EQ(b.warnings[0].column, "起点桩号");
-    EXPECT_EQ(b.warnings[0].text, "线元2 的起点桩号 K8+552.052 与推算的 K9+000.000 相差 447.948 m");
+    // So far off, the row's own station is a typing error: the chained one is taken.
+    EXPECT_EQ(b.warnings[0].text,
+              "线元2 的起点桩号 K8+552.052 与推算的 K9+000.000 相差 447.948 m，按推算的桩号计算");
     EXPECT_EQ(b.warnings[1].row, 1);
     EXPECT_EQ(b.warnings[1].column, "Y");
     EXPECT_EQ(b.warnings[1].text.substr(0, std::string("线元2 的起点坐标与上一线元推算的终点").size()),
@@ -119,13 +122,14 @@ TEST(ElementTable, RepeatedStartsWithinTheirToleranceAreQuiet) {
     const Built<Alignment> b = Alignment::fromElements(t, Stationing::make(100, {}).value.value());
     ASSERT_TRUE(b.ok());
     // Row 3 starts 50 m into the transition: its repeated start lies far off, and
-    // its azimuth; row 4's station is 0.002 m beyond the chained 300.
+    // its azimuth; row 4's station is 0.002 m beyond 300, 0.0011 m beyond the
+    // 300.0009 chained from row 2's own station 200.0009.
     ASSERT_EQ(b.warnings.size(), 3u);
     EXPECT_EQ(b.warnings[0].row, 2);
     EXPECT_EQ(b.warnings[1].row, 2);
     EXPECT_EQ(b.warnings[1].column, "方位角");
     EXPECT_EQ(b.warnings[2].row, 3);
-    EXPECT_EQ(b.warnings[2].text, "线元4 的起点桩号 K0+300.002 与推算的 K0+300.000 相差 0.002 m");
+    EXPECT_EQ(b.warnings[2].text, "线元4 的起点桩号 K0+300.002 与推算的 K0+300.001 相差 0.001 m");
     // 0, ∞ and 99999999.999 are straight ends; the ovoid's curvature is signed.
     const Alignment& a = *b.value;
     EXPECT_EQ(a.elements()[1].kind(), ElementKind::Transition);
@@ -507,6 +511,88 @@ TEST(JdTable, RefusesWhatCannotBeARoadNamingTheRowAndWhy) {
         EXPECT_EQ(d.line, c.row >= 0 ? c.table.rows[static_cast<std::size_t>(c.row)].line : 0) << c.what;
         EXPECT_EQ(d.column, c.column) << c.what;
         EXPECT_EQ(d.text, c.message) << c.what;
+    }
+}
+
+// A design's elements each on their own points: row 2 starts 0.5 mm from where row
+// 1 ends and 17″ to the right of its end tangent, on its own station 0.2 mm on;
+// row 3 gives nothing of its own and is chained. Expected positions by the circle's
+// own formula: centre R to the right of the start, the point at s turned s/R.
+TEST(ElementTable, ARowWithItsOwnStartIsLaidOutFromItAndNothingOfTheRowBeforeIsCarried) {
+    const double break17 = 17.0 / 3600, R = 500;
+    const Point s2{100.0004, 0.0003};
+    ElementTable t;
+    t.rows.push_back({StationValue{0, 0}, Point{0, 0}, 0.0, 100, kStraightRadius, kStraightRadius, 0, 2});
+    t.rows.push_back({StationValue{100.0002, 0}, s2, break17, 200, R, R, 1, 3});
+    t.rows.push_back({std::nullopt, std::nullopt, std::nullopt, 50, kStraightRadius, kStraightRadius, 0, 4});
+    const double theta0 = break17 * kDeg;
+    const Point centre{s2.x - R * std::sin(theta0), s2.y + R * std::cos(theta0)};
+    const auto onArc = [&](double s, double offset) {
+        const double theta = theta0 + s / R;
+        return Point{centre.x + (R - offset) * std::sin(theta), centre.y - (R - offset) * std::cos(theta)};
+    };
+    for (const bool reported : {false, true}) {
+        SCOPED_TRACE(reported ? "joints reported by the source" : "a table kept by hand");
+        t.jointsReported = reported;
+        const Built<Alignment> b = Alignment::fromElements(t, Stationing());
+        ASSERT_TRUE(b.ok());
+        // By hand the 17″ shows (the 0.5 mm and 0.2 mm are within 1 mm); a design
+        // file's joints are its reader's to report.
+        ASSERT_EQ(b.warnings.size(), reported ? 0u : 1u);
+        if (!reported) {
+            EXPECT_EQ(b.warnings[0].column, "方位角");
+        }
+        const Alignment& a = *b.value;
+        EXPECT_EQ(a.elements()[1].start, 100.0002);
+        for (const double s : {0.0, 0.001, 73.25, 199.999, 200.0})
+            for (const double offset : {-12.5, 0.0, 12.5}) {
+                const PlanPoint p = a.at(100.0002 + s, offset);
+                const Point want = onArc(s, offset);
+                EXPECT_LT(std::hypot(p.point.x - want.x, p.point.y - want.y), 1e-9) << s << " " << offset;
+            }
+        // Row 3 is chained from the arc's end.
+        const PlanPoint end = a.endOf(1), next = a.at(300.0002 + 20);
+        const Point want = toward(end.centre, end.azimuth, 20);
+        EXPECT_LT(std::hypot(next.centre.x - want.x, next.centre.y - want.y), 1e-9);
+        // A station in the 0.2 mm between row 1's end and row 2's own start: row 1's end.
+        EXPECT_EQ(a.at(100.0001).centre, a.endOf(0).centre);
+
+        // A point 10 m out on the bisector of the break's outer wedge, where neither
+        // element has a square through it, has the join as its foot.
+        const double bisector = (a.endOf(0).azimuth + break17) / 2 * kDeg;
+        const Point outside{s2.x + 10 * std::sin(bisector), s2.y - 10 * std::cos(bisector)};
+        const Feet feet = a.locate(outside);
+        ASSERT_EQ(feet.feet.size(), 1u);
+        EXPECT_NEAR(feet.feet[0].distance, 100.0002, 1e-9);
+        EXPECT_NEAR(feet.feet[0].offset, -10, 1e-9);
+        // On the inner side a point has a foot on each element, and no third at the join.
+        const Point inside{s2.x - 10 * std::sin(bisector), s2.y + 10 * std::cos(bisector)};
+        const Feet both = a.locate(inside);
+        ASSERT_EQ(both.feet.size(), 2u);
+        const auto [first, second] = std::minmax(both.feet[0].distance, both.feet[1].distance);
+        EXPECT_LT(first, 100.0001);
+        EXPECT_GT(second, 100.0002);
+    }
+    // The boundaries of the warnings, each side: 2 mm of start point, 1″ of azimuth,
+    // 1 mm of station.
+    struct Boundary {
+        double gap, arcSeconds, station;
+        const char* column; // the column warned, empty for none
+    };
+    const Boundary boundaries[] = {{0.0019, 0, 0, ""},    {0.0021, 0, 0, "X"}, {0, 0.9, 0, ""},
+                                   {0, 1.1, 0, "方位角"}, {0, 0, 0.0009, ""},  {0, 0, 0.0011, "起点桩号"}};
+    for (const Boundary& c : boundaries) {
+        ElementTable u = t;
+        u.jointsReported = false;
+        u.rows[1].start = Point{100 + c.gap, 0};
+        u.rows[1].azimuth = c.arcSeconds / 3600;
+        u.rows[1].station = StationValue{100 + c.station, 0};
+        const Built<Alignment> b = Alignment::fromElements(u, Stationing());
+        ASSERT_TRUE(b.ok());
+        EXPECT_EQ(b.warnings.size(), *c.column ? 1u : 0u) << c.gap << " " << c.arcSeconds << " " << c.station;
+        if (*c.column && !b.warnings.empty()) {
+            EXPECT_EQ(b.warnings[0].column, c.column);
+        }
     }
 }
 

@@ -39,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import geometry as G  # noqa: E402
+import landxml_cases  # noqa: E402
 
 CASES = os.path.join(HERE, "cases")
 DEG = G.DEG
@@ -243,7 +244,8 @@ def published_elements():
     ]
     given = [(7000, 39351.594, 72418.7097, 257.8746719), (8552.052, 39025.584, 70901.283, 257.8746719),
              (8752.052, 38987.2071, 70705.0275, 261.0577708), (9900.413, 39170.3263, 69590.9925, 297.6112367)]
-    return dict(first=first, rows=rows, plan=G.element_route(first, rows, 7000.0), given=given,
+    own = [(station, complex(x, y), azimuth) for station, x, y, azimuth in given]
+    return dict(first=first, rows=rows, plan=G.element_route(first, rows, 7000.0, own), given=given,
                 stations=G.Stations(7000.0, []))
 
 
@@ -490,6 +492,7 @@ def generate():
     gen_route_c(cases)
     gen_published(cases)
     gen_refusals(cases)
+    landxml_cases.gen_landxml(cases, CASES, at_row)
     with open(os.path.join(CASES, "cases.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(cases.list, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -696,6 +699,7 @@ def write_elements_b(path, b, style):
     else:
         header = ["起始桩号", "北坐标(m)", "东坐标(m)", "方位角(度.分秒)", "长度", "起始半径", "结束半径", "偏向"]
     rows = [header]
+    written = []  # what each row holds of its start: (station, point, azimuth)
     straight_words = ["∞", "", "∞", "INF"] if style == "dms" else ["0", "1E45", "99999999.999", "0"]
     for i, (row, e) in enumerate(zip(b["rows"], plan.elements)):
         sw = straight_words[i % len(straight_words)]
@@ -706,14 +710,19 @@ def write_elements_b(path, b, style):
             turn = {1: "右", -1: "左", 0: ""}[row["turn"]]
             rows.append(["%g" % row["length"], k_station(e.start), turn, mm(e.z0.real), mm(e.z0.imag), dms(az, 2),
                          r0, r1])
+            written.append((round(e.start, 3), complex(round(e.z0.real, 3), round(e.z0.imag, 3)),
+                            parse_dms(dms(az, 2))))
         else:
             turn = {1: "1", -1: "-1", 0: "0"}[row["turn"]]
             rows.append([k_station(e.start) if i % 2 else "%.3f" % e.start, mm(e.z0.real), mm(e.z0.imag),
                          packed_dms(az, 1), "%g" % row["length"], r0, r1, turn])
+            written.append((round(e.start, 3), complex(round(e.z0.real, 3), round(e.z0.imag, 3)),
+                            parse_packed(packed_dms(az, 1))))
     if style == "dms":
         write_csv(path, rows, "utf-8", bom=True)
     else:
         write_csv(path, rows, "gbk")
+    return written
 
 
 def gen_route_b(cases):
@@ -721,15 +730,17 @@ def gen_route_b(cases):
     plan, st = b["plan"], b["stations"]
     # The first row's azimuth as the table gives it (to 0.01″ in DMS, 0.1″ packed)
     # is the start of the chaining: recompute the plan from the azimuth each file holds.
-    write_elements_b(os.path.join(CASES, "route_b_elements_dms.csv"), b, "dms")
-    write_elements_b(os.path.join(CASES, "route_b_elements_packed_gbk.csv"), b, "packed")
+    # Every row repeats its start, rounded as the file writes it: each element is
+    # laid out from its own row, as the table's user computes it.
+    written = {"dms": write_elements_b(os.path.join(CASES, "route_b_elements_dms.csv"), b, "dms"),
+               "packed": write_elements_b(os.path.join(CASES, "route_b_elements_packed_gbk.csv"), b, "packed")}
     az0 = (plan.elements[0].theta0 / DEG) % 360
     for style, az_text, fname in (("dms", dms(az0, 2), "route_b_elements_dms.csv"),
                                   ("packed", packed_dms(az0, 1), "route_b_elements_packed_gbk.csv")):
         az = parse_dms(az_text) if style == "dms" else parse_packed(az_text)
         first = dict(point=complex(round(b["first"]["point"].real, 3), round(b["first"]["point"].imag, 3)),
                      azimuth=az)
-        p = G.element_route(first, b["rows"], b["start"])
+        p = G.element_route(first, b["rows"], b["start"], written[style])
         keys = [("BP", "", p.start)]
         for e0, e1 in zip(p.elements, p.elements[1:]):
             nm = G.join_name(e0.kind(), e1.kind())
@@ -807,6 +818,12 @@ def gen_route_c(cases):
                       "INF" if row["r0"] is None else "%g" % row["r0"],
                       "INF" if row["r1"] is None else "%g" % row["r1"], "R" if row["turn"] else ""])
     write_csv(os.path.join(CASES, "route_c_elements_gbk.csv"), table, "gbk")
+    # Each row on its own start as written (mm, 7 decimals of a degree) and its
+    # own station.
+    written = [(st.distance(round(st.shown(e.start, 3)[0], 3), st.shown(e.start, 3)[1]),
+                complex(round(e.z0.real, 3), round(e.z0.imag, 3)), round((e.theta0 / DEG) % 360, 7))
+               for e in plan.elements]
+    plan = G.element_route(first, rows, start, written)
     write_csv(os.path.join(CASES, "route_c_equations_gbk.csv"),
               [["断链前桩号", "断链后桩号"]] + [[k_station(b), k_station(a)] for b, a in equations], "gbk")
     # The chained start points of the later rows differ from the written ones by the
@@ -1159,6 +1176,110 @@ def compare_tables(got, want, report):
     return faults
 
 
+def route_b_plan(style, folder):
+    """Route B as its table in `style` lays it out, each row on its own start."""
+    b = element_route_b()
+    written = write_elements_b(os.path.join(folder, "b.csv"), b, style)
+    return G.element_route(dict(point=written[0][1], azimuth=written[0][2]), b["rows"], b["start"], written)
+
+
+def check_written_landxml(binary):
+    """Route B written as LandXML by the program, read here by ElementTree: every
+    element's points and attributes against geometry.py. Returns the faults."""
+    import tempfile
+    import xml.etree.ElementTree as ET
+
+    faults = []
+    with tempfile.TemporaryDirectory() as folder:
+        plan = route_b_plan("dms", folder)
+        out = os.path.join(folder, "b.xml")
+        run = subprocess.run([binary, "convert", "--elements", os.path.join(CASES, "route_b_elements_dms.csv"), out],
+                             capture_output=True, timeout=60)
+        if run.returncode != 0:
+            return ["convert failed: %r" % run.stderr.decode("utf-8")[:300]]
+        root = ET.parse(out).getroot()
+    ns = {"x": "http://www.landxml.org/schema/LandXML-1.2"}
+    nodes = list(root.find("x:Alignments/x:Alignment/x:CoordGeom", ns))
+    if len(nodes) != len(plan.elements):
+        return ["%d elements written, %d expected" % (len(nodes), len(plan.elements))]
+
+    def near(what, got, want, tol):
+        if abs(got - want) > tol:
+            faults.append("%s: %.10f, expected %.10f" % (what, got, want))
+
+    def angle_near(what, got, want, tol=1e-9):
+        gap = abs((got - want + 180) % 360 - 180)
+        if gap > tol:
+            faults.append("%s: %.10f, expected %.10f" % (what, got, want))
+
+    def point(node, name):
+        n, e = (float(v) for v in node.find("x:" + name, ns).text.split())
+        return complex(n, e)
+
+    def number(node, name):
+        return float(node.get(name))
+
+    def direction(theta):
+        return (90 - theta / DEG) % 360
+
+    for i, (node, e) in enumerate(zip(nodes, plan.elements)):
+        tag = node.tag.split("}")[1]
+        where = "%s %d" % (tag, i + 1)
+        kind = {"straight": "Line", "arc": "Curve", "transition": "Spiral"}[e.kind()]
+        if tag != kind:
+            faults.append("%s: expected %s" % (where, kind))
+            continue
+        end, end_theta, _ = e.pose(e.length)
+        s = point(node, "Start")
+        near(where + " Start", abs(s - e.z0), 0, 1e-7)
+        near(where + " End", abs(point(node, "End") - end), 0, 1e-6)
+        near(where + " staStart", number(node, "staStart"), e.start, 1e-7)
+        near(where + " length", number(node, "length"), e.length, 1e-7)
+        if tag == "Line":
+            angle_near(where + " dir", number(node, "dir"), direction(e.theta0))
+            continue
+        angle_near(where + " dirStart", number(node, "dirStart"), direction(e.theta0))
+        angle_near(where + " dirEnd", number(node, "dirEnd"), direction(end_theta))
+        turn = 1 if e.k0 + e.k1 > 0 else -1
+        if node.get("rot") != ("cw" if turn > 0 else "ccw"):
+            faults.append("%s rot %s" % (where, node.get("rot")))
+        u0, u1 = cmath.exp(1j * e.theta0), cmath.exp(1j * end_theta)
+        # The tangents' intersection: z0 + t*u0 = end - w*u1.
+        d = end - e.z0
+        det = -u0.real * u1.imag + u0.imag * u1.real
+        t = (-d.real * u1.imag + d.imag * u1.real) / det
+        pi = e.z0 + t * u0
+        if tag == "Curve":
+            r = 1 / abs(e.k0)
+            delta = e.length / r
+            near(where + " radius", number(node, "radius"), r, 1e-7)
+            angle_near(where + " delta", number(node, "delta"), delta / DEG)
+            near(where + " chord", number(node, "chord"), 2 * r * math.sin(delta / 2), 1e-7)
+            near(where + " Center", abs(point(node, "Center") - (e.z0 + turn * r * 1j * u0)), 0, 1e-7)
+            if node.find("x:PI", ns) is not None:
+                near(where + " tangent", number(node, "tangent"), r * math.tan(delta / 2), 1e-7)
+                near(where + " PI", abs(point(node, "PI") - pi), 0, 1e-6)
+            continue
+        for name, k in (("radiusStart", e.k0), ("radiusEnd", e.k1)):
+            if k == 0:
+                if node.get(name) != "INF":
+                    faults.append("%s %s %s" % (where, name, node.get(name)))
+            else:
+                near(where + " " + name, number(node, name), 1 / abs(k), 1e-7)
+        near(where + " constant", number(node, "constant"), math.sqrt(e.length / abs(e.k1 - e.k0)), 1e-7)
+        angle_near(where + " theta", number(node, "theta"), abs(e.length * (e.k0 + e.k1) / 2) / DEG)
+        near(where + " chord", number(node, "chord"), abs(end - e.z0), 1e-7)
+        near(where + " PI", abs(point(node, "PI") - pi), 0, 1e-6)
+        near(where + " tanLong", number(node, "tanLong"), max(abs(pi - e.z0), abs(end - pi)), 1e-6)
+        near(where + " tanShort", number(node, "tanShort"), min(abs(pi - e.z0), abs(end - pi)), 1e-6)
+        # totalX, totalY: from the straight end along its tangent, towards the turn.
+        origin, u = (e.z0, u0) if e.k1 != 0 else (end, -u1)
+        v = (end if e.k1 != 0 else e.z0) - origin
+        near(where + " totalX", number(node, "totalX"), G.dot(v, u), 1e-7)
+        near(where + " totalY", number(node, "totalY"), abs(v.real * u.imag - v.imag * u.real), 1e-7)
+    return faults
+
+
 def check(binary):
     with open(os.path.join(CASES, "cases.json"), encoding="utf-8") as f:
         cases = json.load(f)
@@ -1203,6 +1324,14 @@ def check(binary):
                 print("    error stream:", err[:600].replace("\n", "\n      "))
         else:
             print("ok   %s" % c["name"])
+    written = check_written_landxml(binary)
+    if written:
+        failed += 1
+        print("FAIL route B written as LandXML and read by ElementTree")
+        for fault in written[:25]:
+            print("   ", fault)
+    else:
+        print("ok   route B written as LandXML and read by ElementTree")
     print("%d cases, %d failed; %d numeric cells compared; largest difference of a printed value from the "
           "exact one: %.2g m, %.2g° (the printed rounding is half a unit of 1e-4 m, 1e-6°)" % (len(cases), failed, report.get("cells", 0), report.get("length", 0.0),
                              report.get("angle", 0.0)))

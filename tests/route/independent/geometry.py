@@ -325,13 +325,24 @@ class JdRoute:
         self.keys = keys
 
 
-def element_route(first, rows, start):
+def element_route(first, rows, start, given=None):
     """An element table's plan: the first row's point and azimuth (degrees), then
-    rows (length, start radius, end radius, turn -1/1/0), radius None for a straight end."""
+    rows (length, start radius, end radius, turn -1/1/0), radius None for a straight end.
+
+    `given`: per row, what the table writes of its own start, (internal station,
+    point, azimuth in degrees), each None where left empty. A row with its own point
+    and azimuth starts on them; one with its own station within 0.1 m of the chained
+    one starts there. Otherwise a row starts where the one before ends."""
     elements = []
     z, theta = first["point"], first["azimuth"] * DEG
     d = start
-    for r in rows:
+    for i, r in enumerate(rows):
+        if given is not None and i > 0:
+            station, point, azimuth = given[i]
+            if station is not None and abs(station - d) <= 0.1 and station > elements[-1].start:
+                d = station
+            if point is not None and azimuth is not None:
+                z, theta = point, azimuth * DEG
         k0 = 0.0 if r["r0"] is None else r["turn"] / r["r0"]
         k1 = 0.0 if r["r1"] is None else r["turn"] / r["r1"]
         e = Element(d, r["length"], z, theta, k0, k1)
