@@ -167,6 +167,7 @@ fi
 wine_pending=(
   'route_independent_check'                    # failed under Wine after the merge of the new route cases
   'structures_independent_check'               # runs cheheng-route without CHEHENG_EMULATOR
+  'route_formation_independent_check'          # runs cheheng-route without CHEHENG_EMULATOR
   'StakeWorkbook.TheOldFileStaysUntilTheNewOneIsWhole' # failed under Wine after the merge
   'GeodesyCli.DistortionAlongARouteWorkbook'   # failed under Wine after the merge
   'CliFormation\.'                             # status 2 under Wine (a path or file name, not looked at)
