@@ -222,21 +222,27 @@ struct UsageError {
     std::string text;
 };
 
+// A file or folder named on the command line. Arguments are UTF-8 on every system
+// (main.cpp takes Windows' wide command line), never text in the code page.
+std::filesystem::path filePath(const std::string& name) {
+    return exchange::pathFromText(name);
+}
+
 // The extension of a path, in lower case (".xlsx"); "" where it has none.
-std::string extensionOf(std::string_view name) {
-    std::string ext = exchange::pathText(std::filesystem::path(name).extension());
+std::string extensionOf(const std::string& name) {
+    std::string ext = exchange::pathText(filePath(name).extension());
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ext;
 }
 
-bool isFolder(std::string_view name) {
+bool isFolder(const std::string& name) {
     std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(name), error);
+    return std::filesystem::is_directory(filePath(name), error);
 }
 
 // The form of a route given as one path: by its extension, or a folder.
-std::optional<RouteForm> routeForm(std::string_view name) {
+std::optional<RouteForm> routeForm(const std::string& name) {
     const std::string ext = extensionOf(name);
     if (ext == ".xlsx") return RouteForm::Workbook;
     if (ext == ".xml") return RouteForm::LandXml;
@@ -430,7 +436,7 @@ Options parseArgs(const std::vector<std::string>& args) {
 // `err`): nullopt when a file is refused or, for a LandXML file of several
 // alignments and none named, with their names.
 std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err) {
-    const auto path = [](const std::string& name) { return std::filesystem::path(name); };
+    const auto path = filePath;
     exchange::RouteRead read;
     switch (o.form) {
     case RouteForm::Workbook:
@@ -896,7 +902,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     route::StakeRow row;
     try {
         if (request.format == StakeFormat::Workbook) {
-            exchange::writeStakeWorkbook(*o.output, *list);
+            exchange::writeStakeWorkbook(filePath(*o.output), *list);
         } else if (request.format == StakeFormat::Table) {
             const auto table = [&](std::ostream& to, exchange::StakeTableOptions options) {
                 exchange::StakeTableWriter writer(to, options);
@@ -904,7 +910,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
                     writer.write(row);
             };
             if (o.output) {
-                exchange::writeFileReplacing(*o.output, [&](std::ostream& file) {
+                exchange::writeFileReplacing(filePath(*o.output), [&](std::ostream& file) {
                     file << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);
                     table(file, {o.k, o.dms, "\r\n"});
                 });
@@ -912,7 +918,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
                 table(out, {o.k, o.dms, "\n"});
             }
         } else if (o.output) {
-            exchange::writeStakePointFile(*o.output, request.points, *list);
+            exchange::writeStakePointFile(filePath(*o.output), request.points, *list);
         } else {
             exchange::PointWriter writer(out, request.points);
             exchange::PointRecord point;
@@ -989,7 +995,7 @@ std::pair<exchange::PointFormat, exchange::PointOrder> pointsFileFormat(const Op
     if (o.pointsFormat) {
         name = *o.pointsFormat;
     } else {
-        std::string ext = std::filesystem::path(*o.points).extension().string();
+        std::string ext = exchange::pathText(filePath(*o.points).extension());
         for (char& c : ext)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (ext == ".dat")
@@ -1021,7 +1027,8 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
     };
     if (o.points) {
         const auto [fileFormat, order] = pointsFileFormat(o);
-        const exchange::PointFileReading read = exchange::readPointFile(*o.points, fileFormat, order);
+        const exchange::PointFileReading read =
+            exchange::readPointFile(filePath(*o.points), fileFormat, order);
         if (read.failure) {
             err << exchange::describe(*read.failure) << '\n';
             return 2;
@@ -1031,9 +1038,7 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
         tell(err, read.skipped, "");
         if (!read.skipped.empty()) status = 1;
         for (const exchange::PointRecord& p : read.points) {
-            const auto where = [&] {
-                return exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行";
-            };
+            const auto where = [&] { return *o.points + " 第" + std::to_string(p.line) + "行"; };
             answer(where, [&] { each(p.name, route::Point{p.x, p.y}, p.h); });
         }
         return status;
@@ -1079,7 +1084,7 @@ int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& 
 // ---- convert ------------------------------------------------------------------------
 
 int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream& err) {
-    const std::filesystem::path target(*o.target);
+    const std::filesystem::path target = filePath(*o.target);
     // A route workbook's 构造物 sheet goes with it into a workbook; other forms have
     // no place for it, which is told.
     std::vector<exchange::CarriedSheet> carried;

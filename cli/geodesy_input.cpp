@@ -265,7 +265,7 @@ std::pair<exchange::PointFormat, exchange::PointOrder> pointFileFormat(const Arg
     if (const auto f = a.get(key)) {
         name = *f;
     } else {
-        const std::string ext = exchange::pathText(std::filesystem::path(file).extension());
+        const std::string ext = exchange::pathText(exchange::pathFromText(file).extension());
         if (ext == ".dat" || ext == ".DAT") name = "cass";
         if (ext == ".csv" || ext == ".CSV") name = "csv";
     }

@@ -64,7 +64,7 @@ int runStructures(const route::Route& route, const StructuresRequest& request, s
 bool carriedStructures(const std::string& file, std::vector<exchange::CarriedSheet>& carried,
                        std::ostream& err) {
     std::string why;
-    std::optional<std::string> bytes = exchange::readFileBytes(file, why);
+    std::optional<std::string> bytes = exchange::readFileBytes(exchange::pathFromText(file), why);
     if (!bytes) {
         err << "cheheng-route：" << file << "：" << why << '\n';
         return false;
