@@ -463,7 +463,9 @@ class Faults:
 
 
 def run(binary, args, stdin=""):
-    p = subprocess.run([binary] + args, input=stdin.encode("utf-8"), capture_output=True, timeout=60)
+    # CHEHENG_EMULATOR: what runs the program of a cross-build here (Wine).
+    emulator = os.environ.get("CHEHENG_EMULATOR", "").split()
+    p = subprocess.run(emulator + [binary] + args, input=stdin.encode("utf-8"), capture_output=True, timeout=60)
     return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
 
 

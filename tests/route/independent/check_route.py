@@ -1187,6 +1187,11 @@ def route_b_plan(style, folder):
     return G.element_route(dict(point=written[0][1], azimuth=written[0][2]), b["rows"], b["start"], written)
 
 
+def emulator():
+    """What runs the program of a cross-build here (Wine): CHEHENG_EMULATOR's words."""
+    return os.environ.get("CHEHENG_EMULATOR", "").split()
+
+
 def check_written_equations(binary, ns):
     """Route C written as LandXML: each StaEquation's staBack and staAhead as the
     table gives them, its staInternal where the internal distance reaches the back
@@ -1196,7 +1201,7 @@ def check_written_equations(binary, ns):
 
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "c.xml")
-        run = subprocess.run([binary, "convert", "--elements", os.path.join(CASES, "route_c_elements_gbk.csv"),
+        run = subprocess.run(emulator() + [binary, "convert", "--elements", os.path.join(CASES, "route_c_elements_gbk.csv"),
                               "--equations", os.path.join(CASES, "route_c_equations_gbk.csv"), out],
                              capture_output=True, timeout=60)
         if run.returncode != 0:
@@ -1224,7 +1229,8 @@ def check_written_landxml(binary):
     with tempfile.TemporaryDirectory() as folder:
         plan = route_b_plan("dms", folder)
         out = os.path.join(folder, "b.xml")
-        run = subprocess.run([binary, "convert", "--elements", os.path.join(CASES, "route_b_elements_dms.csv"), out],
+        run = subprocess.run(emulator() + [binary, "convert", "--elements", os.path.join(CASES, "route_b_elements_dms.csv"),
+                              out],
                              capture_output=True, timeout=60)
         if run.returncode != 0:
             return ["convert failed: %r" % run.stderr.decode("utf-8")[:300]]
@@ -1322,9 +1328,7 @@ def check(binary):
         if c["stdin"]:
             with open(os.path.join(CASES, c["stdin"]), "rb") as f:
                 stdin = f.read()
-        # CHEHENG_EMULATOR: what runs the program of a cross-build here (Wine).
-        emulator = os.environ.get("CHEHENG_EMULATOR", "").split()
-        run = subprocess.run(emulator + [binary] + c["args"], input=stdin, capture_output=True, cwd=CASES,
+        run = subprocess.run(emulator() + [binary] + c["args"], input=stdin, capture_output=True, cwd=CASES,
                              timeout=60)
         out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
         faults = []

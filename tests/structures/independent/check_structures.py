@@ -205,7 +205,9 @@ def main(binary):
         with open(os.path.join(tmp, "sections.csv"), "w", encoding="utf-8", newline="") as f:
             f.write("桩号,左宽,左横坡,右宽,右横坡\n" + "".join("%.3f,%g,%g,%g,%g\n" % s for s in sections.rows))
         write_table(os.path.join(tmp, "构造物.csv"), table)
-        run = subprocess.run([binary, "structures", "--jd", "jd.csv", "--profile", "profile.csv", "--sections",
+        # CHEHENG_EMULATOR: what runs the program of a cross-build here (Wine).
+        emulator = os.environ.get("CHEHENG_EMULATOR", "").split()
+        run = subprocess.run(emulator + [binary, "structures", "--jd", "jd.csv", "--profile", "profile.csv", "--sections",
                               "sections.csv", "--structures", "构造物.csv"], capture_output=True, cwd=tmp, timeout=60)
     out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
     faults = []
