@@ -13,6 +13,7 @@
 #include "core/number_text.h"
 #include "exchange/point_files.h"
 #include "exchange/route_workbook.h"
+#include "exchange/text_file.h"
 #include "geodesy/distortion.h"
 #include "geodesy/four_parameter.h"
 #include "geodesy/projection.h"
@@ -150,7 +151,7 @@ int ground(const Args& a, std::istream& in, std::ostream& out, std::ostream& err
 // (0 where the route has no profile there).
 int routeDistortionRun(const Args& a, const Projection& p, std::ostream& out, std::ostream& err) {
     const std::string file = *a.get("--route");
-    const exchange::RouteRead read = exchange::readRouteWorkbook(file);
+    const exchange::RouteRead read = exchange::readRouteWorkbook(exchange::pathFromText(file));
     if (!read.ok()) {
         for (const exchange::FileDiagnostic& d : read.errors)
             err << exchange::describe(d) << '\n';

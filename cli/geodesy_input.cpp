@@ -97,7 +97,7 @@ Ellipsoid ellipsoidOption(const Args& a) {
 
 namespace {
 CoordinateSystem systemOfWorkbook(const std::string& key, const std::string& file) {
-    const exchange::RouteRead read = exchange::readRouteWorkbook(file);
+    const exchange::RouteRead read = exchange::readRouteWorkbook(exchange::pathFromText(file));
     if (read.tables.coordinateSystem) return *read.tables.coordinateSystem;
     std::string why;
     for (const exchange::FileDiagnostic& d : read.errors)
@@ -288,7 +288,8 @@ void eachPlanePoint(const Args& a, std::istream& in, std::ostream& err, int& sta
                     const std::function<void(const exchange::PointRecord&)>& answer) {
     if (const auto file = a.get("--points")) {
         const auto [format, order] = pointFileFormat(a, "--points-format", *file);
-        const exchange::PointFileReading read = exchange::readPointFile(*file, format, order);
+        const exchange::PointFileReading read =
+            exchange::readPointFile(exchange::pathFromText(*file), format, order);
         if (read.failure) throw Usage{exchange::describe(*read.failure)};
         for (const exchange::FileDiagnostic& d : read.notes)
             err << "注意：" << exchange::describe(d) << '\n';

@@ -14,7 +14,8 @@ namespace cheheng::cli {
 
 int runStructures(const route::Route& route, const StructuresRequest& request, std::ostream& out,
                   std::ostream& err) {
-    const std::filesystem::path file(request.table ? *request.table : request.routeWorkbook.value_or(""));
+    const std::filesystem::path file =
+        exchange::pathFromText(request.table ? *request.table : request.routeWorkbook.value_or(""));
     const exchange::Read<structures::StructureTable> read = exchange::readStructureFile(file);
     for (const exchange::FileDiagnostic& e : read.errors)
         err << exchange::describe(e) << '\n';
@@ -37,17 +38,18 @@ int runStructures(const route::Route& route, const StructuresRequest& request, s
     }
     try {
         using Format = StructuresRequest::Format;
+        const std::filesystem::path output = exchange::pathFromText(request.output.value_or(""));
         if (request.format == Format::Workbook) {
-            exchange::writeFileSynced(*request.output, exchange::setoutWorkbook(setouts));
+            exchange::writeFileSynced(output, exchange::setoutWorkbook(setouts));
         } else if (request.format == Format::Table) {
             if (request.output)
-                exchange::writeFileReplacing(*request.output, [&](std::ostream& to) {
+                exchange::writeFileReplacing(output, [&](std::ostream& to) {
                     to << exchange::setoutCsv(setouts, {request.kNotation, "\r\n"}, true);
                 });
             else
                 out << exchange::setoutCsv(setouts, {request.kNotation, "\n"}, false);
         } else if (request.output) {
-            exchange::writeStructurePointFile(*request.output, request.points, setouts);
+            exchange::writeStructurePointFile(output, request.points, setouts);
         } else {
             exchange::PointWriter writer(out, request.points);
             for (const structures::StructureSetout& s : setouts)

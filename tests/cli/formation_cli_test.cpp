@@ -11,6 +11,7 @@
 
 #include "cli_test_support.h"
 #include "core/number_text.h"
+#include "exchange/text_file.h"
 #include "exchange_test_support.h"
 #include "record/xlsx_workbook.h"
 
@@ -32,16 +33,19 @@ void writeRoute(const std::filesystem::path& dir, const std::string& jd = "JD1",
     std::ostringstream ep;
     ep.precision(12);
     ep << "EP," << 1000 + 1000 * std::cos(a) << ',' << 1000 * std::sin(a) << ",,0,0,0\n";
+    exchange::test::writeBytes(dir / exchange::pathFromText("交点.csv"),
+                               "交点号,X,Y,桩号,R,Ls1,Ls2\nBP,0,0,0,0,0,0\nJD1,1000,0,,500,60,60\n" +
+                                   ep.str());
+    exchange::test::writeBytes(dir / exchange::pathFromText("竖曲线.csv"),
+                               "桩号,高程,R\n0,100,0\n2000,120,0\n");
     exchange::test::writeBytes(
-        dir / "交点.csv", "交点号,X,Y,桩号,R,Ls1,Ls2\nBP,0,0,0,0,0,0\nJD1,1000,0,,500,60,60\n" + ep.str());
-    exchange::test::writeBytes(dir / "竖曲线.csv", "桩号,高程,R\n0,100,0\n2000,120,0\n");
-    exchange::test::writeBytes(
-        dir / "标准横断面.csv",
+        dir / exchange::pathFromText("标准横断面.csv"),
         "侧别,行车道,土路肩,路拱横坡,土路肩横坡,填方坡率,挖方坡率,设计高程位置,超高渐变率\n"
         "左,3.5,0.75,2,3,1:1.5,1:1,路基内边缘,1/150\n"
         "右,3.5,0.75,2,3,1:1.5,1:1,,\n");
-    exchange::test::writeBytes(dir / "超高加宽.csv", "交点号,超高横坡度,旋转轴,加宽值,加宽过渡方式\n" + jd +
-                                                         ",6,绕内边线旋转," + widening + ",比例\n");
+    exchange::test::writeBytes(dir / exchange::pathFromText("超高加宽.csv"),
+                               "交点号,超高横坡度,旋转轴,加宽值,加宽过渡方式\n" + jd + ",6,绕内边线旋转," +
+                                   widening + ",比例\n");
 }
 
 // ZH by the clothoid's shift and lengthening (series to Ls⁴/R³, some 1e-9 m here):
@@ -207,7 +211,7 @@ TEST(CliFormation, WorkbookCarriesTheTemplateAndTheSuperelevation) {
     EXPECT_GT(lines(a.out).size(), 10u);
     // And back to a folder: the two tables' files, read again to the same table.
     ASSERT_EQ(run({"convert", book, (dir / "again").string()}).status, 0);
-    EXPECT_TRUE(std::filesystem::exists(dir / "again" / "标准横断面.csv"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "again" / exchange::pathFromText("标准横断面.csv")));
     fromFolder[1] = (dir / "again").string();
     EXPECT_EQ(run(fromFolder).out, a.out);
 }
@@ -280,7 +284,8 @@ TEST(CliFormation, LandXmlCarriesTheSuperelevationByItsStations) {
     std::vector<std::string> fromFolder = rows, fromXml = rows;
     fromFolder.insert(fromFolder.begin() + 1, (dir / "route").string());
     fromXml.insert(fromXml.begin() + 1, xml);
-    fromXml.insert(fromXml.end(), {"--formation", (dir / "route" / "标准横断面.csv").string()});
+    fromXml.insert(fromXml.end(),
+                   {"--formation", (dir / "route" / exchange::pathFromText("标准横断面.csv")).string()});
     const Outcome a = run(fromFolder), b = run(fromXml);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;

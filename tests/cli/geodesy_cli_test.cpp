@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "exchange/point_files.h"
 #include "exchange/route_workbook.h"
+#include "exchange/text_file.h"
 
 namespace cheheng::cli {
 namespace {
@@ -256,7 +257,7 @@ TEST(GeodesyCli, DistortionAlongPointsAgainstTheLimit) {
 TEST(GeodesyCli, DistortionAlongARouteWorkbook) {
     const auto dir = std::filesystem::temp_directory_path() / "cheheng_geodesy_route";
     std::filesystem::create_directories(dir);
-    const auto file = dir / "路线.xlsx";
+    const auto file = dir / exchange::pathFromText("路线.xlsx");
     route::RouteTables tables;
     route::ElementTable plan;
     plan.rows.push_back({route::StationValue{0, 0}, route::Point{3320000, 440000}, 90, 120000,

@@ -9,6 +9,7 @@
 #include "cli_test_support.h"
 #include "exchange/point_files.h"
 #include "exchange/route_workbook.h"
+#include "exchange/text_file.h"
 #include "exchange_test_support.h"
 
 namespace cheheng::cli {
@@ -39,8 +40,8 @@ struct Files {
     Files(const std::string& structures = kStructures) {
         jd = (dir / "jd.csv").string();
         table = (dir / "构造物.csv").string();
-        exchange::test::writeBytes(jd, kJd);
-        exchange::test::writeBytes(table, structures);
+        exchange::test::writeBytes(exchange::pathFromText(jd), kJd);
+        exchange::test::writeBytes(exchange::pathFromText(table), structures);
     }
 };
 
@@ -109,14 +110,14 @@ TEST(CliStructures, ConvertCarriesTheTableIntoAWorkbook) {
          std::string("部件"), std::string("长"), std::string("宽")},
         {std::string("S"), std::string("K0+200"), 60.0, std::string("斜交斜做"), std::string("承台"),
          std::string("十"), 4.0}};
-    exchange::writeRouteWorkbook(bad, read.tables, {{"构造物", rows}});
+    exchange::writeRouteWorkbook(exchange::pathFromText(bad), read.tables, {{"构造物", rows}});
     const std::string target = (dir / "坏的副本.xlsx").string();
     const Outcome refused = run({"convert", bad, target});
     EXPECT_EQ(refused.status, 2);
     // The sheet's row 2 (the header in row 1), its column by its header.
     EXPECT_NE(refused.err.find("工作表“构造物” 第2行 长 列"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("构造物表被拒绝，没有转换"), std::string::npos) << refused.err;
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(exchange::pathFromText(target)));
 }
 
 TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
@@ -125,7 +126,8 @@ TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
     const Outcome r =
         run({"structures", "--jd", f.jd, "--structures", f.table, "--format", "cass", "-o", dat});
     ASSERT_EQ(r.status, 0) << r.err;
-    const exchange::PointFileReading read = exchange::readPointFile(dat, exchange::PointFormat::CassDat);
+    const exchange::PointFileReading read =
+        exchange::readPointFile(exchange::pathFromText(dat), exchange::PointFormat::CassDat);
     ASSERT_EQ(read.points.size(), 10u);
     EXPECT_EQ(read.points[3].name, "S-承台-3");
     EXPECT_EQ(read.points[3].code, "S-承台");
@@ -138,7 +140,7 @@ TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
     const std::string xlsx = (f.dir / "放样.xlsx").string();
     EXPECT_EQ(
         run({"structures", "--jd", f.jd, "--structures", f.table, "--format", "xlsx", "-o", xlsx}).status, 0);
-    EXPECT_EQ(exchange::test::readBytes(xlsx).substr(0, 2), "PK");
+    EXPECT_EQ(exchange::test::readBytes(exchange::pathFromText(xlsx)).substr(0, 2), "PK");
 }
 
 TEST(CliStructures, FaultsAndTheirStatus) {

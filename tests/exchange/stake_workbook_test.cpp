@@ -156,15 +156,23 @@ TEST(StakeWorkbook, TheOldFileStaysUntilTheNewOneIsWhole) {
 
     EXPECT_THROW(writeStakeWorkbook(dir / "没有的文件夹" / "x.xlsx", list), std::runtime_error);
 
+    // The whole list replaces the old file; through a symbolic link, its target
+    // (symbolic links on Windows are an administrator's, and Wine has none).
+    fs::path target = file;
+#ifndef _WIN32
     const fs::path link = dir / "link.xlsx";
     fs::create_symlink(file.filename(), link);
+    target = link;
+#endif
     route::StakeList whole(r, options);
-    EXPECT_EQ(writeStakeWorkbook(link, whole), 10u); // K0+240 to K0+420 every 20 m
-    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(writeStakeWorkbook(target, whole), 10u); // K0+240 to K0+420 every 20 m
     const std::string bytes = test::readBytes(file);
     EXPECT_EQ(bytes.substr(0, 2), "PK");
     EXPECT_EQ(XlsxWorkbook::read(bytes).rows(0).size(), 11u); // the header and the stations
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(link));
     fs::remove(link);
+#endif
     EXPECT_TRUE(onlyTheFile());
 }
 
