@@ -883,8 +883,9 @@ class RouteWindowTest : public QObject {
         withProfile.profile = write(QStringLiteral("纵断面.csv"),
                                     "里程,高程,R\r\nK4+800,100,\r\nK4+750,101,\r\nK5+400,102,\r\n");
         {
-            DialogDriver driver({messageHolding(QStringLiteral("线路已读入，但有 1 处错误"),
-                                                {withProfile.profile + QStringLiteral(" 第3行 里程 列：")})});
+            DialogDriver driver({messageHolding(
+                QStringLiteral("线路已读入，但有 1 处错误"),
+                {QDir::toNativeSeparators(withProfile.profile) + QStringLiteral(" 第3行 里程 列：")})});
             QVERIFY(routes->files()->openSource(withProfile));
             QVERIFY(driver.done());
         }
