@@ -7,6 +7,7 @@
 #include "exchange/point_files.h"
 #include "geodesy/projection.h"
 #include "message_box.h"
+#include "platform.h"
 
 namespace cheheng {
 namespace {
@@ -65,14 +66,14 @@ CoordinateAnswer convertPointFile(const QString& input, const QString& output, i
     progress.setValue(0);
     QApplication::processEvents();
     const exchange::PointFileReading read =
-        exchange::readPointFile(input.toStdString(), kind.format, kind.order);
+        exchange::readPointFile(platform::toPath(input), kind.format, kind.order);
     if (read.failure) return {exchange::describe(*read.failure), {}};
     if (read.points.empty()) return {"点文件“" + s(input) + "”中没有能读的点", {}};
     progress.setLabelText(QStringLiteral("正在转换点文件…"));
     progress.setRange(0, int(read.points.size()));
     std::size_t i = 0;
     try {
-        exchange::writePointFile(output.toStdString(), writeOptions(kind), [&](exchange::PointRecord& p) {
+        exchange::writePointFile(platform::toPath(output), writeOptions(kind), [&](exchange::PointRecord& p) {
             if (i == read.points.size()) return false;
             if (i % 512 == 0) {
                 progress.setValue(int(i));

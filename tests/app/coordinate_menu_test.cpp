@@ -20,6 +20,7 @@
 #include "geodesy/projection.h"
 #include "log_view.h"
 #include "main_window.h"
+#include "platform.h"
 #include "route_document.h"
 #include "route_menu.h"
 #include "route_window.h"
@@ -224,8 +225,8 @@ class CoordinateMenuTest : public QObject {
         QVERIFY(d->compute());
         QVERIFY(log().find("2 个点") != std::string::npos);
         QVERIFY(log().find("未读：") != std::string::npos);
-        const auto read =
-            cheheng::exchange::readPointFile(out.toStdString(), cheheng::exchange::PointFormat::CassDat);
+        const auto read = cheheng::exchange::readPointFile(cheheng::platform::toPath(out),
+                                                           cheheng::exchange::PointFormat::CassDat);
         QCOMPARE(read.points.size(), std::size_t(2));
         cheheng::geodesy::CoordinateSystem z39, z40;
         z40.centralMeridian = 120;
