@@ -162,27 +162,9 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-# Left out under Wine for now, one line each with why: tests merged from other work
-# that failed there on their first run and have not been looked at yet.
-wine_pending=(
-  'route_independent_check'                    # failed under Wine after the merge of the new route cases
-  'structures_independent_check'               # runs cheheng-route without CHEHENG_EMULATOR
-  'route_formation_independent_check'          # runs cheheng-route without CHEHENG_EMULATOR
-  'StakeWorkbook.TheOldFileStaysUntilTheNewOneIsWhole' # failed under Wine after the merge
-  'GeodesyCli.DistortionAlongARouteWorkbook'   # failed under Wine after the merge
-  'CliFormation\.'                             # status 2 under Wine (a path or file name, not looked at)
-  'CliStructures.FaultsAndTheirStatus'         # failed under Wine after the merge
-  'route_window_test'                          # failed under Wine after the merge
-  'coordinate_menu_test'                       # timed out under Wine after the merge
-  'profile_view_test'                          # timed out under Wine after the merge
-)
 if [[ $run_tests == 1 ]]; then
   log "the tests under Wine"
-  pending=$(
-    IFS='|'
-    echo "${wine_pending[*]}"
-  )
-  ctest --test-dir "$build" -j"$jobs" --timeout 300 --output-on-failure -E "^($pending)"
+  ctest --test-dir "$build" -j"$jobs" --timeout 300 --output-on-failure
 fi
 
 # --- the folder that runs on Windows --------------------------------------------------
