@@ -24,6 +24,7 @@
 #include "exchange/text_file.h"
 #include "formation_command.h"
 #include "geodesy_command.h"
+#include "input_lines.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
@@ -626,48 +627,9 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
-// One line of `in`, ended by LF, CR LF or a lone CR (as an old Mac or a controller
-// writes), into `line`; false at the end. Of a line longer than the limit only the
-// limit is kept and `overlong` is set, so that no line is held whole.
-bool readLine(std::istream& in, std::string& line, bool& overlong) {
-    line.clear();
-    overlong = false;
-    std::streambuf* from = in.rdbuf();
-    const std::size_t limit = exchange::inputLimits().lineBytes;
-    using Traits = std::char_traits<char>;
-    Traits::int_type c = from->sbumpc();
-    if (Traits::eq_int_type(c, Traits::eof())) return false;
-    for (; !Traits::eq_int_type(c, Traits::eof()); c = from->sbumpc()) {
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (from->sgetc() == '\n') from->sbumpc();
-            return true;
-        }
-        if (line.size() < limit)
-            line.push_back(Traits::to_char_type(c));
-        else
-            overlong = true;
-    }
-    return true;
-}
-
-// Reads the rows of `in` one by one, handing each that is not blank to `row` with
-// its line number (from 1); a BOM before the first is dropped. A line past the
-// limit is told on `err` and makes `status` 1.
+// The rows of `in` as eachInputLine hands them.
 template <class Row> void eachRow(std::istream& in, std::ostream& err, int& status, Row row) {
-    std::string line;
-    bool overlong = false;
-    for (int number = 1; readLine(in, line, overlong); ++number) {
-        if (overlong) {
-            err << "第 " << number << " 行：" << exchange::overlongLineText() << "，未读\n";
-            status = 1;
-            continue;
-        }
-        std::string_view text = line;
-        if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        text = trimmed(text);
-        if (!text.empty()) row(number, text);
-    }
+    eachInputLine(in, err, status, row);
 }
 
 // A row that cannot be answered: why, in Chinese.

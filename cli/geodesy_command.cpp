@@ -18,6 +18,7 @@
 #include "geodesy/projection.h"
 #include "geodesy/seven_parameter.h"
 #include "route/route.h"
+#include "route/stakes.h"
 
 namespace cheheng::cli {
 namespace {
@@ -168,6 +169,10 @@ int routeDistortionRun(const Args& a, const Projection& p, std::ostream& out, st
     std::vector<GroundPoint> points;
     std::vector<std::string> names;
     const double start = r.plan().startDistance(), end = r.plan().endDistance();
+    // The stake list's bound on its stations, told before any point is made.
+    if (const double count = std::floor((end - start) / interval) + 2; !(count <= route::kMostStations))
+        throw Usage{"选项 --interval：线路按此间距约有 " + plainNumber(count) + " 个点，多于 " +
+                    std::to_string(route::kMostStations) + " 个的上限，请加大间距"};
     for (double d = start;; d += interval) {
         const double at = std::min(d, end);
         const route::RoutePoint q = r.at(at);
@@ -300,6 +305,8 @@ int sevenParam(const Args& a, std::istream& in, std::ostream& out, std::ostream&
                            readNumber(r.fields[2], "Z")};
         const Geocentric t =
             inverse ? invertSevenParameter(p, *convention, g) : applySevenParameter(p, *convention, g);
+        if (!(std::abs(t.x) < 1e9 && std::abs(t.y) < 1e9 && std::abs(t.z) < 1e9))
+            throw RowFault{"换算得的坐标大得不合理（绝对值须小于 10 亿米），请检查参数"};
         out << csvField(r.name) << ',' << coordinate(t.x) << ',' << coordinate(t.y) << ',' << coordinate(t.z)
             << ',' << said << '\n';
     });

@@ -2,6 +2,7 @@
 // What cheheng-route's coordinate commands share: the command line's options, the
 // coordinate system they give, angles in the three forms, the input rows and point
 // files, and where plane results go.
+#include <cmath>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -14,6 +15,7 @@
 #include "core/number_text.h"
 #include "exchange/point_files.h"
 #include "geodesy/coordinate_system.h"
+#include "geodesy/projection.h"
 
 namespace cheheng::cli::geo {
 
@@ -67,7 +69,8 @@ enum class AngleForm { Dms, Packed, Decimal };
 AngleForm angleForm(const Args& a);
 // Written to 0.00001″ (DMS, packed) or 1e-10° (decimal).
 std::string angleText(double degrees, AngleForm form);
-// Throw RowFault naming `what` for a field that does not read.
+// Throw RowFault naming `what` for a field that does not read (a number, a coordinate
+// or height, 10⁹ m or more).
 double readAngle(const std::string& field, AngleForm form, const char* what);
 double readNumber(const std::string& field, const char* what);
 
@@ -84,7 +87,8 @@ struct Row {
     std::vector<std::string> fields;
 };
 
-// The rows of `in`, one a line, blank lines skipped; each row's fields without the
+// The rows of `in`, one a line (ended as readLine says, a line past the limit told
+// and left out), blank lines skipped; each row's fields without the
 // name, whose count must be one of `counts`. A row has a name first where its
 // first field is no number and the rest fit, or where only the rest fit ("点名,x,y,"
 // for a point named by a number without a height). A row that cannot be answered
@@ -121,7 +125,12 @@ class PlaneOutput {
             out_ << "name,x,y,h,convergence,scale\n";
         }
     }
+    // Throws geodesy::GeodesyError for a result no survey has (10⁹ m or more, or
+    // not a number: a four-parameter scale or shift out of all proportion).
     void add(const exchange::PointRecord& p, double convergence, double scale, AngleForm form) {
+        if (!(std::abs(p.x) < 1e9 && std::abs(p.y) < 1e9))
+            throw geodesy::GeodesyError("换算得的坐标 x=" + plainNumber(p.x) + " y=" + plainNumber(p.y) +
+                                        " 大得不合理（绝对值须小于 10 亿米），请检查参数");
         if (file_.empty())
             out_ << csvField(p.name) << ',' << coordinate(p.x) << ',' << coordinate(p.y) << ','
                  << heightText(p.h) << ',' << angleText(convergence, form) << ',' << formatFixed(scale, 10)

@@ -131,6 +131,19 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
     std::string badPoints;
     for (int i = 1; i <= 5000; ++i)
         badPoints += "P" + std::to_string(i) + ",,y" + std::to_string(i) + ",200,0\r\n";
+    // The straight road with a profile and a two-lane template, for the 路基设计表; and
+    // one of 2 km.
+    const std::string profile = files.write("profile.csv", "桩号,高程,R\n0,100,0\n20000,120,0\n");
+    const std::string formation = files.write(
+        "formation.csv", "侧别,行车道,土路肩,路拱横坡,土路肩横坡\n左,3.5,0.75,2,3\n右,3.5,0.75,2,3\n");
+    const std::string short2km = files.write("short.csv", kHeader + "BP,0,0,0,,,\nEP,2000,0,,,,\n");
+    // The straight road as a route workbook, for distortion --route.
+    const std::string straightBook = files.path("straight.xlsx");
+    {
+        std::ostringstream out, err;
+        std::istringstream none;
+        runCli({"convert", "--jd", straight, "--profile", profile, straightBook}, none, out, err);
+    }
     // A line of 2 MB in a table, past a limit of 1 MB.
     const std::string longLine = files.write("long.csv", kHeader + std::string(2 << 20, '1') + "\n");
 
@@ -246,6 +259,61 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          // 1988.306 m of route at 1 mm: 1988307 stations (ends included).
          {"逐桩坐标表有 1988307 个桩号，一张工作表只能容纳 1048575 个"},
          64},
+        {"a 路基设计表 of 2·10⁷ stations",
+         {"formation", "--jd", straight, "--profile", profile, "--formation", formation, "--interval",
+          "0.001"},
+         {},
+         2,
+         {"个桩号，多于 10000000 个的上限"},
+         64},
+        {"a 路基设计表 workbook past a sheet's rows, said before any row is made",
+         {"formation", "--jd", short2km, "--profile", profile, "--formation", formation, "--interval",
+          "0.001", "-o", files.path("formation.xlsx")},
+         {},
+         2,
+         // 2000 m at 1 mm, both ends: 2000001 stations.
+         {"路基设计表有 2000001 个桩号，一张工作表只能容纳 1048575 个"},
+         64},
+        {"distortion along a route at 1 µm: 2·10¹⁰ points",
+         {"distortion", "--route", straightBook, "--meridian", "117", "--interval", "0.000001"},
+         {},
+         2,
+         {"个点，多于 10000000 个的上限"},
+         64},
+        {"a standard input line of 100 MB to a coordinate command",
+         {"xy2bl", "--meridian", "117"},
+         [](int fd) {
+             feedText(fd, "3000000,500000\n");
+             feedLongLine(fd, std::size_t{100} << 20);
+             feedText(fd, "\n3000100,500000\n");
+         },
+         1,
+         {"第 2 行：此行过长（超过 1 MB）"},
+         64},
+        {"plane coordinates of 1e17 and 1e308 on standard input",
+         {"xy2bl", "--meridian", "117"},
+         [](int fd) { feedText(fd, "P1,3000000,1e17\nP2,1e308,500000\n"); },
+         1,
+         {"第 1 行：y“1e17”大得不合理（绝对值须小于 10 亿米）", "第 2 行：x“1e308”大得不合理"},
+         64},
+        {"a four-parameter scale of 1e300: results of 300 digits",
+         {"four-param", "--params", "0,0,0,1e300"},
+         [](int fd) { feedText(fd, "A,1,2\n"); },
+         1,
+         {"第 1 行：换算得的坐标 x=1E+300 y=2E+300 大得不合理"},
+         64},
+        {"a y of 9·10⁸, within the bound but nowhere on the ellipsoid",
+         {"xy2bl", "--meridian", "117"},
+         [](int fd) { feedText(fd, "P,3000000,9e8\n"); },
+         1,
+         {"第 1 行：点 x=3000000.000 y=900000000.000 离中央子午线超过 30°"},
+         64},
+        {"a seven-parameter scale of 1e300 ppm",
+         {"seven-param", "--convention", "pv", "--params", "0,0,0,0,0,0,1e300"},
+         [](int fd) { feedText(fd, "A,1,2,3\n"); },
+         1,
+         {"第 1 行：换算得的坐标大得不合理"},
+         64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,10 +322,12 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
         for (const std::string& said : c.says)
             EXPECT_NE(f.err.find(said), std::string::npos) << "“" << said << "” not in:\n"
                                                            << f.err.substr(0, 2000);
+        EXPECT_EQ(f.out.find("NaN"), std::string::npos) << f.out.substr(0, 2000);
         EXPECT_GT(f.peakKiB, 0); // measured at all
         EXPECT_LT(f.peakKiB, c.mostMiB * 1024) << "peak " << f.peakKiB << " KiB";
     }
     EXPECT_FALSE(fs::exists(files.path("stakes.xlsx")));
+    EXPECT_FALSE(fs::exists(files.path("formation.xlsx")));
 }
 
 TEST(InputLimits, CrOnlyLineEndsOnStandardInputAreRows) {
@@ -271,6 +341,15 @@ TEST(InputLimits, CrOnlyLineEndsOnStandardInputAreRows) {
     EXPECT_EQ(cr.status, 0) << cr.err;
     EXPECT_EQ(lines(cr.out).size(), 4u) << cr.out;
     EXPECT_EQ(cr.out, lf.out);
+
+    // The coordinate commands read their rows the same way.
+    const Finding crPlane = runInChild({"xy2bl", "--meridian", "117"},
+                                       [](int fd) { feedText(fd, "3000000,500000\r3000100,500000\r"); });
+    const Finding lfPlane = runInChild({"xy2bl", "--meridian", "117"},
+                                       [](int fd) { feedText(fd, "3000000,500000\n3000100,500000\n"); });
+    EXPECT_EQ(crPlane.status, 0) << crPlane.err;
+    EXPECT_EQ(lines(crPlane.out).size(), 3u) << crPlane.out; // the header and two rows
+    EXPECT_EQ(crPlane.out, lfPlane.out);
 }
 
 TEST(InputLimits, AGbkPointFileWhoseNamesAreAlsoUtf8ReadsByItsFormatsConventionWithANote) {
