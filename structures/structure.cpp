@@ -1,5 +1,6 @@
 #include "structure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -101,6 +102,7 @@ void checkPart(const Part& part, const Checker& fault) {
 std::vector<Problem> check(const StructureTable& table) {
     std::vector<Problem> out;
     std::set<std::string> names;
+    std::size_t piles = 0; // of the whole table, told once where it passes the bound
     for (std::size_t i = 0; i < table.structures.size(); ++i) {
         const Structure& s = table.structures[i];
         Checker fault{out, static_cast<int>(i), -1, s.line};
@@ -116,6 +118,13 @@ std::vector<Problem> check(const StructureTable& table) {
         for (std::size_t k = 0; k < s.parts.size(); ++k) {
             const Checker partFault{out, static_cast<int>(i), static_cast<int>(k), s.parts[k].line};
             checkPart(s.parts[k], partFault);
+            if (const auto* g = std::get_if<PileGrid>(&s.parts[k].shape); g && piles <= kMostPiles) {
+                piles += static_cast<std::size_t>(std::max(g->rows, 0)) *
+                         static_cast<std::size_t>(std::max(g->columns, 0));
+                if (piles > kMostPiles)
+                    partFault("行数", "到此处构造物表的桩已有 " + std::to_string(piles) + " 根，多于 " +
+                                          std::to_string(kMostPiles) + " 根的上限（行数、列数是否写错）");
+            }
             // Two parts of one name would give their points one name.
             if (!parts.insert(partName(s.parts[k])).second)
                 partFault("名称", s.name + "有两个部件都叫“" + partName(s.parts[k]) + "”，请用名称列区分");

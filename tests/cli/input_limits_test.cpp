@@ -259,6 +259,21 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          // 1988.306 m of route at 1 mm: 1988307 stations (ends included).
          {"逐桩坐标表有 1988307 个桩号，一张工作表只能容纳 1048575 个"},
          64},
+        {"a structure table of 1 KB with 3·10⁷ piles",
+         {"structures", "--jd", short2km, "--structures",
+          files.write("piles.csv",
+                      [] {
+                          // Grids of 1000 by 1000 piles, each within a grid's bound: the first
+                          // (line 3) alone passes the table's 10⁵ and is told.
+                          std::string t = "构造物,桩号,部件,名称,行数,列数,行距,列距\nB1,K0+500,,,,,,\n";
+                          for (int i = 1; i <= 30; ++i)
+                              t += "B1,,桩基,P" + std::to_string(i) + ",1000,1000,1,1\n";
+                          return t;
+                      }())},
+         {},
+         2,
+         {"piles.csv 第3行 行数 列：到此处构造物表的桩已有 1000000 根，多于 100000 根的上限"},
+         64},
         {"a 路基设计表 of 2·10⁷ stations",
          {"formation", "--jd", straight, "--profile", profile, "--formation", formation, "--interval",
           "0.001"},
