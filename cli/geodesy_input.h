@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "exchange/point_file_output.h"
 #include "exchange/point_files.h"
 #include "geodesy/coordinate_system.h"
 #include "geodesy/projection.h"
@@ -105,21 +107,24 @@ void eachPlanePoint(const Args& a, std::istream& in, std::ostream& err, int& sta
 std::pair<exchange::PointFormat, exchange::PointOrder> pointFileFormat(const Args& a, const std::string& key,
                                                                        const std::string& file);
 
-// Where plane results go: CSV rows on `out`, or a point file (-o FILE).
+// Where plane results go: CSV rows on `out`, or a point file (-o FILE) written as
+// the rows come, none held.
 class PlaneOutput {
   public:
     PlaneOutput(const Args& a, std::ostream& out) : out_(out) {
         if (const auto file = a.get("-o")) {
             file_ = *file;
             const auto [format, order] = pointFileFormat(a, "--format", *file);
+            exchange::PointFileOptions options;
             if (format == exchange::PointFormat::CassDat)
-                options_ = exchange::cassDatFile();
+                options = exchange::cassDatFile();
             else if (format == exchange::PointFormat::SpreadsheetCsv)
-                options_ = exchange::spreadsheetCsvFile();
+                options = exchange::spreadsheetCsvFile();
             else
-                options_ =
+                options =
                     exchange::controllerFile(order, exchange::Separator::Comma, exchange::Encoding::Gbk);
-            options_.decimals = 4;
+            options.decimals = 4;
+            output_ = std::make_unique<exchange::PointFileOutput>(file_, options);
         } else {
             if (a.has("--format")) throw Usage{"--format 须与 -o 一同给出"};
             out_ << "name,x,y,h,convergence,scale\n";
@@ -131,35 +136,30 @@ class PlaneOutput {
         if (!(std::abs(p.x) < 1e9 && std::abs(p.y) < 1e9))
             throw geodesy::GeodesyError("换算得的坐标 x=" + plainNumber(p.x) + " y=" + plainNumber(p.y) +
                                         " 大得不合理（绝对值须小于 10 亿米），请检查参数");
-        if (file_.empty())
+        if (output_)
+            output_->write(p);
+        else
             out_ << csvField(p.name) << ',' << coordinate(p.x) << ',' << coordinate(p.y) << ','
                  << heightText(p.h) << ',' << angleText(convergence, form) << ',' << formatFixed(scale, 10)
                  << '\n';
-        else
-            points_.push_back(p);
     }
     int finish(std::ostream& err, int status) {
-        if (file_.empty()) return status;
-        std::size_t i = 0;
+        if (!output_) return status;
+        std::size_t count = 0;
         try {
-            exchange::writePointFile(file_, options_, [&](exchange::PointRecord& p) {
-                if (i == points_.size()) return false;
-                p = points_[i++];
-                return true;
-            });
+            count = output_->finish();
         } catch (const std::exception& e) {
             err << "cheheng-route：" << e.what() << '\n';
             return 2;
         }
-        out_ << "已写入 " << file_ << "（" << points_.size() << " 个点）\n";
+        out_ << "已写入 " << file_ << "（" << count << " 个点）\n";
         return status;
     }
 
   private:
     std::ostream& out_;
     std::string file_;
-    exchange::PointFileOptions options_;
-    std::vector<exchange::PointRecord> points_;
+    std::unique_ptr<exchange::PointFileOutput> output_;
 };
 
 } // namespace cheheng::cli::geo

@@ -305,6 +305,22 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          1,
          {"第 2 行：此行过长（超过 1 MB）"},
          64},
+        {"10⁶ points from standard input into a point file: written as they come, none held",
+         {"rezone", "--meridian", "117", "--to-meridian", "120", "-o", files.path("rezoned.csv")},
+         [](int fd) {
+             std::string rows;
+             for (int i = 0; i < 1000000; ++i) {
+                 rows += "P" + std::to_string(i) + ",3000000.123456,500000.654321\n";
+                 if (rows.size() > (1 << 16)) {
+                     feedText(fd, rows);
+                     rows.clear();
+                 }
+             }
+             feedText(fd, rows);
+         },
+         0,
+         {},
+         64},
         {"plane coordinates of 1e17 and 1e308 on standard input",
          {"xy2bl", "--meridian", "117"},
          [](int fd) { feedText(fd, "P1,3000000,1e17\nP2,1e308,500000\n"); },
