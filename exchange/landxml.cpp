@@ -886,7 +886,7 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     struct Raw {
         double distance = 0, elevation = 0;
         std::string tag;
-        std::optional<double> length, radius;
+        std::optional<double> length, radius, lengthIn, lengthOut;
         int line = 0;
     };
     std::vector<Raw> rows;
@@ -894,15 +894,8 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     int number = 0;
     for (const pugi::xml_node& c : elementsOf(design)) {
         const std::string_view tag = src_.local(c);
-        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve") {
-            if (tag == "UnsymParaCurve") {
-                refuse(src_.lineOf(c), "纵断面第" + std::to_string(number + 1) +
-                                           "个变坡点是不对称竖曲线 UnsymParaCurve，本程序没有这种竖曲线");
-                sound = false;
-                ++number;
-            } else {
-                src_.skip(c);
-            }
+        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve" && tag != "UnsymParaCurve") {
+            src_.skip(c);
             continue;
         }
         Raw r;
@@ -923,7 +916,14 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             sound = false;
             continue;
         }
-        if (tag != "PVI") {
+        if (tag == "UnsymParaCurve") {
+            r.lengthIn = linear(c, "lengthIn", owner, true);
+            r.lengthOut = linear(c, "lengthOut", owner, true);
+            if (!r.lengthIn || !r.lengthOut || !(*r.lengthIn > 0) || !(*r.lengthOut > 0)) {
+                if (r.lengthIn && r.lengthOut) refuse(r.line, owner + "的 lengthIn、lengthOut 须为正数");
+                sound = false;
+            }
+        } else if (tag != "PVI") {
             // A parabola by its length, or by its radius as some programs write it;
             // a circle by either.
             r.radius = linear(c, "radius", owner, false);
@@ -949,10 +949,13 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         warn(src_.lineOf(design), "纵断面设计线 ProfAlign 中没有变坡点，未读入纵断面");
         return;
     }
+    const auto shown = [&](double distance) {
+        return stationing_ ? stationing_->toStation(distance) : route::StationValue{distance, 0};
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Raw& r = rows[i];
         route::PviRow row;
-        row.station = stationing_ ? stationing_->toStation(r.distance) : route::StationValue{r.distance, 0};
+        row.station = shown(r.distance);
         row.elevation = r.elevation;
         row.line = r.line;
         if (r.tag != "PVI") {
@@ -968,6 +971,38 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             }
             const double i1 = (r.elevation - rows[i - 1].elevation) / run1;
             const double i2 = (rows[i + 1].elevation - r.elevation) / run2;
+            if (r.tag == "UnsymParaCurve") {
+                // Two parabolas meeting at the PVI's station on the grade
+                // gm = (i1·l1 + i2·l2) / (l1 + l2): the first from PVI − l1 between
+                // the grades i1 and gm (its own PVI at PVI − l1/2), the second to
+                // PVI + l2 between gm and i2 (its PVI at PVI + l2/2).
+                const double l1 = *r.lengthIn, l2 = *r.lengthOut;
+                if (l1 > run1 || l2 > run2) {
+                    refuse(r.line, owner + "的 lengthIn 或 lengthOut 越过相邻的变坡点");
+                    continue;
+                }
+                if (!(std::abs(i2 - i1) > 1e-12)) {
+                    warn(r.line, owner + "两侧坡度相同，不成曲线，按不设竖曲线读入");
+                    profile_.rows.push_back(row);
+                    continue;
+                }
+                const double gm = (i1 * l1 + i2 * l2) / (l1 + l2);
+                route::PviRow in = row, out = row;
+                in.station = shown(r.distance - l1 / 2);
+                in.elevation = r.elevation - i1 * l1 / 2;
+                in.radius = l1 / std::abs(gm - i1);
+                out.station = shown(r.distance + l2 / 2);
+                out.elevation = r.elevation + i2 * l2 / 2;
+                out.radius = l2 / std::abs(i2 - gm);
+                profile_.rows.push_back(in);
+                profile_.rows.push_back(out);
+                warn(r.line, owner + "（不对称竖曲线）按在其桩号 " + stationText(r.distance) +
+                                 " 处相接的两段抛物线读入：变坡点 " + stationText(r.distance - l1 / 2) +
+                                 "（R=" + formatFixed(in.radius, 3) + "）与 " +
+                                 stationText(r.distance + l2 / 2) + "（R=" + formatFixed(out.radius, 3) +
+                                 "）");
+                continue;
+            }
             if (r.tag == "ParaCurve" && !r.length) {
                 row.kind = route::VerticalCurveKind::Parabola;
                 row.radius = *r.radius;
@@ -1178,7 +1213,9 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
                                  "：各线元的桩号按线元长度推算");
                 return;
             }
-            if (j > 0) at = *e.sta;
+            // Where a short element leaves no room between two staStarts, the
+            // running length.
+            if (j > 0 && *e.sta > used[j - 1]) at = *e.sta;
             if (std::abs(*e.sta - running) > largest) {
                 largest = std::abs(*e.sta - running);
                 largestAt = j;
@@ -1746,13 +1783,16 @@ std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, d
 
 // A spiral laid out again from the origin heading north, so that coordinates of
 // millions do not swamp a short spiral's few millimetres: its end, in that frame.
-route::PlanPoint spiralFromOrigin(const route::Element& e) {
+// Nullopt only where the route's own element would not build alone.
+std::optional<route::PlanPoint> spiralFromOrigin(const route::Element& e) {
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     const auto radius = [](double k) { return k == 0 ? route::kStraightRadius : 1 / std::abs(k); };
     route::ElementTable own;
     own.rows.push_back({route::StationValue{0, 0}, route::Point{0, 0}, 0.0, e.length,
                         radius(e.startCurvature), radius(e.endCurvature), turn, 0});
-    return route::Alignment::fromElements(own, route::Stationing()).value->endOf(0);
+    const route::Built<route::Alignment> local = route::Alignment::fromElements(own, route::Stationing());
+    if (!local.ok()) return std::nullopt;
+    return local.value->endOf(0);
 }
 
 // What LandXML says of a spiral beyond its points, all from its end in its own
@@ -1766,7 +1806,9 @@ struct SpiralValues {
 
 SpiralValues spiralValues(const route::Element& e) {
     SpiralValues v;
-    const route::PlanPoint local = spiralFromOrigin(e);
+    const std::optional<route::PlanPoint> end = spiralFromOrigin(e);
+    if (!end) return v;
+    const route::PlanPoint& local = *end;
     const double turned = std::abs(e.length * (e.startCurvature + e.endCurvature) / 2);
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     v.theta = turned / kDegree;

@@ -134,6 +134,22 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
         return refuse("", "工作簿中没有“交点”或“线元”工作表：平面须由其中之一给出（工作簿中的工作表：" +
                               (names.empty() ? std::string("无") : names) + "）");
 
+    // The route's name, where the workbook keeps it: sheet 线路, the cell after 线路名称.
+    for (std::size_t i = 0; i < book->sheets().size(); ++i) {
+        if (trimCell(book->sheets()[i].name) != kRouteSheetName) continue;
+        try {
+            for (const XlsxRow& row : book->rows(i))
+                for (std::size_t c = 0; c + 1 < row.cells.size(); ++c)
+                    if (row.cells[c].second.kind == XlsxCell::Kind::Text &&
+                        trimCell(row.cells[c].second.text) == kRouteNameLabel &&
+                        row.cells[c + 1].first == row.cells[c].first + 1 &&
+                        row.cells[c + 1].second.kind == XlsxCell::Kind::Text)
+                        read.tables.name = std::string(trimCell(validUtf8(row.cells[c + 1].second.text)));
+        } catch (const UnreadableWorkbook&) {
+            // No name then: the route takes the file's.
+        }
+    }
+
     for (std::size_t s = 0; s < std::size(kSheets); ++s) {
         if (!found[s]) continue;
         const std::string& name = book->sheets()[*found[s]].name;
@@ -174,7 +190,7 @@ RouteRead readRouteWorkbook(const std::filesystem::path& file) {
     return withinMemory(
         [&] {
             RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
-            read.tables.name = routeName(file);
+            if (read.tables.name.empty()) read.tables.name = routeName(file);
             return read;
         },
         [&] {
@@ -233,6 +249,12 @@ std::string routeWorkbook(const route::RouteTables& tables, const std::vector<Ca
     addTable(writer, route::Table::Sections, sectionTableRows(tables.sections),
              {kStation, kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort});
     addTable(writer, route::Table::Equations, equationTableRows(tables.equations), {kStation, kStation});
+    if (!tables.name.empty()) {
+        writer.startSheet(kRouteSheetName, {{kShort, 30}, 0});
+        const XlsxCell cells[] = {XlsxCell::ofText(std::string(kRouteNameLabel), 1),
+                                  XlsxCell::ofText(tables.name)};
+        writer.addRow(cells);
+    }
     if (tables.coordinateSystem) {
         writer.startSheet(kCoordinateSheet, {{kShort, kCoordinate}, 1});
         const auto rows = coordinateSheetRows(*tables.coordinateSystem);

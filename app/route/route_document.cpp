@@ -2,6 +2,7 @@
 
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <algorithm>
 #include <map>
 
 #include "exchange/file_diagnostic.h"
@@ -126,6 +127,8 @@ void RouteDocument::setNameNow(const QString& name) {
 void RouteDocument::load(const route::RouteTables& tables) {
     loading_ = true;
     undo_->clear();
+    const auto* elements = std::get_if<route::ElementTable>(&tables.plan);
+    jointsReported_ = elements && elements->jointsReported;
     if (const auto* jd = std::get_if<route::JdTable>(&tables.plan)) {
         planKind_ = RouteTableKind::Jd;
         table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableRows(*jd)));
@@ -228,6 +231,7 @@ void RouteDocument::recheck() {
     } else {
         route::ElementTable elements;
         hasPlan = read(RouteTableKind::Elements, exchange::elementTableFromCells, elements);
+        elements.jointsReported = jointsReported_;
         tables.plan = std::move(elements);
     }
     read(RouteTableKind::Profile, exchange::profileTableFromCells, tables.profile);
@@ -246,6 +250,29 @@ void RouteDocument::recheck() {
                 const RouteTableKind kind = kindOf(d.table);
                 note(kind, d.line, d.column, error, d.text,
                      exchange::describe(exchange::inFile(d, routeTableName(kind).toStdString())));
+                // A station out of order is found on the row after the one that is not
+                // in order: where the user has just typed that one, above it, it is
+                // marked too.
+                const std::optional<std::pair<int, int>> edited = table(kind)->lastEdit();
+                const int column =
+                    d.column.empty() ? -1 : table(kind)->columnOf(QString::fromStdString(d.column));
+                auto above = [&](int row) { // the row before `row` that holds anything
+                    const std::vector<QStringList>& rows = table(kind)->rows();
+                    for (int r = row - 1; r >= 0; --r)
+                        if (r < static_cast<int>(rows.size()) &&
+                            std::any_of(rows[r].begin(), rows[r].end(),
+                                        [](const QString& c) { return !c.trimmed().isEmpty(); }))
+                            return r;
+                    return -1;
+                };
+                if (error && edited && d.column == "桩号" && edited->second == column &&
+                    (kind == RouteTableKind::Profile || kind == RouteTableKind::Sections) &&
+                    edited->first == above(d.line - 1)) {
+                    CellMark& m = cellMarks[kind][*edited];
+                    m.error = true;
+                    m.text += (m.text.isEmpty() ? QString() : QStringLiteral("\n")) +
+                              QString::fromStdString(d.text);
+                }
             }
         if (built.ok()) {
             route_ = std::make_shared<const route::Route>(std::move(*built.value));

@@ -81,6 +81,9 @@ class RouteDocument : public QObject {
     bool loading_ = false;
     std::shared_ptr<const route::Route> route_, lastBuilt_;
     std::optional<route::RouteTables> readTables_;
+    // The element table came from a design file that reports its joints itself
+    // (route::ElementTable::jointsReported): kept while the document holds it.
+    bool jointsReported_ = false;
     std::vector<RouteProblem> problems_;
 };
 
