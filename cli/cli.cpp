@@ -637,15 +637,24 @@ struct RowError {
     std::string text;
 };
 
+// What the route readers refuse in a table refused in a row or an option: no
+// coordinate, station or elevation of a road comes near 10⁹ m.
+constexpr double kLargestValue = 1e9;
+std::string tooLarge(const std::string& what, const std::string& text) {
+    return what + "“" + text + "”大得不合理（绝对值须小于 10 亿米）";
+}
+
 double number(const std::string& text, const char* what) {
     const std::optional<double> v = parseNumber(text);
     if (!v) throw RowError{std::string(what) + "“" + text + "”不是数"};
+    if (std::abs(*v) >= kLargestValue) throw RowError{tooLarge(what, text)};
     return *v;
 }
 
 route::StationValue station(const std::string& text) {
     const StationParse p = parseStation(text);
     if (!p.station) throw RowError{p.error};
+    if (std::abs(p.station->value) >= kLargestValue) throw RowError{tooLarge("桩号", text)};
     return *p.station;
 }
 
@@ -766,6 +775,8 @@ std::vector<std::string> listItems(const std::string& text, const char* option) 
 route::StationValue stationOption(const std::string& text, const char* option) {
     const StationParse p = parseStation(text);
     if (!p.station) throw UsageError{std::string("选项 ") + option + " 的桩号“" + text + "”：" + p.error};
+    if (std::abs(p.station->value) >= kLargestValue)
+        throw UsageError{"选项 " + std::string(option) + " 的" + tooLarge("桩号", text)};
     return *p.station;
 }
 
