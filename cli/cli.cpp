@@ -121,7 +121,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面；
                     有标准横断面时放在它的每个分界点，tag 列注明点名
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
-  --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
+  --format 格式     csv（默认；-o 的文件名以 .xlsx 结尾时为 xlsx）；
+                    cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
                     xlsx（逐桩坐标表工作簿：每桩一行，桩号,X,Y,高程,方位角，
                     各边桩的 X,Y,高程，备注；须用 -o 给出文件）
@@ -810,6 +811,20 @@ std::optional<exchange::PointFileOptions> pointFormat(const std::string& name) {
     return std::nullopt;
 }
 
+// The format of stakes' and structures' output: --format, or for -o NAME.xlsx
+// without one the workbook; a text format into a workbook's name is refused (a
+// spreadsheet would call the file damaged).
+std::string outputFormatOf(const Options& o) {
+    std::string ext = o.output ? exchange::pathText(std::filesystem::path(*o.output).extension()) : "";
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!o.format) return ext == ".xlsx" ? "xlsx" : "csv";
+    if (ext == ".xlsx" && *o.format != "xlsx")
+        throw UsageError{"-o 的“" + *o.output + "”是工作簿的名字，而 --format 为 " + *o.format +
+                         "：请用 --format xlsx，或换个文件名"};
+    return *o.format;
+}
+
 // The options of stakes, read before the route is. Throws UsageError.
 StakeRequest stakeRequest(const Options& o) {
     StakeRequest r;
@@ -839,7 +854,7 @@ StakeRequest stakeRequest(const Options& o) {
         if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
         l.skew = *p.degrees;
     }
-    const std::string format = o.format.value_or("csv");
+    const std::string format = outputFormatOf(o);
     if (format == "csv") {
         r.format = StakeFormat::Table;
     } else if (format == "xlsx") {
@@ -911,7 +926,7 @@ StructuresRequest structuresRequest(const Options& o) {
                 "缺少 --structures 文件（构造物表）；线路为路线工作簿且其中有“构造物”工作表时可不给"};
         r.routeWorkbook = o.route;
     }
-    const std::string format = o.format.value_or("csv");
+    const std::string format = outputFormatOf(o);
     if (format == "csv") {
         r.format = StructuresRequest::Format::Table;
     } else if (format == "xlsx") {
