@@ -78,6 +78,15 @@ const char kHelp[] = R"(用法：cheheng-route 坐标系子命令 [坐标系] [�
 const std::set<std::string> kCommands = {"bl2xy",      "xy2bl",      "rezone",      "ground",
                                          "distortion", "four-param", "seven-param", "geocentric"};
 
+// The common points of a solution are held (for their residuals): control points,
+// some tens; past this bound standard input is a point list given by mistake.
+constexpr std::size_t kMostCommonPoints = 10000;
+void commonPointRoom(std::size_t held) {
+    if (held >= kMostCommonPoints)
+        throw Usage{"公共点多于 " + std::to_string(kMostCommonPoints) +
+                    " 个：求参数用的是公共点（控制点），换算点请用 --params"};
+}
+
 int bl2xy(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
     const CoordinateSystem system = systemOption(a);
     const Projection p(system);
@@ -222,6 +231,7 @@ int fourParam(const Args& a, std::istream& in, std::ostream& out, std::ostream& 
     if (a.flags.count("--solve")) {
         std::vector<CommonPoint2> points;
         eachRow(in, err, status, {4}, "点名,x,y,x′,y′", [&](const Row& r) {
+            commonPointRoom(points.size());
             points.push_back({r.name.empty() ? std::to_string(r.line) : r.name,
                               {readNumber(r.fields[0], "x"), readNumber(r.fields[1], "y")},
                               {readNumber(r.fields[2], "x′"), readNumber(r.fields[3], "y′")}});
@@ -271,6 +281,7 @@ int sevenParam(const Args& a, std::istream& in, std::ostream& out, std::ostream&
     if (a.flags.count("--solve")) {
         std::vector<CommonPoint3> points;
         eachRow(in, err, status, {6}, "点名,X,Y,Z,X′,Y′,Z′", [&](const Row& r) {
+            commonPointRoom(points.size());
             double v[6];
             const char* names[] = {"X", "Y", "Z", "X′", "Y′", "Z′"};
             for (int i = 0; i < 6; ++i)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +55,9 @@ Finding runInChild(const std::vector<std::string>& args, const std::function<voi
         ::_exit(status);
     }
     ::close(input[0]);
+    // A tool that stops reading early (a bound met) closes the pipe: the feed then
+    // ends with EPIPE instead of the test by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
         if (feed) feed(input[1]);
         ::close(input[1]);
@@ -368,6 +372,17 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          [](int fd) { feedText(fd, "3000000,500000,1e8,3000100,500000,-9e8\n"); },
          1,
          {"第 1 行：高程 H=100000000 m 不在 −1000～9000 m 之内"},
+         64},
+        {"10⁶ common points for a four-parameter solution: a point list given by mistake",
+         {"four-param", "--solve"},
+         [](int fd) {
+             std::string rows;
+             for (int i = 0; i < 1000000 && rows.size() < (std::size_t{8} << 20); ++i)
+                 rows += "P" + std::to_string(i) + ",3000000,500000,3000001,500001\n";
+             feedText(fd, rows);
+         },
+         2,
+         {"公共点多于 10000 个"},
          64},
         {"a seven-parameter scale of 1e300 ppm",
          {"seven-param", "--convention", "pv", "--params", "0,0,0,0,0,0,1e300"},
