@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,6 +113,14 @@ class Files {
   private:
     fs::path dir_;
 };
+
+// Under AddressSanitizer freed memory stays held in its quarantine (256 MB at most)
+// and the shadow takes an eighth more: room for that, and only there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerSlackMiB = 512;
+#else
+constexpr long kSanitizerSlackMiB = 0;
+#endif
 
 const std::string kHeader = "交点号,X,Y,桩号,R,Ls1,Ls2\n";
 // The circle of the fixtures (circle_jd.csv) with JD1's row given.
@@ -336,9 +345,13 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
         {"10⁶ points from standard input into a point file: written as they come, none held",
          {"rezone", "--meridian", "117", "--to-meridian", "120", "-o", files.path("rezoned.csv")},
          [](int fd) {
+             // Written from one buffer: the test itself allocates nothing per row.
              std::string rows;
+             rows.reserve(1 << 17);
+             char row[64];
              for (int i = 0; i < 1000000; ++i) {
-                 rows += "P" + std::to_string(i) + ",3000000.123456,500000.654321\n";
+                 rows.append(row, static_cast<std::size_t>(std::snprintf(
+                                      row, sizeof row, "P%d,3000000.123456,500000.654321\n", i)));
                  if (rows.size() > (1 << 16)) {
                      feedText(fd, rows);
                      rows.clear();
@@ -400,7 +413,7 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
                                                            << f.err.substr(0, 2000);
         EXPECT_EQ(f.out.find("NaN"), std::string::npos) << f.out.substr(0, 2000);
         EXPECT_GT(f.peakKiB, 0); // measured at all
-        EXPECT_LT(f.peakKiB, c.mostMiB * 1024) << "peak " << f.peakKiB << " KiB";
+        EXPECT_LT(f.peakKiB, (c.mostMiB + kSanitizerSlackMiB) * 1024) << "peak " << f.peakKiB << " KiB";
     }
     EXPECT_FALSE(fs::exists(files.path("stakes.xlsx")));
     EXPECT_FALSE(fs::exists(files.path("formation.xlsx")));
