@@ -175,32 +175,34 @@ int routeDistortionRun(const Args& a, const Projection& p, std::ostream& out, st
     const route::Route& r = *built.value;
     const double interval = numberOption(a, "--interval", 20);
     if (!(interval > 0)) throw Usage{"选项 --interval 须为正"};
-    std::vector<GroundPoint> points;
-    std::vector<std::string> names;
     const double start = r.plan().startDistance(), end = r.plan().endDistance();
     // The stake list's bound on its stations, told before any point is made.
     if (const double count = std::floor((end - start) / interval) + 2; !(count <= route::kMostStations))
         throw Usage{"选项 --interval：线路按此间距约有 " + plainNumber(count) + " 个点，多于 " +
                     std::to_string(route::kMostStations) + " 个的上限，请加大间距"};
+    // Each point told as it is made, none held: only the worst is kept.
+    out << "name,x,y,h,scale,factor,cm_per_km,limit\n";
+    std::string worstName;
+    double worst = 0;
+    bool within = true;
     for (double d = start;; d += interval) {
         const double at = std::min(d, end);
         const route::RoutePoint q = r.at(at);
-        points.push_back({q.plan.point.x, q.plan.point.y, q.centreElevation.value_or(0)});
-        names.push_back(r.format(at));
+        const GroundPoint g{q.plan.point.x, q.plan.point.y, q.centreElevation.value_or(0)};
+        const GridFactor f = gridFactor(p, g);
+        const std::string name = r.format(at);
+        out << name << ',' << coordinate(g.x) << ',' << coordinate(g.y) << ',' << coordinate(g.h) << ','
+            << formatFixed(f.pointScale, 10) << ',' << formatFixed(f.factor, 10) << ','
+            << formatFixed(f.distortionCmPerKm, 2) << ',' << (f.withinLimit() ? "未超限" : "超限") << '\n';
+        within = within && f.withinLimit();
+        if (worstName.empty() || std::abs(f.distortionCmPerKm) > std::abs(worst)) {
+            worstName = name;
+            worst = f.distortionCmPerKm;
+        }
         if (at >= end) break;
     }
-    const RouteDistortion along = routeDistortion(p, points);
-    out << "name,x,y,h,scale,factor,cm_per_km,limit\n";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const GridFactor& f = along.points[i];
-        out << names[i] << ',' << coordinate(points[i].x) << ',' << coordinate(points[i].y) << ','
-            << coordinate(points[i].h) << ',' << formatFixed(f.pointScale, 10) << ','
-            << formatFixed(f.factor, 10) << ',' << formatFixed(f.distortionCmPerKm, 2) << ','
-            << (f.withinLimit() ? "未超限" : "超限") << '\n';
-    }
-    err << "最大长度变形：" << names[along.worst] << " "
-        << formatFixed(along.points[along.worst].distortionCmPerKm, 2) << " cm/km；"
-        << limitText(along.withinLimit()) << '\n';
+    err << "最大长度变形：" << worstName << " " << formatFixed(worst, 2) << " cm/km；" << limitText(within)
+        << '\n';
     return 0;
 }
 

@@ -332,6 +332,12 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          2,
          {"个点，多于 10000000 个的上限"},
          64},
+        {"distortion along the 20 km road every 2 cm: 10⁶ points, told as they are made",
+         {"distortion", "--route", straightBook, "--meridian", "117", "--interval", "0.02"},
+         {},
+         0,
+         {"最大长度变形："},
+         64},
         {"a standard input line of 100 MB to a coordinate command",
          {"xy2bl", "--meridian", "117"},
          [](int fd) {
