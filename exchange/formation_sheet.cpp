@@ -83,7 +83,8 @@ FormationTableRows::FormationTableRows(const route::Route& route, route::Station
         route::formationSection(se->formation(), route::normalSlopes(se->formation()), 0);
     leftPoints_ = shape.left.size();
     rightPoints_ = shape.right.size();
-    header_ = {"桩号", "设计高程", "左横坡(%)", "右横坡(%)", "加宽值", "加宽侧"};
+    // The crossfalls' sign is in their headers: the table goes out on its own.
+    header_ = {"桩号", "设计高程", "左横坡(%，向外下降为正)", "右横坡(%，向外下降为正)", "加宽值", "加宽侧"};
     for (std::size_t k = leftPoints_; k-- > 0;) {
         header_.push_back("左" + shape.left[k].name + "距离");
         header_.push_back("左" + shape.left[k].name + "高程");
@@ -93,6 +94,7 @@ FormationTableRows::FormationTableRows(const route::Route& route, route::Station
         header_.push_back("右" + p.name + "距离");
         header_.push_back("右" + p.name + "高程");
     }
+    header_.push_back("内侧");
     header_.push_back("超高阶段");
     header_.push_back("曲线");
 }
@@ -123,6 +125,7 @@ bool FormationTableRows::next(std::vector<std::string>& cells) {
         cells[c++] = fixed(p.offset, 4);
         cells[c++] = fixed(p.elevation, 4);
     }
+    cells[c++] = f->slopes.inner > 0 ? "右" : f->slopes.inner < 0 ? "左" : "";
     cells[c] = f->slopes.stage;
     return true;
 }
@@ -165,7 +168,7 @@ std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationT
     writer.addRow(cells);
     std::vector<std::string> texts;
     std::size_t stations = 0;
-    const std::size_t last = rows.header().size() - 2; // 超高阶段, 曲线 and 加宽侧 are texts
+    const std::size_t last = rows.header().size() - 3; // 内侧, 超高阶段, 曲线 and 加宽侧 are texts
     while (rows.next(texts)) {
         if (writer.rowsWritten() >= kSheetRowLimit)
             throw std::runtime_error("路基设计表的桩号多于一张工作表能容纳的 " +

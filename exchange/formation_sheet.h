@@ -5,11 +5,12 @@
 // or as a workbook of one sheet.
 //
 // Columns: 桩号 (K-notation at the list's shown precision), 设计高程 (the profile's,
-// where the design states it), 左横坡(%), 右横坡(%) (of the carriageways, positive
-// falling away from the centre line), 加宽值 and 加宽侧, then the left side's break
-// points from the formation's edge inward, 中桩高程, and the right side's from the
-// centre outward, each as 距离 (metres from the centre line, positive) and 高程, and
-// last 超高阶段 and 曲线. Lengths and elevations to 0.1 mm, crossfalls to 0.001 %.
+// where the design states it), 左横坡(%，向外下降为正), 右横坡(…) (of the carriageways,
+// positive falling away from the centre line, as the headers say), 加宽值 and 加宽侧,
+// then the left side's break points from the formation's edge inward, 中桩高程, and
+// the right side's from the centre outward, each as 距离 (metres from the centre
+// line, positive) and 高程, and last 内侧 (the curve's inner side, 左 or 右, empty on
+// a straight), 超高阶段 and 曲线. Lengths and elevations to 0.1 mm, crossfalls to 0.001 %.
 // A station outside the profile has only its 桩号 and its 曲线.
 #include <cstddef>
 #include <filesystem>

@@ -141,12 +141,79 @@ class CrossSectionWindowTest : public QObject {
         QCOMPARE(panel->stationField()->text(), QStringLiteral("K0+840.000"));
         QCOMPARE(panel->view()->section()->slopes.stage, std::string("单坡阶段"));
         shoot(panel, "cross_section_runoff.png");
+        // The start of the run-off at ZH = 1000 − T, T = (R + p)·tan 20° + q with the
+        // clothoid's p = Ls²/24R − Ls⁴/2688R³ and q = Ls/2 − Ls³/240R² (K0+787.906): the
+        // outer (left) shoulder raised to the crown, the lanes still at it. The
+        // critical section 20 m on (x₀ = i_G/i_h·L_c): the outer lanes at the inner
+        // side's slope, rising 2 % (crossfall −2 within the millimetre of the station).
+        const double R = 500, Ls = 60;
+        const double zh = 1000 - ((R + Ls * Ls / (24 * R) - std::pow(Ls, 4) / (2688 * std::pow(R, 3))) *
+                                      std::tan(20 * 3.14159265358979323846 / 180) +
+                                  Ls / 2 - std::pow(Ls, 3) / (240 * R * R));
+        struct Shot {
+            double distance, leftLanes, leftShoulder;
+            const char* file;
+        };
+        for (const Shot& shot : {Shot{zh + 0.0005, 2, 2, "cross_section_runoff_start.png"},
+                                 Shot{zh + 20, -2, -2, "cross_section_critical.png"}}) {
+            panel->stationField()->setText(QString::number(shot.distance, 'f', 3));
+            QTest::keyClick(panel->stationField(), Qt::Key_Return);
+            const route::SectionSlopes& slopes = panel->view()->section()->slopes;
+            QVERIFY(std::abs(slopes.left.lanes - shot.leftLanes) < 1e-3);
+            QVERIFY(std::abs(slopes.left.shoulder - shot.leftShoulder) < 1e-3);
+            QCOMPARE(slopes.right.lanes, 2.0);
+            shoot(panel, shot.file);
+        }
         // On the straight, the normal crown.
         panel->stationField()->setText(QStringLiteral("K0+500"));
         QTest::keyClick(panel->stationField(), Qt::Key_Return);
         QCOMPARE(panel->view()->section()->slopes.stage, std::string("正常路拱"));
         QCOMPARE(panel->view()->section()->slopes.left.lanes, 2.0);
         shoot(panel, "cross_section_straight.png");
+    }
+
+    // A divided road on the same curve: half a median of 1 m, kerb strips 0.5, lanes
+    // 7.5, hard shoulders 3.25, earth shoulders 0.75, the design elevation at the
+    // median edges; 4 % about the median edges. At K0+900 (H = 109.000) each
+    // carriageway turns about its own median edge: the outer (left) rises 4 % over
+    // 0.5 + 7.5 + 3.25 = 11.25 m to 109 + 0.45 = 109.450, its shoulder following to
+    // 109.480 at 13 m; the inner falls to 108.550, its shoulder (the lanes now
+    // steeper than its 3 %) to 108.520. The centre stake on the median at 109.000.
+    void dividedRoadTurnsAboutItsMedianEdges() {
+        paste(RouteTableKind::Jd, curveJdTable());
+        paste(RouteTableKind::Profile, kProfile);
+        paste(RouteTableKind::Formation,
+              QStringLiteral("左\t1\t0.5\t7.5\t3.25\t0.75\t2\t3\t1.5\t1\t中央分隔带边缘\t0\t0\t1/250\t5\n"
+                             "右\t1\t0.5\t7.5\t3.25\t0.75\t2\t3\t1.5\t1\t\t\t\t\t\n"));
+        paste(RouteTableKind::Superelevation,
+              QStringLiteral("JD1\t4\t\t\t绕中央分隔带边缘旋转\t线性\t\t\t\n"));
+        QVERIFY2(routes->document()->route(), "the route builds");
+        auto* panel = routes->findChild<CrossSectionPanel*>(QStringLiteral("crossSectionPanel"));
+        routes->findChild<QTabWidget*>(QStringLiteral("routeTabs"))->setCurrentWidget(panel);
+        panel->resize(600, 420);
+        panel->stationField()->setText(QStringLiteral("K0+900"));
+        QTest::keyClick(panel->stationField(), Qt::Key_Return);
+        const std::optional<route::FormationSection>& s = panel->view()->section();
+        QVERIFY(s);
+        QCOMPARE(s->slopes.stage, std::string("全超高"));
+        QVERIFY(std::abs(s->centre.elevation - 109) < 1e-9);
+        QVERIFY(std::abs(s->left.back().elevation - 109.48) < 1e-9);
+        QVERIFY(std::abs(s->left[s->left.size() - 2].elevation - 109.45) < 1e-9);
+        QVERIFY(std::abs(s->right[s->right.size() - 2].elevation - 108.55) < 1e-9);
+        QVERIFY(std::abs(s->right.back().elevation - 108.52) < 1e-9);
+        QVERIFY(std::abs(s->right.back().offset - 13) < 1e-12);
+        // The median's edges, the centre stake and the kerb strips' edges lie within
+        // 1.5 m of the centre, some 10 px apart at this width: their labels (a line high,
+        // upright) are spread a line's height apart, in the points' order, and kept
+        // near them.
+        const std::vector<double> columns = panel->view()->labelColumns();
+        QCOMPARE(columns.size(), s->left.size() + 1 + s->right.size());
+        const int line = panel->view()->fontMetrics().height();
+        for (std::size_t i = 1; i < columns.size(); ++i)
+            QVERIFY2(columns[i] - columns[i - 1] >= line, qPrintable(QString::number(i)));
+        const double centre = panel->view()->toWidget(0, 109).x();
+        QVERIFY(std::abs(columns[s->left.size()] - centre) < 3 * line);
+        shoot(panel, "cross_section_divided.png");
     }
 };
 
