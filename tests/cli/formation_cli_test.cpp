@@ -139,6 +139,16 @@ TEST(CliFormation, CurvesTableShowsTheRunoffCheckAndTheCriticalSections) {
     // On the way out the section leaves the one plane first, 20 m before the end of
     // the run-off, and the outer side is level 10 m later.
     EXPECT_NEAR(metres(k.at("外侧横坡为0(出)")) - metres(k.at("临界断面(出)")), 10, 2e-3);
+
+    // The check is CSV: into a file of that name, never into one a spreadsheet opens
+    // as a workbook.
+    const std::string csv = (dir / "核对.csv").string(), book = (dir / "核对.xlsx").string();
+    EXPECT_EQ(run({"formation", dir.path().string(), "--curves", "-o", csv}).status, 0);
+    EXPECT_EQ(exchange::test::readBytes(csv), c.out);
+    const Outcome refused = run({"formation", dir.path().string(), "--curves", "-o", book});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("超高核对表写成 CSV"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(book));
 }
 
 // Edge stakes at every break point, named in the tag; slope staking from the
