@@ -1,13 +1,15 @@
-# Sourced by the route window's screenshot scripts, from the top of the checkout
+# Sourced by the screenshot scripts, from the top of the checkout
 # with `set -euo pipefail`: a real X server (Xvfb with openbox, unless one is
 # already on the display), the program in a temporary copy of its directory
 # with settings of its own, and the helpers that drive and shoot it.
 #
-# Sets DISPLAY (:96 unless CHEHENG_DISPLAY names another), $work (a temporary
-# folder with program/, home/ and routes/, removed on exit) and $started (the
-# processes stopped on exit); shots go to "${out}NAME.png".
+# Sets DISPLAY (CHEHENG_DISPLAY, else $x_display, else :96), $work (a temporary
+# folder with the program's folder ($x_program, else program), home/ and routes/,
+# removed on exit) and $started (the processes stopped on exit); the screen is
+# $x_screen (else 1600x1000x24); shots go to "${out}NAME.png".
 
-export DISPLAY=${CHEHENG_DISPLAY:-:96}
+export DISPLAY=${CHEHENG_DISPLAY:-${x_display:-:96}}
+x_program=${x_program:-program}
 work=$(mktemp -d)
 started=()
 cleanup() {
@@ -19,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${x_screen:-1600x1000x24}" >/dev/null 2>&1 &
   started+=($!)
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
@@ -27,13 +29,14 @@ if ! xdpyinfo >/dev/null 2>&1; then
   sleep 1
 fi
 
-mkdir -p "$work/program" "$work/home" "$work/routes"
-cp build/bin/cheheng build/bin/澈衡测量综合程序帮助文件.txt "$work/program/"
+mkdir -p "$work/$x_program" "$work/home" "$work/routes"
+cp build/bin/cheheng build/bin/澈衡测量综合程序帮助文件.txt "$work/$x_program/"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 
 shot() { sleep "${2:-0.8}"; import -window root "${out}$1.png"; echo "${out}$1.png"; }
+# The visible windows of a process, newest last.
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
-wait_windows() { # pid, count
+wait_windows() { # pid, count: waits until the process shows that many windows
   for _ in $(seq 100); do
     [[ $(windows_of "$1" | wc -l) -ge $2 ]] && return 0
     sleep 0.1
@@ -48,7 +51,7 @@ geometry_of() { # window: "x y width height" of its client area
 # Starts the program, waits for its main window and brings it forward: the
 # process in $pid, the window in $main.
 start_program() {
-  "$work/program/cheheng" >/dev/null 2>&1 &
+  "$work/$x_program/cheheng" >/dev/null 2>&1 &
   pid=$!
   started+=("$pid")
   wait_windows "$pid" 1
