@@ -53,9 +53,7 @@ open_published() {
   wait_route_window
 }
 open_published 00 01
-wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
-sleep 1
-read -r rx ry rw rh < <(geometry_of "$route")
+place_route_window
 shot 02-route-window 1
 
 # The plan: the wheel about a point on the curve, in and out, and fitted again.
@@ -275,9 +273,7 @@ xdotool type --delay 20 '"jd.csv" "profile.csv" "sections.csv"'
 xdotool key Return; sleep 1
 xdotool key Return
 sleep 1.5
-wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
-sleep 1
-read -r rx ry rw rh < <(geometry_of "$route")
+place_route_window
 shot 30-long-road 1
 # The profile (below the plan): the wheel about a point of it, a drag, a double click.
 vx=$((rx + rw * 78 / 100)); vy=$((ry + rh * 62 / 100))

@@ -61,9 +61,7 @@ sleep 1.2
 xdotool type --delay 20 "$work/routes/桥涵.xlsx"
 xdotool key Return
 wait_route_window
-wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
-sleep 1
-read -r rx ry rw rh < <(geometry_of "$route")
+place_route_window
 
 # The 构造物 tab: the last of the tables' tabs; its list's second row (P1).
 # (The tab bar's place in a window of 1600 × 960 on openbox's default theme.)

@@ -70,3 +70,10 @@ wait_route_window() {
   [[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
   sleep 0.5
 }
+# The route window at the top left, 1600 × 960: the place of its client area
+# in $rx $ry, its size in $rw $rh.
+place_route_window() {
+  wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
+  sleep 1
+  read -r rx ry rw rh < <(geometry_of "$route")
+}
