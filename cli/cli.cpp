@@ -24,6 +24,7 @@
 #include "exchange/text_file.h"
 #include "formation_command.h"
 #include "geodesy_command.h"
+#include "input_lines.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
@@ -122,7 +123,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面；
                     有标准横断面时放在它的每个分界点，tag 列注明点名
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
-  --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
+  --format 格式     csv（默认；-o 的文件名以 .xlsx 结尾时为 xlsx）；
+                    cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
                     xlsx（逐桩坐标表工作簿：每桩一行，桩号,X,Y,高程,方位角，
                     各边桩的 X,Y,高程，备注；须用 -o 给出文件）
@@ -634,48 +636,9 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
-// One line of `in`, ended by LF, CR LF or a lone CR (as an old Mac or a controller
-// writes), into `line`; false at the end. Of a line longer than the limit only the
-// limit is kept and `overlong` is set, so that no line is held whole.
-bool readLine(std::istream& in, std::string& line, bool& overlong) {
-    line.clear();
-    overlong = false;
-    std::streambuf* from = in.rdbuf();
-    const std::size_t limit = exchange::inputLimits().lineBytes;
-    using Traits = std::char_traits<char>;
-    Traits::int_type c = from->sbumpc();
-    if (Traits::eq_int_type(c, Traits::eof())) return false;
-    for (; !Traits::eq_int_type(c, Traits::eof()); c = from->sbumpc()) {
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (from->sgetc() == '\n') from->sbumpc();
-            return true;
-        }
-        if (line.size() < limit)
-            line.push_back(Traits::to_char_type(c));
-        else
-            overlong = true;
-    }
-    return true;
-}
-
-// Reads the rows of `in` one by one, handing each that is not blank to `row` with
-// its line number (from 1); a BOM before the first is dropped. A line past the
-// limit is told on `err` and makes `status` 1.
+// The rows of `in` as eachInputLine hands them.
 template <class Row> void eachRow(std::istream& in, std::ostream& err, int& status, Row row) {
-    std::string line;
-    bool overlong = false;
-    for (int number = 1; readLine(in, line, overlong); ++number) {
-        if (overlong) {
-            err << "第 " << number << " 行：" << exchange::overlongLineText() << "，未读\n";
-            status = 1;
-            continue;
-        }
-        std::string_view text = line;
-        if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        text = trimmed(text);
-        if (!text.empty()) row(number, text);
-    }
+    eachInputLine(in, err, status, row);
 }
 
 // A row that cannot be answered: why, in Chinese.
@@ -683,15 +646,24 @@ struct RowError {
     std::string text;
 };
 
+// What the route readers refuse in a table refused in a row or an option: no
+// coordinate, station or elevation of a road comes near 10⁹ m.
+constexpr double kLargestValue = 1e9;
+std::string tooLarge(const std::string& what, const std::string& text) {
+    return what + "“" + text + "”大得不合理（绝对值须小于 10 亿米）";
+}
+
 double number(const std::string& text, const char* what) {
     const std::optional<double> v = parseNumber(text);
     if (!v) throw RowError{std::string(what) + "“" + text + "”不是数"};
+    if (std::abs(*v) >= kLargestValue) throw RowError{tooLarge(what, text)};
     return *v;
 }
 
 route::StationValue station(const std::string& text) {
     const StationParse p = parseStation(text);
     if (!p.station) throw RowError{p.error};
+    if (std::abs(p.station->value) >= kLargestValue) throw RowError{tooLarge("桩号", text)};
     return *p.station;
 }
 
@@ -812,6 +784,8 @@ std::vector<std::string> listItems(const std::string& text, const char* option) 
 route::StationValue stationOption(const std::string& text, const char* option) {
     const StationParse p = parseStation(text);
     if (!p.station) throw UsageError{std::string("选项 ") + option + " 的桩号“" + text + "”：" + p.error};
+    if (std::abs(p.station->value) >= kLargestValue)
+        throw UsageError{"选项 " + std::string(option) + " 的" + tooLarge("桩号", text)};
     return *p.station;
 }
 
@@ -845,6 +819,20 @@ std::optional<exchange::PointFileOptions> pointFormat(const std::string& name) {
     return std::nullopt;
 }
 
+// The format of stakes' and structures' output: --format, or for -o NAME.xlsx
+// without one the workbook; a text format into a workbook's name is refused (a
+// spreadsheet would call the file damaged).
+std::string outputFormatOf(const Options& o) {
+    std::string ext = o.output ? exchange::pathText(std::filesystem::path(*o.output).extension()) : "";
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!o.format) return ext == ".xlsx" ? "xlsx" : "csv";
+    if (ext == ".xlsx" && *o.format != "xlsx")
+        throw UsageError{"-o 的“" + *o.output + "”是工作簿的名字，而 --format 为 " + *o.format +
+                         "：请用 --format xlsx，或换个文件名"};
+    return *o.format;
+}
+
 // The options of stakes, read before the route is. Throws UsageError.
 StakeRequest stakeRequest(const Options& o) {
     StakeRequest r;
@@ -874,7 +862,7 @@ StakeRequest stakeRequest(const Options& o) {
         if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
         l.skew = *p.degrees;
     }
-    const std::string format = o.format.value_or("csv");
+    const std::string format = outputFormatOf(o);
     if (format == "csv") {
         r.format = StakeFormat::Table;
     } else if (format == "xlsx") {
@@ -946,7 +934,7 @@ StructuresRequest structuresRequest(const Options& o) {
                 "缺少 --structures 文件（构造物表）；线路为路线工作簿且其中有“构造物”工作表时可不给"};
         r.routeWorkbook = o.route;
     }
-    const std::string format = o.format.value_or("csv");
+    const std::string format = outputFormatOf(o);
     if (format == "csv") {
         r.format = StructuresRequest::Format::Table;
     } else if (format == "xlsx") {

@@ -39,6 +39,12 @@ int runFormation(const route::Route& r, const FormationRequest& request, std::os
     }
     try {
         if (request.curves) {
+            // The check per curve is a short CSV; a workbook's name would hold CSV text.
+            if (request.output && extensionOf(*request.output) == ".xlsx") {
+                err << "cheheng-route：超高核对表写成 CSV，-o 的文件名请用 .csv（“" << *request.output
+                    << "”是工作簿的名字）\n";
+                return 2;
+            }
             if (request.output)
                 exchange::writeFileReplacing(exchange::pathFromText(*request.output),
                                              [&](std::ostream& file) { writeCurves(r, file); });

@@ -73,6 +73,10 @@ FormationTableRows::FormationTableRows(const route::Route& route, route::Station
     : route_(&route), stations_(std::move(stations)), decimals_(decimals) {
     const route::Superelevation* se = route.superelevation();
     if (!se) throw std::invalid_argument("线路没有标准横断面，列不出路基设计表");
+    // The stake list's bound, before any row is made.
+    if (const std::size_t count = stations_.estimate(); count > route::kMostStations)
+        throw std::invalid_argument("所列范围按此桩距约有 " + std::to_string(count) + " 个桩号，多于 " +
+                                    std::to_string(route::kMostStations) + " 个的上限：请加大桩距或缩小范围");
     // The break points a template has do not change along the road: widening moves
     // them, a part of width 0 has none anywhere.
     const route::FormationSection shape =
@@ -138,7 +142,22 @@ void writeFormationCsv(std::ostream& out, FormationTableRows& rows, std::string_
         line(cells);
 }
 
+std::size_t FormationTableRows::remaining() const {
+    const std::size_t room = static_cast<std::size_t>(kSheetRowLimit) - 1;
+    if (stations_.estimate() <= room) return stations_.estimate();
+    route::StationList walk = stations_;
+    std::size_t count = 0;
+    for (route::StakeStation s; walk.next(s);)
+        ++count;
+    return count;
+}
+
 std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationTableRows& rows) {
+    // Said before the rows are worked out, not a million rows later.
+    if (const std::size_t count = rows.remaining(); count >= static_cast<std::size_t>(kSheetRowLimit))
+        throw std::runtime_error("路基设计表有 " + std::to_string(count) + " 个桩号，一张工作表只能容纳 " +
+                                 std::to_string(kSheetRowLimit - 1) +
+                                 " 个（每个桩号一行）：请加大桩距或缩小范围，或改写 CSV");
     XlsxWriter writer(XlsxText::Inline, {XlsxStyle{"", true}, XlsxStyle{"0.0000", false}});
     std::vector<double> widths(rows.header().size(), 11);
     widths.front() = 16;

@@ -26,7 +26,7 @@ namespace cheheng::exchange {
 inline constexpr std::string_view kFormationSheetName = "路基设计表";
 
 // The table's rows as texts: the header first. Throws std::invalid_argument for a
-// route without a template.
+// route without a template, or stations past route::kMostStations.
 class FormationTableRows {
   public:
     FormationTableRows(const route::Route& route, route::StationList stations, int decimals = 3);
@@ -34,6 +34,9 @@ class FormationTableRows {
     // The next station's cells (texts; an empty text for a value the route does not
     // hold), false after the last.
     bool next(std::vector<std::string>& cells);
+    // How many rows are still to come: the stations' estimate where it is within a
+    // sheet, else counted (stations only, without their geometry).
+    std::size_t remaining() const;
 
   private:
     const route::Route* route_;

@@ -7,7 +7,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -15,7 +14,9 @@
 #include "core/number_text.h"
 #include "core/station_text.h"
 #include "exchange/point_files.h"
+#include "exchange/text_file.h"
 #include "message_box.h"
+#include "platform.h"
 #include "route_models.h"
 #include "route_queries.h"
 #include "shown_text.h"
@@ -550,23 +551,38 @@ void StakeDocument::paint(QPagedPaintDevice& device, JobControl& control,
     if (painter.isActive()) painter.end();
 }
 
+namespace {
+
+// The PDF writer's device over the stream of the one output writer, so that a PDF
+// goes where every other output goes: a regular file replaced whole, a link
+// followed, a device or FIFO written into, the new file gone on a cancel or a signal.
+class StreamDevice : public QIODevice {
+  public:
+    explicit StreamDevice(std::ostream& out) : out_(out) { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        out_.write(data, static_cast<std::streamsize>(size));
+        return out_ ? size : -1;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+} // namespace
+
 void writeStakePdf(const QString& file, StakeDocument& document, JobControl& control) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("无法写入文件“%1”：%2")
-                                     .arg(QDir::toNativeSeparators(file), out.errorString())
-                                     .toStdString());
-    {
-        QPdfWriter pdf(&out);
+    // A cancel throws out of the painting: the target stays as it was.
+    exchange::writeFileReplacing(platform::toPath(file), [&](std::ostream& out) {
+        StreamDevice device(out);
+        QPdfWriter pdf(&device);
         pdf.setResolution(300);
         pdf.setCreator(kAppTitle);
         pdf.setTitle(QFileInfo(file).completeBaseName());
-        document.paint(pdf, control); // a cancel leaves the file uncommitted: nothing written
-    }
-    if (!out.commit())
-        throw std::runtime_error(QStringLiteral("无法写入文件“%1”：%2")
-                                     .arg(QDir::toNativeSeparators(file), out.errorString())
-                                     .toStdString());
+        document.paint(pdf, control);
+    });
 }
 
 } // namespace cheheng

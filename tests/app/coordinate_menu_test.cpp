@@ -239,11 +239,34 @@ class CoordinateMenuTest : public QObject {
         }
         QCOMPARE(read.points[0].h.value_or(0), 12.345);
 
-        d->setValue(6, in);
-        DialogDriver driver(
-            {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});
+        // The input as the output, by its own name and by a link to it.
+        const QString link = env->root.filePath(QStringLiteral("链接.dat"));
+        QVERIFY(QFile::link(in, link));
+        for (const QString& same : {in, link}) {
+            d->setValue(6, same);
+            DialogDriver driver(
+                {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});
+            QVERIFY(!d->compute());
+            QVERIFY(driver.done());
+        }
+
+        // A four-parameter shift of 10⁹ m puts K1 at x = 10⁹ + 3381234.5679: refused as
+        // the command line refuses it, the output as it was.
+        const QByteArray before = [&] {
+            QFile o(out);
+            return o.open(QIODevice::ReadOnly) ? o.readAll() : QByteArray();
+        }();
+        d->setValue(2, QStringLiteral("1"));
+        d->setValue(5, QStringLiteral("1e9,0,0,1"));
+        d->setValue(6, out);
+        DialogDriver driver({DialogDriver::message(
+            in + QStringLiteral(" 第1行（点 K1）：换算得的坐标 x=1003381234.5679 y=640123.4568 "
+                                "大得不合理（绝对值须小于 10 亿米），请检查参数\n输出点文件没有改动"))});
         QVERIFY(!d->compute());
         QVERIFY(driver.done());
+        QFile o(out);
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        QCOMPARE(o.readAll(), before);
     }
 
     // A route workbook's 坐标系 is no table of the route window: it is carried

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +18,10 @@
 #include <QTableView>
 #include <QTest>
 #include <cmath>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 #include "batch_check.h"
 #include "core/number_text.h"
@@ -36,6 +41,7 @@
 #include "route_queries.h"
 #include "route_test_data.h"
 #include "route_window.h"
+#include "route_window_fixture.h"
 #include "stake_list_dialog.h"
 #include "test_environment.h"
 
@@ -90,12 +96,8 @@ bool sameRow(const cheheng::route::StakeRow& a, const cheheng::route::StakeRow& 
 
 } // namespace
 
-class StakeWindowTest : public QObject {
+class StakeWindowTest : public QObject, public cheheng::test::RouteWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<cheheng::test::TestEnvironment> env;
-    std::unique_ptr<MainWindow> window;
-    RouteWindow* routes = nullptr;
 
     cheheng::RouteTableModel* model(RouteTableKind kind) { return routes->document()->table(kind); }
     void paste(RouteTableKind kind, const QString& text) {
@@ -129,22 +131,8 @@ class StakeWindowTest : public QObject {
     }
 
   private slots:
-    void init() {
-        env = std::make_unique<cheheng::test::TestEnvironment>();
-        window = std::make_unique<MainWindow>(env->environment());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        routes = window->routes()->routeWindow();
-        routes->show();
-        QVERIFY(QTest::qWaitForWindowExposed(routes));
-        routes->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(routes));
-    }
-    void cleanup() {
-        routes->document()->markSaved();
-        window.reset();
-        env.reset();
-    }
+    void init() { openWindows(true); }
+    void cleanup() { closeWindows(); }
 
     void everyFormatReadsBackThroughTheReaders() {
         typeRoute();
@@ -491,6 +479,27 @@ class StakeWindowTest : public QObject {
         QVERIFY(d->printPdfTo(file));
         QVERIFY(waitJob(d));
         QCOMPARE(pdfPages(file), 2);
+#ifndef _WIN32
+        // A device as the target (as /dev/null) is written into and stays a device, as
+        // for every other output; and the old PDF behind a symbolic link is replaced
+        // with the link left standing.
+        const QString device = QDir(folder()).filePath(QStringLiteral("null.pdf"));
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+            QVERIFY(d->printPdfTo(device));
+            QVERIFY(waitJob(d));
+            struct stat node {};
+            QCOMPARE(::lstat(QFile::encodeName(device).constData(), &node), 0);
+            QVERIFY(S_ISCHR(node.st_mode));
+        }
+        const QString link = QDir(folder()).filePath(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(file, link));
+        d->findChild<QCheckBox*>(QStringLiteral("stakePrintTable"))->setChecked(true);
+        d->findChild<QCheckBox*>(QStringLiteral("stakePrintPlan"))->setChecked(false);
+        QVERIFY(d->printPdfTo(link));
+        QVERIFY(waitJob(d));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(pdfPages(file), tablePages);
+#endif
     }
 
     void refusedOptionsSayWhy() {

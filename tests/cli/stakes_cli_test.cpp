@@ -179,6 +179,8 @@ TEST(CliStakes, TheWorkbookNeedsAFileAndBadOptionsSayWhy) {
         {{"at", "--jd", jd, "--interval", "20"}, "选项 --interval 只用于 stakes"},
         {{"stakes", "--jd", jd, "--tolerance", "0.1"}, "选项 --tolerance 只用于 slope"},
         {{"slope", "--jd", jd, "--points", "p.txt"}, "看不出点文件“p.txt”的格式"},
+        {{"stakes", "--jd", jd, "--format", "csv", "-o", "逐桩.xlsx"},
+         "-o 的“逐桩.xlsx”是工作簿的名字，而 --format 为 csv：请用 --format xlsx，或换个文件名"},
     };
     for (const Case& k : cases) {
         const Outcome r = run(k.args);

@@ -141,6 +141,13 @@ TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
     EXPECT_EQ(
         run({"structures", "--jd", f.jd, "--structures", f.table, "--format", "xlsx", "-o", xlsx}).status, 0);
     EXPECT_EQ(exchange::test::readBytes(exchange::pathFromText(xlsx)).substr(0, 2), "PK");
+    // A workbook's name without --format is the workbook, for stakes too, never CSV
+    // text under it.
+    const std::string named = (f.dir / "按名.xlsx").string(), stakes = (f.dir / "逐桩.xlsx").string();
+    EXPECT_EQ(run({"structures", "--jd", f.jd, "--structures", f.table, "-o", named}).status, 0);
+    EXPECT_EQ(exchange::test::readBytes(exchange::pathFromText(named)).substr(0, 2), "PK");
+    EXPECT_EQ(run({"stakes", "--jd", f.jd, "-o", stakes}).status, 0);
+    EXPECT_EQ(exchange::test::readBytes(exchange::pathFromText(stakes)).substr(0, 2), "PK");
 }
 
 TEST(CliStructures, FaultsAndTheirStatus) {
