@@ -239,10 +239,15 @@ class CoordinateMenuTest : public QObject {
         }
         QCOMPARE(read.points[0].h.value_or(0), 12.345);
 
-        // The input as the output, by its own name and by a link to it.
+        // The input as the output, by its own name and by a link to it (Qt's link on
+        // Windows is a shortcut, a file of its own that writing replaces).
+        QStringList names{in};
+#ifndef _WIN32
         const QString link = env->root.filePath(QStringLiteral("链接.dat"));
         QVERIFY(QFile::link(in, link));
-        for (const QString& same : {in, link}) {
+        names << link;
+#endif
+        for (const QString& same : names) {
             d->setValue(6, same);
             DialogDriver driver(
                 {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});

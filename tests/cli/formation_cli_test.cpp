@@ -154,11 +154,11 @@ TEST(CliFormation, CurvesTableShowsTheRunoffCheckAndTheCriticalSections) {
     // as a workbook.
     const std::string csv = (dir / "核对.csv").string(), book = (dir / "核对.xlsx").string();
     EXPECT_EQ(run({"formation", dir.path().string(), "--curves", "-o", csv}).status, 0);
-    EXPECT_EQ(exchange::test::readBytes(csv), c.out);
+    EXPECT_EQ(exchange::test::readBytes(exchange::pathFromText(csv)), c.out);
     const Outcome refused = run({"formation", dir.path().string(), "--curves", "-o", book});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("超高核对表写成 CSV"), std::string::npos) << refused.err;
-    EXPECT_FALSE(std::filesystem::exists(book));
+    EXPECT_FALSE(std::filesystem::exists(exchange::pathFromText(book)));
 }
 
 // Edge stakes at every break point, named in the tag; slope staking from the
