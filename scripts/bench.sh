@@ -35,3 +35,5 @@ echo "== 6. A stake list of 10^5 stations against writing its rows, and its memo
 "$dir"/bin/bench_stakes "$@"
 echo "== 7. A frame of the route window's plan (1,000 elements, 10^4 stakes) against its bare polyline; with 10^6 stakes against 10^4"
 "$dir"/bin/bench_plan_view "$@"
+echo "== 11. LandXML import of 10^4 and 10^5 elements against pugixml loading and walking the same file"
+"$dir"/bin/bench_landxml "$@"
