@@ -20,6 +20,7 @@
 #include "route/stationing.h"
 #include "text_encoding.h"
 #include "text_file.h"
+#include "xml_prune.h"
 
 namespace cheheng::exchange {
 namespace {
@@ -269,6 +270,47 @@ struct DirSample {
     double length = 0;  // of the element, for the tolerance
 };
 
+// The convention of a file's directions: a unit and a frame, and whether any
+// direction agreed with the geometry under it.
+struct DirConvention {
+    DirUnit unit = DirUnit::Radians;
+    DirFrame frame = DirFrame::NorthClockwise;
+    bool found = false;
+
+    // Whether the direction is not one under this convention or not the geometry's.
+    bool misses(const std::string& text, double azimuth, double length) const {
+        const std::optional<double> a = azimuthUnder(text, unit, frame);
+        return !a || directionsDiffer(angleApart(*a, azimuth), length);
+    }
+};
+
+// The convention under which most of the directions agree with the geometry, the
+// declared unit first on a tie.
+DirConvention conventionOf(const std::vector<DirSample>& dirs, DirUnit declared) {
+    std::vector<DirUnit> units{declared};
+    for (const DirUnit u : {DirUnit::Degrees, DirUnit::Radians, DirUnit::Grads, DirUnit::PackedDms})
+        if (u != declared) units.push_back(u);
+    DirConvention best{declared, DirFrame::NorthClockwise, false};
+    std::size_t bestCount = 0;
+    for (const DirUnit u : units)
+        for (const DirFrame f : {DirFrame::NorthClockwise, DirFrame::EastCounterClockwise,
+                                 DirFrame::NorthCounterClockwise, DirFrame::EastClockwise}) {
+            const DirConvention c{u, f, true};
+            std::size_t count = 0;
+            for (const DirSample& d : dirs)
+                if (!c.misses(d.text, d.azimuth, d.length)) ++count;
+            if (count > bestCount) {
+                bestCount = count;
+                best = c;
+            }
+        }
+    return best;
+}
+
+// The file's convention is decided on this many of its first directions and then
+// applied to the rest, each of which is only checked under it.
+constexpr std::size_t kConventionSamples = 32;
+
 // ---- The source file -------------------------------------------------------------
 
 struct Source {
@@ -280,6 +322,7 @@ struct Source {
     std::map<std::string, std::string, std::less<>> cgPoints; // name → "n e [z]"
     bool cgPointsUsed = false;
     std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
+    std::optional<DirConvention> convention;          // once the first directions decided it
 
     int lineOf(const pugi::xml_node& node) const {
         const std::ptrdiff_t offset = node.offset_debug();
@@ -1233,8 +1276,13 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
         }
         for (const auto& [name, text] : e.dirs) {
             const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
+            // Under the file's convention once decided, only a direction that misses
+            // is kept for its warning, and only then labelled.
+            if (src_.convention && !src_.convention->misses(text, geometric, s.length)) continue;
             dirs.push_back({alignmentIndex, e.line, prefix_ + labelOf(e, el.start) + "的 " + name, text,
                             geometric, s.length});
+            if (!src_.convention && dirs.size() == kConventionSamples)
+                src_.convention = conventionOf(dirs, src_.declaredDirUnit);
         }
     }
     // The joints: where each element ends and the next one starts on its own points.
@@ -1359,8 +1407,10 @@ std::string statusText(pugi::xml_parse_status status) {
     }
 }
 
-// The bytes as UTF-8 text, by byte order mark, declaration and content.
-std::string utf8Of(std::string_view bytes, std::vector<int>& badLines) {
+// The bytes made UTF-8 text in place, by byte order mark, declaration and
+// content; bytes that are UTF-8 already stay as they are.
+void makeUtf8(std::string& buffer, std::vector<int>& badLines) {
+    const std::string_view bytes = buffer;
     const bool bom16 =
         bytes.size() >= 2 &&
         ((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
@@ -1387,16 +1437,56 @@ std::string utf8Of(std::string_view bytes, std::vector<int>& badLines) {
                     out += static_cast<char>(0x80 | (c & 0x3F));
                 }
             }
-            return out;
+            buffer = std::move(out);
+            return;
         }
+        if (isStrictUtf8(bytes)) return;
     }
     DecodedText decoded = decodeText(bytes);
     badLines = std::move(decoded.badLines);
-    return std::move(decoded.text);
+    buffer = std::move(decoded.text);
+}
+
+// What a reading takes of a file: every alignment, the one named, or only the
+// alignments' names.
+enum class Reading { All, Named, Names };
+
+// Elements of the document that no reading uses, or that this one does not: emptied
+// before parsing (xml_prune.h), each still seen, and said where skipped, by its tag.
+// The test is by name without prefix, a superset of what the reader skips, so that
+// nothing read is emptied. An alignment not chosen is emptied only where its name
+// is written plainly (no reference, no white space that parsing would change).
+bool unusedPart(const XmlElementSeen& e, Reading reading, std::string_view chosen) {
+    const auto among = [](std::string_view name, std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::string_view name = xmlLocalName(e.path.back());
+    switch (e.path.size()) {
+    case 2:
+        return !among(name, {"Units", "CgPoints", "Alignments"});
+    case 3:
+        if (xmlLocalName(e.path[1]) != "Alignments") return false;
+        if (name != "Alignment" || reading == Reading::Names) return true;
+        if (reading == Reading::Named) {
+            std::string_view written;
+            if (!xmlRawAttribute(e.startTag, "name", written) ||
+                written.find_first_of("&\t\r\n") != std::string_view::npos)
+                return false;
+            written = trimXml(written);
+            return !written.empty() && fileText(written) != chosen;
+        }
+        return false;
+    case 4:
+        return xmlLocalName(e.path[1]) == "Alignments" && xmlLocalName(e.path[2]) == "Alignment" &&
+               !among(name, {"CoordGeom", "StaEquation", "Profile"});
+    default:
+        return false;
+    }
 }
 
 struct Parsed {
     Source src;
+    std::string text; // the file's text, which the document is parsed in and points into
     pugi::xml_document doc;
     pugi::xml_node root;
     std::vector<FileDiagnostic> errors, warnings;
@@ -1404,14 +1494,19 @@ struct Parsed {
 
 // The document, its units and its points; errors set where it is no LandXML file
 // that can be read.
-void parse(std::string_view bytes, const std::string& file, Parsed& p) {
+void parse(std::string bytes, const std::string& file, Parsed& p, Reading reading = Reading::All,
+           std::string_view chosen = {}) {
     p.src.file = file;
     std::vector<int> badLines;
-    const std::string text = utf8Of(bytes, badLines);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') p.src.lineStarts.push_back(i + 1);
+    p.text = std::move(bytes);
+    makeUtf8(p.text, badLines);
+    const std::string_view text = p.text;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        p.src.lineStarts.push_back(i + 1);
+    pruneXml(p.text, [&](const XmlElementSeen& e) { return unusedPart(e, reading, chosen); });
+    // Parsed where it lies: the document's names and values point into the text.
     const pugi::xml_parse_result result =
-        p.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        p.doc.load_buffer_inplace(p.text.data(), p.text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         const auto it =
             std::upper_bound(p.src.lineStarts.begin(), p.src.lineStarts.end(),
@@ -1503,52 +1598,29 @@ std::string nameOf(const pugi::xml_node& alignment, std::size_t number) {
 
 } // namespace
 
-LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
+namespace {
+
+// The alignments given, each with its number in the file (from 1), read from the
+// parsed document; with the file's convention of directions and its note of what
+// was skipped.
+LandXmlRead readAlignments(Parsed& p, std::span<const std::pair<pugi::xml_node, std::size_t>> nodes) {
     LandXmlRead out;
-    Parsed p;
-    parse(bytes, file, p);
     out.warnings = p.warnings;
-    if (!p.errors.empty()) {
-        out.errors = p.errors;
-        return out;
-    }
-    const std::vector<pugi::xml_node> nodes = alignmentNodes(p, true);
-    if (nodes.empty()) {
-        out.errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
-        return out;
-    }
     std::vector<DirSample> dirs;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        AlignmentReader reader(p.src, nodes[i], i + 1);
+        AlignmentReader reader(p.src, nodes[i].first, nodes[i].second);
         out.alignments.push_back(reader.read(dirs, i));
     }
 
-    // The convention of the directions: the one most of them agree with.
+    // The convention of the directions: decided on the first of them (all of them
+    // where the file has fewer), the rest kept only where they missed under it.
     if (!dirs.empty()) {
-        std::vector<DirUnit> units{p.src.declaredDirUnit};
-        for (const DirUnit u : {DirUnit::Degrees, DirUnit::Radians, DirUnit::Grads, DirUnit::PackedDms})
-            if (u != p.src.declaredDirUnit) units.push_back(u);
-        std::optional<std::pair<DirUnit, DirFrame>> best;
-        std::size_t bestCount = 0;
-        for (const DirUnit u : units)
-            for (const DirFrame f : {DirFrame::NorthClockwise, DirFrame::EastCounterClockwise,
-                                     DirFrame::NorthCounterClockwise, DirFrame::EastClockwise}) {
-                std::size_t count = 0;
-                for (const DirSample& d : dirs) {
-                    const std::optional<double> a = azimuthUnder(d.text, u, f);
-                    if (a && !directionsDiffer(angleApart(*a, d.azimuth), d.length)) ++count;
-                }
-                if (count > bestCount) {
-                    bestCount = count;
-                    best = {u, f};
-                }
-            }
-        const DirUnit unit = best ? best->first : p.src.declaredDirUnit;
-        const DirFrame frame = best ? best->second : DirFrame::NorthClockwise;
-        if (best) out.directions = dirFrameText(frame) + "，" + dirUnitText(unit);
-        const std::string convention = "（按" + dirFrameText(frame) + "、" + dirUnitText(unit) + "读）";
+        const DirConvention c =
+            p.src.convention ? *p.src.convention : conventionOf(dirs, p.src.declaredDirUnit);
+        if (c.found) out.directions = dirFrameText(c.frame) + "，" + dirUnitText(c.unit);
+        const std::string convention = "（按" + dirFrameText(c.frame) + "、" + dirUnitText(c.unit) + "读）";
         for (const DirSample& d : dirs) {
-            const std::optional<double> a = azimuthUnder(d.text, unit, frame);
+            const std::optional<double> a = azimuthUnder(d.text, c.unit, c.frame);
             Read<route::RouteTables>& t = out.alignments[d.alignment].tables;
             if (!a) {
                 t.warnings.push_back(
@@ -1574,31 +1646,45 @@ LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
     return out;
 }
 
-LandXmlRead readLandXml(const std::filesystem::path& file) {
-    std::string why;
-    const std::optional<std::string> bytes = readFileBytes(file, why);
-    if (!bytes) {
-        LandXmlRead out;
-        out.errors.push_back({pathText(file), "", 0, "", why});
-        return out;
-    }
-    return readLandXmlBytes(*bytes, pathText(file));
+// The document's alignments; where it has none, that is said in `errors`.
+std::vector<pugi::xml_node> alignmentsOf(Parsed& p, bool noteSkipped, std::vector<FileDiagnostic>& errors) {
+    std::vector<pugi::xml_node> nodes = alignmentNodes(p, noteSkipped);
+    if (nodes.empty())
+        errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
+    return nodes;
 }
 
-Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const std::string& file) {
+LandXmlRead readLandXmlText(std::string text, const std::string& file) {
+    Parsed p;
+    parse(std::move(text), file, p);
+    LandXmlRead out;
+    if (!p.errors.empty()) {
+        out.warnings = p.warnings;
+        out.errors = p.errors;
+        return out;
+    }
+    const std::vector<pugi::xml_node> nodes = alignmentsOf(p, true, out.errors);
+    if (!out.ok()) {
+        out.warnings = p.warnings;
+        return out;
+    }
+    std::vector<std::pair<pugi::xml_node, std::size_t>> numbered;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        numbered.emplace_back(nodes[i], i + 1);
+    return readAlignments(p, numbered);
+}
+
+Read<std::vector<std::string>> listAlignmentsText(std::string text, const std::string& file) {
     Read<std::vector<std::string>> out;
     Parsed p;
-    parse(bytes, file, p);
+    parse(std::move(text), file, p, Reading::Names);
     out.warnings = p.warnings;
     if (!p.errors.empty()) {
         out.errors = p.errors;
         return out;
     }
-    const std::vector<pugi::xml_node> nodes = alignmentNodes(p, false);
-    if (nodes.empty()) {
-        out.errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
-        return out;
-    }
+    const std::vector<pugi::xml_node> nodes = alignmentsOf(p, false, out.errors);
+    if (!out.errors.empty()) return out;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < nodes.size(); ++i)
         names.push_back(nameOf(nodes[i], i + 1));
@@ -1606,35 +1692,30 @@ Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const
     return out;
 }
 
-Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file) {
-    std::string why;
-    const std::optional<std::string> bytes = readFileBytes(file, why);
-    if (!bytes) {
-        Read<std::vector<std::string>> out;
-        out.errors.push_back({pathText(file), "", 0, "", why});
-        return out;
+// The names first, then only the alignment chosen read: the others are neither
+// read nor, where named plainly, parsed.
+LandXmlChoice chooseAlignmentText(std::string text, const std::string& file, std::string_view name) {
+    LandXmlChoice choice;
+    Read<route::RouteTables>& out = choice.alignment;
+    Parsed p;
+    parse(std::move(text), file, p, name.empty() ? Reading::All : Reading::Named, name);
+    out.warnings = p.warnings;
+    if (!p.errors.empty()) {
+        out.errors = p.errors;
+        return choice;
     }
-    return listAlignmentsBytes(*bytes, pathText(file));
-}
-
-Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
-                                                   std::string_view name) {
-    Read<route::RouteTables> out;
-    LandXmlRead all = readLandXmlBytes(bytes, file);
-    out.warnings = all.warnings;
-    if (!all.ok()) {
-        out.errors = all.errors;
-        return out;
-    }
+    const std::vector<pugi::xml_node> nodes = alignmentsOf(p, true, out.errors);
+    if (!out.errors.empty()) return choice;
     std::string names;
-    for (const LandXmlAlignment& a : all.alignments)
-        names += (names.empty() ? "" : "、") + inQuotes(a.name);
-    std::vector<LandXmlAlignment*> chosen;
-    for (LandXmlAlignment& a : all.alignments)
-        if (name.empty() || a.name == name) chosen.push_back(&a);
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        choice.names.push_back(nameOf(nodes[i], i + 1));
+        names += (names.empty() ? "" : "、") + inQuotes(choice.names.back());
+        if (name.empty() || choice.names.back() == name) chosen.push_back(i);
+    }
     if (chosen.empty()) {
         out.errors.push_back({file, "", 0, "", "文件中没有名为" + inQuotes(name) + "的线路；有：" + names});
-        return out;
+        return choice;
     }
     if (chosen.size() > 1) {
         out.errors.push_back(
@@ -1642,24 +1723,66 @@ Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const
              name.empty() ? "文件中有 " + std::to_string(chosen.size()) + " 条线路，请指明一条：" + names
                           : "文件中有 " + std::to_string(chosen.size()) + " 条线路都名为" + inQuotes(name) +
                                 "，无法区分"});
-        return out;
+        return choice;
     }
-    Read<route::RouteTables>& t = chosen.front()->tables;
+    const std::pair<pugi::xml_node, std::size_t> one{nodes[chosen.front()], chosen.front() + 1};
+    LandXmlRead all = readAlignments(p, std::span(&one, 1));
+    out.warnings = std::move(all.warnings);
+    Read<route::RouteTables>& t = all.alignments.front().tables;
     out.errors = std::move(t.errors);
     out.warnings.insert(out.warnings.end(), t.warnings.begin(), t.warnings.end());
     out.value = std::move(t.value);
-    return out;
+    return choice;
 }
 
-Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file, std::string_view name) {
+// The file's bytes handed to `read`, or its refusal where they cannot be had.
+template <class Result, class ReadText> Result fromFile(const std::filesystem::path& file, ReadText read) {
     std::string why;
-    const std::optional<std::string> bytes = readFileBytes(file, why);
+    std::optional<std::string> bytes = readFileBytes(file, why);
     if (!bytes) {
-        Read<route::RouteTables> out;
+        Result out;
         out.errors.push_back({pathText(file), "", 0, "", why});
         return out;
     }
-    return readLandXmlAlignmentBytes(*bytes, pathText(file), name);
+    return read(std::move(*bytes), pathText(file));
+}
+
+} // namespace
+
+LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
+    return readLandXmlText(std::string(bytes), file);
+}
+
+LandXmlRead readLandXml(const std::filesystem::path& file) {
+    return fromFile<LandXmlRead>(file, readLandXmlText);
+}
+
+Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const std::string& file) {
+    return listAlignmentsText(std::string(bytes), file);
+}
+
+Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file) {
+    return fromFile<Read<std::vector<std::string>>>(file, listAlignmentsText);
+}
+
+Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
+                                                   std::string_view name) {
+    return chooseAlignmentText(std::string(bytes), file, name).alignment;
+}
+
+LandXmlChoice readLandXmlChoice(const std::filesystem::path& file, std::string_view name) {
+    std::string why;
+    std::optional<std::string> bytes = readFileBytes(file, why);
+    if (!bytes) {
+        LandXmlChoice out;
+        out.alignment.errors.push_back({pathText(file), "", 0, "", why});
+        return out;
+    }
+    return chooseAlignmentText(std::move(*bytes), pathText(file), name);
+}
+
+Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file, std::string_view name) {
+    return readLandXmlChoice(file, name).alignment;
 }
 
 // ---- Writing ---------------------------------------------------------------------
