@@ -5,6 +5,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -388,7 +390,6 @@ struct RawElement {
     std::optional<Point> start, end, center, pi;
     std::optional<double> length, radius, radiusStart, radiusEnd, constant;
     int rot = 0;       // 1 cw, -1 ccw, 0 not given
-    std::string label; // for messages
     bool sound = true; // false where a value of it was refused already
     // direction attributes: name and text
     std::vector<std::pair<std::string, std::string>> dirs;
@@ -413,6 +414,29 @@ struct Disagreement {
     std::string text;
 };
 
+class AlignmentReader;
+
+// Who a message is about: a text, or an element whose label (its tag, number and
+// station, formatted) is made only when a message is.
+class Owner {
+  public:
+    Owner(const std::string& text) : text_(text) {}
+    Owner(const char* text) : text_(text) {}
+    Owner(const AlignmentReader& reader, const RawElement& element) : reader_(&reader), element_(&element) {}
+    std::string text() const;
+
+  private:
+    std::string_view text_;
+    const AlignmentReader* reader_ = nullptr;
+    const RawElement* element_ = nullptr;
+};
+std::string operator+(const Owner& owner, const char* more) {
+    return owner.text().append(more);
+}
+std::string operator+(const Owner& owner, const std::string& more) {
+    return owner.text().append(more);
+}
+
 class AlignmentReader {
   public:
     AlignmentReader(Source& src, const pugi::xml_node& node, std::size_t number)
@@ -429,10 +453,9 @@ class AlignmentReader {
         out_.tables.warnings.push_back(src_.at(line, prefix_ + text));
     }
 
-    std::optional<double> linear(const pugi::xml_node& node, const char* attribute, const std::string& owner,
+    std::optional<double> linear(const pugi::xml_node& node, const char* attribute, const Owner& owner,
                                  bool required, bool allowInfinite = false);
-    std::optional<Point> point(const pugi::xml_node& element, std::string_view name,
-                               const std::string& owner);
+    std::optional<Point> point(const pugi::xml_node& element, std::string_view name, const Owner& owner);
     void readEquations(const std::vector<pugi::xml_node>& nodes);
     void readElements(const pugi::xml_node& coordGeom);
     std::optional<Shape> shapeOf(const RawElement& e, double previousEndAzimuth);
@@ -442,6 +465,8 @@ class AlignmentReader {
     void useFileStations(std::vector<route::ElementRow>& rows);
     void readProfile(const pugi::xml_node& profile);
     std::string labelOf(const RawElement& e, std::optional<double> distance) const;
+    std::string label(const RawElement& e) const { return labelOf(e, std::nullopt); }
+    friend class Owner;
     std::string stationText(double distance) const {
         return stationing_ ? stationing_->format(distance) : formatStation(distance);
     }
@@ -465,7 +490,7 @@ class AlignmentReader {
 };
 
 std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const char* attribute,
-                                              const std::string& owner, bool required, bool allowInfinite) {
+                                              const Owner& owner, bool required, bool allowInfinite) {
     const pugi::xml_attribute a = node.attribute(attribute);
     if (!a) {
         if (required) refuse(src_.lineOf(node), owner + "缺少 " + attribute);
@@ -487,7 +512,7 @@ std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const 
 }
 
 std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::string_view name,
-                                            const std::string& owner) {
+                                            const Owner& owner) {
     const pugi::xml_node p = childOf(src_, element, name);
     if (!p) return std::nullopt;
     std::string_view text = p.text().get();
@@ -514,6 +539,10 @@ std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::
         return std::nullopt;
     }
     return out;
+}
+
+std::string Owner::text() const {
+    return element_ ? reader_->label(*element_) : std::string(text_);
 }
 
 std::string AlignmentReader::labelOf(const RawElement& e, std::optional<double> distance) const {
@@ -568,12 +597,11 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                 v && std::isfinite(*v) && std::abs(*v * src_.scale) < kLargest)
                 e.sta = *v * src_.scale;
         }
-        e.label = labelOf(e, std::nullopt);
+        const Owner owner(*this, e);
         const std::size_t errorsBefore = errorCount();
         if (n.attribute("staStart") && !e.sta)
             refuse(e.line,
-                   e.label + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
-        const std::string& owner = e.label;
+                   owner + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
         e.start = point(n, "Start", owner);
         e.end = point(n, "End", owner);
         e.center = point(n, "Center", owner);
@@ -651,7 +679,7 @@ double sweptAngle(Point centre, Point from, Point to, int turn) {
 // Nullopt, with the reasons told, where they give no element.
 std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previousEndAzimuth) {
     if (!e.start || !e.sound) return std::nullopt;
-    const std::string& who = e.label;
+    const Owner who(*this, e);
     Shape s;
     s.start = *e.start;
     auto fail = [&](const std::string& why) { refuse(e.line, who + why); };
@@ -1109,9 +1137,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(d.line, d.text);
         stationing_ = std::move(s.value);
     }
-    // Relabel with shown stations now that the stationing is known.
-    for (RawElement& e : raw_)
-        e.label = labelOf(e, std::nullopt);
+    // From here on the labels show stations through the stationing.
 
     // The previous element's end tangent, NaN where there is none.
     double previousEnd = std::numeric_limits<double>::quiet_NaN();
@@ -1122,7 +1148,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
         const RawElement& e = raw_[i];
         std::optional<Shape> s = shapeOf(e, previousEnd);
         if (s && !(s->length < kLargest)) {
-            refuse(e.line, e.label + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
+            refuse(e.line, label(e) + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
             s.reset();
         }
         if (!s) {
@@ -1132,7 +1158,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
         }
         s->raw = i;
         if (s->skipped) {
-            skippedList += (skippedList.empty() ? "" : "、") + e.label;
+            skippedList += (skippedList.empty() ? "" : "、") + label(e);
             if (skippedLine == 0) skippedLine = e.line;
             continue;
         }
@@ -1202,7 +1228,7 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
         if (e.sta) {
             const double interval = std::abs(*e.sta - expected);
             if (interval > kRefusedDisagreement) {
-                warn(e.line, e.label + "的 staStart " + formatFixed(*e.sta, 4) +
+                warn(e.line, label(e) + "的 staStart " + formatFixed(*e.sta, 4) +
                                  " 与上一线元的起点桩号加其长度 " + formatFixed(expected, 4) + " 相差 " +
                                  metresText(interval) + "，超过 " + metresText(kRefusedDisagreement) +
                                  "：各线元的桩号按线元长度推算");
@@ -1223,7 +1249,7 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
     if (largest > kPositionTolerance) {
         const RawElement& e = raw_[shapes_[largestAt].raw];
         warn(e.line, "各线元的 staStart 与由线元长度累计的桩号最多相差 " + metresText(largest) + "（" +
-                         e.label + "）；点的桩号按各线元的 staStart 加线元上的距离计算");
+                         label(e) + "）；点的桩号按各线元的 staStart 加线元上的距离计算");
     }
 }
 
@@ -1407,6 +1433,27 @@ std::string statusText(pugi::xml_parse_status status) {
     }
 }
 
+// Whether the bytes are strict UTF-8 (text_encoding.h), the ASCII between the
+// other characters passed over a word at a time: an ASCII byte ends every UTF-8
+// sequence, so each run of other bytes is checked on its own.
+bool strictUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080u) break;
+        }
+        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+            ++i;
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) >= 0x80)
+            ++run;
+        if (!isStrictUtf8(bytes.substr(i, run - i))) return false;
+        i = run;
+    }
+    return true;
+}
+
 // The bytes made UTF-8 text in place, by byte order mark, declaration and
 // content; bytes that are UTF-8 already stay as they are.
 void makeUtf8(std::string& buffer, std::vector<int>& badLines) {
@@ -1440,7 +1487,7 @@ void makeUtf8(std::string& buffer, std::vector<int>& badLines) {
             buffer = std::move(out);
             return;
         }
-        if (isStrictUtf8(bytes)) return;
+        if (strictUtf8(bytes)) return;
     }
     DecodedText decoded = decodeText(bytes);
     badLines = std::move(decoded.badLines);

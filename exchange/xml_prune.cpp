@@ -1,5 +1,6 @@
 #include "xml_prune.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,21 +17,29 @@ bool endsName(char c) {
     return isSpace(c) || c == '/' || c == '>';
 }
 
+// The bytes that stop the scan of a start tag: its end, a quote, a '<'.
+constexpr auto kTagStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'>', '"', '\'', '<'})
+        stops[c] = true;
+    return stops;
+}();
+
 // The end of the start tag beginning at `from` ('<'): the index of its '>', or npos
-// where a quoted value or the tag runs to the end of the text.
+// where a quoted value or the tag runs to the end of the text, or a '<' comes
+// first. Quoted values may hold '>' and '<'.
 std::size_t startTagEnd(std::string_view text, std::size_t from) {
-    char quote = 0;
-    for (std::size_t i = from + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        } else if (c == '<') {
-            return std::string_view::npos;
-        }
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + from + 1;
+    while (p < end) {
+        while (p < end && !kTagStops[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == end || *p == '<') return std::string_view::npos;
+        if (*p == '>') return static_cast<std::size_t>(p - begin);
+        const void* closing = std::memchr(p + 1, *p, static_cast<std::size_t>(end - p - 1));
+        if (!closing) return std::string_view::npos;
+        p = static_cast<const char*>(closing) + 1;
     }
     return std::string_view::npos;
 }
@@ -100,6 +109,10 @@ bool xmlRawAttribute(std::string_view startTag, std::string_view name, std::stri
     return false;
 }
 
+// Deeper than this no element is offered to `unused`: a reader of this library
+// empties parts near the root, not within what it reads.
+constexpr std::size_t kDeepestAsked = 4;
+
 std::size_t pruneXml(std::string& buffer, const std::function<bool(const XmlElementSeen&)>& unused) {
     const std::string_view text = buffer;
     std::vector<std::string_view> open;
@@ -142,7 +155,7 @@ std::size_t pruneXml(std::string& buffer, const std::function<bool(const XmlElem
             const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
             const bool empty = text[end - 1] == '/';
             if (!empty) open.push_back(name);
-            if (!empty && emptyingDepth == 0 &&
+            if (!empty && emptyingDepth == 0 && open.size() <= kDeepestAsked &&
                 unused({std::span<const std::string_view>(open), text.substr(i, end + 1 - i)})) {
                 emptyingDepth = open.size();
                 emptiedTagEnd = end;

@@ -23,8 +23,9 @@ struct XmlElementSeen {
 // an element emptied nothing more is asked. The elements are counted where the
 // text is well-formed as far as the scan goes (tags paired, comments, CDATA,
 // processing instructions and quoted attribute values closed); where it is not,
-// nothing is changed and the parser says where the fault lies. Returns the number
-// of elements emptied.
+// nothing is changed and the parser says where the fault lies. Only elements
+// within four levels of the document (the root the first) are offered. Returns the
+// number of elements emptied.
 std::size_t pruneXml(std::string& text, const std::function<bool(const XmlElementSeen&)>& unused);
 
 // The element's name without its prefix ("lx:Alignment" → "Alignment").
