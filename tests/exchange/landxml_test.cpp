@@ -787,6 +787,26 @@ TEST(LandXmlAlignments, ListedAndChosenByName) {
     EXPECT_NE(describe(missing.errors[0]).find("no-such-file.xml"), std::string::npos);
 }
 
+TEST(LandXmlChecks, ADirectionPastThoseThatDecideTheConventionIsCheckedUnderIt) {
+    // 40 lines of 10 m due north, each with its dir counter-clockwise from east in
+    // degrees (north is 90); the 38th, well past the first directions that decide
+    // the file's convention, 1° off.
+    std::string body = "<CoordGeom>\n";
+    for (int i = 0; i < 40; ++i)
+        body += "<Line dir=\"" + std::string(i == 37 ? "91" : "90") + "\"><Start>" + std::to_string(10 * i) +
+                " 0</Start><End>" + std::to_string(10 * (i + 1)) + " 0</End></Line>\n";
+    const LandXmlRead r = readText(document(body + "</CoordGeom>"));
+    ASSERT_TRUE(r.alignments.at(0).tables.ok()) << allText(r.alignments[0].tables.errors);
+    EXPECT_EQ(r.directions, "自东逆时针，十进制度");
+    std::vector<std::string> said;
+    for (const FileDiagnostic& d : r.alignments[0].tables.warnings)
+        if (d.text.find("的 dir") != std::string::npos) said.push_back(d.text);
+    // Its station: the alignment's 100 m and 37 lines of 10 m before it.
+    ASSERT_EQ(said.size(), 1u) << allText(r.alignments[0].tables.warnings);
+    EXPECT_NE(said[0].find("Line（第38个线元，桩号 K0+470.000）的 dir 91"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("相差 1°00′00.0″"), std::string::npos) << said[0];
+}
+
 // ---- what is skipped ---------------------------------------------------------------
 
 // A surface of `points` points (as a terrain model is written), a part this program

@@ -36,8 +36,8 @@ TEST(XmlPrune, UnusedElementsAreEmptiedInPlaceAndTheRestStaysByteForByte) {
          "<T c=\"<\"/></S >", "</r>", 1},
         {"a prefix", "<lx:r xmlns:lx=\"u\">", "<lx:S>", "<lx:F>1</lx:F></lx:S>", "</lx:r>", 1},
         {"a declaration, a DOCTYPE with an internal subset and a processing instruction before",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"<S>\">]>\n<?pi <S> ?><r>", "<S>", "\n\n</S>", "</r>",
-         1},
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"<S>\">]>\n<?pi <S> ?><r>", "<S>", "\n\n</S>",
+         "</r>", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
