@@ -74,14 +74,6 @@ CommandButton::CommandButton(const QString& name, const QString& markedCaption, 
     setObjectName(name);
     setFont(songFont(9));
     setFocusPolicy(Qt::StrongFocus);
-    if (look != Look::Standard) {
-        const QColor face = faceColour(look);
-        setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black;"
-                                     " border: 1px solid rgb(64, 64, 64); }"
-                                     " QPushButton:pressed { border: 2px solid rgb(0, 0, 0); }"
-                                     " QPushButton:focus { border: 1px solid rgb(0, 0, 0); }")
-                          .arg(face.name()));
-    }
 }
 
 QColor CommandButton::faceColour(Look look) {
@@ -140,7 +132,15 @@ QRect CommandButton::captionArea() const {
 }
 
 QStringList CommandButton::captionLines() const {
-    return balancedLines(text(), wordBreaks_, QFontMetrics(font()), captionArea().width());
+    // Kept for the width, font and text they were found for: a paint reuses them.
+    const int width = captionArea().width();
+    if (width != linesWidth_ || font() != linesFont_ || text() != linesText_) {
+        lines_ = balancedLines(text(), wordBreaks_, QFontMetrics(font()), width);
+        linesWidth_ = width;
+        linesFont_ = font();
+        linesText_ = text();
+    }
+    return lines_;
 }
 
 void CommandButton::paintEvent(QPaintEvent*) {
@@ -148,7 +148,24 @@ void CommandButton::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text.clear();
-    painter.drawControl(QStyle::CE_PushButton, option);
+    QColor textColour =
+        option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    if (look_ == Look::Standard) {
+        painter.drawControl(QStyle::CE_PushButton, option);
+    } else {
+        // A flat face in its colour inside a border: 1 px dark grey, black with the
+        // focus, 2 px black while pressed. Painted here rather than by a style sheet
+        // a button, which the window would parse once for each of them.
+        const QRect face = rect();
+        painter.fillRect(face, faceColour(look_));
+        const int edge = isDown() ? 2 : 1;
+        const QColor edgeColour = isDown() || hasFocus() ? QColor(0, 0, 0) : QColor(64, 64, 64);
+        painter.fillRect(QRect(face.left(), face.top(), face.width(), edge), edgeColour);
+        painter.fillRect(QRect(face.left(), face.bottom() - edge + 1, face.width(), edge), edgeColour);
+        painter.fillRect(QRect(face.left(), face.top(), edge, face.height()), edgeColour);
+        painter.fillRect(QRect(face.right() - edge + 1, face.top(), edge, face.height()), edgeColour);
+        textColour = QColor(0, 0, 0);
+    }
 
     // The lines are set close together, so that two of them fit the button's height.
     const QRect area = captionArea();
@@ -156,8 +173,7 @@ void CommandButton::paintEvent(QPaintEvent*) {
     const QStringList lines = captionLines();
     const int lineHeight = qMin(metrics.height(), QFontInfo(font()).pixelSize() + 2);
     int top = area.top() + (area.height() - lineHeight * static_cast<int>(lines.size())) / 2;
-    painter.setPen(
-        option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.setPen(textColour);
     for (const QString& line : lines) {
         painter.drawText(QRect(area.left(), top, area.width(), lineHeight),
                          Qt::AlignCenter | Qt::TextDontClip, line);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QList>
 #include <QPushButton>
 #include <QStringList>
@@ -10,7 +11,8 @@ namespace cheheng {
 // A command button of the main window. Its caption is written with "|" between its
 // words, where it may wrap ("直线|方位角"); text() is the caption without the marks.
 // A caption wider than the narrow button wraps onto balanced lines (see
-// balancedLines). Three looks: the system's button face, or a flat coloured face.
+// balancedLines). Three looks: the system's button face, or a flat coloured face
+// the button paints itself.
 class CommandButton : public QPushButton {
     Q_OBJECT
   public:
@@ -40,6 +42,11 @@ class CommandButton : public QPushButton {
 
     Look look_;
     QList<int> wordBreaks_;
+    // The caption's lines as last found, and the width, font and text they fit.
+    mutable QStringList lines_;
+    mutable int linesWidth_ = -1;
+    mutable QFont linesFont_;
+    mutable QString linesText_;
 };
 
 } // namespace cheheng

@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "message_box.h"
+#include "record/output_file.h"
 #include "session_end.h"
 #include "translations.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char* argv[]) {
     cheheng::installQtChinese(); // without them the standard dialogs speak English
     cheheng::MainWindow window(cheheng::Environment::desktop());
     cheheng::saveAtEveryWayOut(app, window);
-    if (!window.loadRecord()) return 0;
+    if (!window.loadRecord() || cheheng::endRequested()) return 0;
     window.show();
     // The start notices stand over the window: they wait until the window manager
     // has framed it and it is on the screen (a second at most).
@@ -29,5 +30,9 @@ int main(int argc, char* argv[]) {
         window.showStartNotices();
     });
     wait->start();
-    return app.exec();
+    const int status = app.exec();
+    // An export still being written as the program ends goes with it: its new file
+    // is removed, the file it was to replace stays as it was.
+    cheheng::removePendingOutputs();
+    return status;
 }

@@ -17,6 +17,7 @@
 
 #include "command_button.h"
 #include "commands_table.h"
+#include "coordinate_menu.h"
 #include "core/run.h"
 #include "fonts.h"
 #include "help_viewer.h"
@@ -211,6 +212,9 @@ void MainWindow::buildMenus() {
 
     routes_ = new RouteMenu(env_, *dialogue_, this);
     bar->addMenu(routes_->menu());
+
+    coordinates_ = new CoordinateMenu(env_, *dialogue_, this);
+    bar->addMenu(coordinates_->menu());
 
     QMenu* help = menu("mnuHelp", QStringLiteral("帮助(&H)"));
     connect(item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)...")), &QAction::triggered,

@@ -24,6 +24,7 @@ class LogView;
 class RecordFiles;
 class RecordQuestions;
 class RouteMenu;
+class CoordinateMenu;
 
 // The credit label Label2: a click opens the makers' web page.
 class CreditLabel : public QLabel {
@@ -49,6 +50,8 @@ class MainWindow : public QMainWindow {
     LogView* log() const { return log_; }
     // The menu 线路(&R) and its route window.
     RouteMenu* routes() const { return routes_; }
+    // The menu 坐标(&C) and its dialogs.
+    CoordinateMenu* coordinates() const { return coordinates_; }
     CommandButton* button(const QString& name) const;
 
     // Runs a command as a click on its button does.
@@ -131,6 +134,7 @@ class MainWindow : public QMainWindow {
     QTimer clock_;
     WindowDialogue* dialogue_ = nullptr;
     RouteMenu* routes_ = nullptr;
+    CoordinateMenu* coordinates_ = nullptr;
 };
 
 } // namespace cheheng

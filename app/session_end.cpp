@@ -19,6 +19,7 @@ namespace {
 // The signal handler only writes the signal's number here; the window reads it in
 // its event loop, where the save may run.
 int signalPipe[2] = {-1, -1};
+bool ending = false;
 
 void onEndSignal(int number) {
     const char byte = static_cast<char>(number);
@@ -33,8 +34,11 @@ void endOnSignals(QApplication& app, MainWindow& window) {
         char byte = 0;
         if (::read(signalPipe[0], &byte, 1) != 1) return;
         notifier->setEnabled(false); // one ending is enough
+        ending = true;
         window.endSession(true);
-        QCoreApplication::quit();
+        // exit, not quit: quit does nothing before the event loop runs, and a
+        // question of the start runs its own loop, which exit ends too.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onEndSignal;
@@ -46,6 +50,14 @@ void endOnSignals(QApplication& app, MainWindow& window) {
 #endif
 
 } // namespace
+
+bool endRequested() {
+#ifndef _WIN32
+    return ending;
+#else
+    return false;
+#endif
+}
 
 void saveAtEveryWayOut(QApplication& app, MainWindow& window) {
 #ifndef _WIN32

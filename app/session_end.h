@@ -14,4 +14,9 @@ class MainWindow;
 // goes elsewhere and says so. Call once, before the record is loaded.
 void saveAtEveryWayOut(QApplication& app, MainWindow& window);
 
+// Whether a signal asked the program to end. One that comes while a question of the
+// start is open (before the event loop runs) closes the question and the record is
+// left as it was; main then ends instead of showing the window.
+bool endRequested();
+
 } // namespace cheheng

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -97,6 +98,46 @@ rusage ChildProcess::wait() {
     if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the child process failed");
     return usage;
+}
+
+std::size_t runFiltering(const std::vector<std::string>& argv, const std::string& input, rusage* usage) {
+    int fromChild[2];
+    if (pipe(fromChild) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    posix_spawn_file_actions_t actions;
+    check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[1]);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fromChild[1]);
+    if (spawned != 0) {
+        close(fromChild[0]);
+        throw std::system_error(spawned, std::generic_category(), "posix_spawn " + argv[0]);
+    }
+    std::size_t bytes = 0;
+    static char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fromChild[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes += static_cast<std::size_t>(n);
+    }
+    close(fromChild[0]);
+    int status = 0;
+    rusage used{};
+    while (wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(argv[0] + " did not end with status 0");
+    if (usage) *usage = used;
+    return bytes;
 }
 
 long long monotonicNanoseconds() {

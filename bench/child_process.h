@@ -1,6 +1,7 @@
 #pragma once
 // A child process with its standard input and output on pipes, for the peers that
 // run beside a benchmark and for the start-up probes timed from outside.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ class ChildProcess {
     int out_ = -1;
     std::string buffered_;
 };
+
+// Runs `argv[0]` (looked up on PATH) with its standard input read from the file
+// `input` and its standard output read through a pipe and dropped, as a program
+// streaming into another one is. Returns the bytes it wrote; throws
+// std::runtime_error when it did not exit with status 0. With `usage`, its
+// resources there (ru_maxrss its peak resident memory in KiB).
+std::size_t runFiltering(const std::vector<std::string>& argv, const std::string& input,
+                         rusage* usage = nullptr);
 
 // CLOCK_MONOTONIC in nanoseconds: the same clock in every process of the machine.
 long long monotonicNanoseconds();

@@ -28,12 +28,14 @@ def round_trip(mode, path):
     return time.perf_counter() - start
 
 
-def main():
+def serve(timed):
+    """Says "ready", then answers each line "A B" of standard input with the
+    seconds timed(A, B) gives."""
     print("ready", flush=True)
     for line in sys.stdin:
-        mode, path = line.rstrip("\n").split(" ", 1)
-        print(repr(round_trip(mode, path)), flush=True)
+        first, second = line.rstrip("\n").split(" ", 1)
+        print(repr(timed(first, second)), flush=True)
 
 
 if __name__ == "__main__":
-    main()
+    serve(round_trip)

@@ -22,6 +22,8 @@
 #include "exchange/stake_files.h"
 #include "exchange/stake_workbook.h"
 #include "exchange/text_file.h"
+#include "formation_command.h"
+#include "geodesy_command.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
@@ -40,12 +42,21 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   info      输出曲线要素表、线元、主点（有纵断面时还有竖曲线和纵断面主点），CSV
   at        由桩号求坐标：从标准输入逐行读“桩号 [偏距 [斜交角]]”，
             或用 --station、--offset、--skew 只求一点；
-            输出 CSV：station,offset,x,y,azimuth,z
+            输出 CSV：station,offset,x,y,azimuth,z（有标准横断面时加 crossfall，
+            该点所在部分的横坡，%，正为向外下降）
   locate    由坐标求桩号和偏距：从标准输入逐行读“[点名,]x,y[,z]”，或用
             --points 读点文件；输出 CSV：name,x,y,station,offset,z_design,dz
+            （有标准横断面时加 crossfall）
   stakes    逐桩坐标：按桩距、主点、断链、加桩列出桩号，每桩一行中桩、
             每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
             或用 --format 写成点文件或逐桩坐标表工作簿
+  formation 路基设计表：须有标准横断面；按 stakes 的 --from、--to、--interval、
+            --mode、--keypoints、--extra 列桩，每桩一行：桩号,设计高程,左横坡(%),
+            右横坡(%),加宽值,加宽侧，各点（中央分隔带边缘、路缘带边缘、行车道边缘、
+            硬路肩边缘、路基边缘）的距离与高程，超高阶段,曲线；-o 文件.xlsx 写成
+            工作簿（工作表“路基设计表”），-o 其他文件写 CSV；
+            --curves 改为每曲线一行：超高缓和段的起终点与长度、按渐变率所需的长度
+            及核对、外侧横坡为 0 处和临界断面的桩号、加宽值
   slope     边坡放样：从标准输入逐行读实测点“[点名,]x,y,z”，或用 --points
             读点文件；求坡脚（填方）或坡口（挖方）离测点多远；输出 CSV：
             name,station,offset,side,fill_cut,catch_offset,move,message
@@ -64,6 +75,16 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --elements 文件   线元表：起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向
   --profile 文件    竖曲线表：桩号,高程,R（可不给）
   --sections 文件   横断面表：桩号,左宽,左横坡,右宽,右横坡，可有坡率各列（可不给）
+  --formation 文件  标准横断面表，每侧一行：侧别,中央分隔带,路缘带,行车道,硬路肩,
+                    土路肩,路拱横坡,土路肩横坡,填方坡率,挖方坡率，及整条线路的
+                    设计高程位置（中线、路基内边缘、中央分隔带边缘）,提肩长度,
+                    反向曲线连续过渡,超高渐变率（如 1/250）,取整（可不给）；
+                    给出时各点高程由它和超高加宽表求出，横断面表不再用于高程
+  --superelevation 文件
+                    超高加宽表，每曲线一行：交点号,超高横坡度,超高缓和段长度,
+                    超高起点提前,旋转轴（绕中线旋转、绕内边线旋转、绕中央分隔带
+                    边缘旋转）,超高过渡方式（线性、三次）,加宽值,加宽过渡段长度,
+                    加宽过渡方式（比例、高次抛物线）；长度不给时取缓和曲线长（可不给）
   --equations 文件  断链表：断前桩号,断后桩号（可不给）
   --jd 与 --elements 给且只给一个。
 
@@ -77,7 +98,7 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   文件.xml          LandXML 文件，平面、纵断面和断链都由文件给出
   --alignment 名称  LandXML 文件中有几条线路时指明其中一条；不给时只有一条的
                     文件直接读入，有几条的列出各条的名称并以状态 2 退出
-  --sections 文件   LandXML 文件可另给横断面表
+  --sections 文件   LandXML 文件可另给横断面表，也可另给 --formation、--superelevation
 
 选项：
   --station 桩号    at：只求这一个桩号
@@ -96,13 +117,15 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
                     （变坡点、竖曲线起点、竖曲线终点）
   --extra 桩号,…    加桩，逗号分隔
   --offsets 偏距,…  边桩偏距，米，左负右正，逗号分隔，如 -7.5,7.5
-  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面
+  --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面；
+                    有标准横断面时放在它的每个分界点，tag 列注明点名
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
   --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
                     xlsx（逐桩坐标表工作簿：每桩一行，桩号,X,Y,高程,方位角，
                     各边桩的 X,Y,高程，备注；须用 -o 给出文件）
-  -o 文件           写入文件（写完整才替换原文件），默认写到标准输出；
+  -o 文件           写入文件（写完整才替换原文件，保留其权限；符号链接写到
+                    所指的文件；设备、管道直接写入），默认写到标准输出；
                     csv 写入文件时为 UTF-8 带 BOM、CR LF，便于表格软件打开
   起点、终点、断链两侧的桩号总会列出；断链处前后两个桩号各列一次（同一点）；
   主点与整桩号在显示精度（毫米）上相同时只列一次，标签照列。tag 为主点名、
@@ -142,6 +165,10 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --dms             方位角和转角写成度分秒，默认为十进制度（6 位小数）
   --help            显示本说明
 
+限度：坐标、长度、半径、桩号、高程须小于 10 亿米；偏距在 ±10000 m 之内，
+斜交角 0.1°～179.9°；逐桩坐标表至多 10000000 个桩号；文件至多 256 MB、
+每行至多 1 MB；每个文件的错误只列出前 100 条。
+
 约定：x 为北坐标，y 为东坐标，方位角自北顺时针；长度保留 4 位小数；
 偏距左负右正（面向桩号增加的方向）；无纵断面时 z 为空，偏距不为 0 的点
 还需横断面才有高程。桩号可写 K1+234.5、1+234.5 或米数；长链使同一桩号出现
@@ -171,7 +198,7 @@ enum class RouteForm {
 
 struct Options {
     std::string command;
-    std::optional<std::string> jd, elements, profile, sections, equations;
+    std::optional<std::string> jd, elements, profile, sections, equations, formation, superelevation;
     std::vector<std::string> positionals; // after the command
     // ROUTE given as one path (a workbook, a LandXML file, a folder), and its form.
     std::optional<std::string> route;
@@ -186,7 +213,7 @@ struct Options {
     std::optional<std::string> points, pointsFormat, tolerance;
     // structures
     std::optional<std::string> structures;
-    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false;
+    bool k = false, dms = false, all = false, help = false, keypoints = false, edges = false, curves = false;
 };
 
 struct UsageError {
@@ -238,6 +265,8 @@ Options parseArgs(const std::vector<std::string>& args) {
         {"profile", &Options::profile},
         {"sections", &Options::sections},
         {"equations", &Options::equations},
+        {"formation", &Options::formation},
+        {"superelevation", &Options::superelevation},
         {"alignment", &Options::alignment},
         {"station", &Options::station},
         {"offset", &Options::offset},
@@ -259,7 +288,8 @@ Options parseArgs(const std::vector<std::string>& args) {
                                                              {"all", &Options::all},
                                                              {"help", &Options::help},
                                                              {"keypoints", &Options::keypoints},
-                                                             {"edges", &Options::edges}};
+                                                             {"edges", &Options::edges},
+                                                             {"curves", &Options::curves}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h") {
@@ -306,11 +336,12 @@ Options parseArgs(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     if (o.command.empty())
-        throw UsageError{"缺少子命令（info、at、locate、stakes、slope、structures 或 convert）"};
+        throw UsageError{"缺少子命令（info、at、locate、stakes、formation、slope、structures 或 convert）"};
     if (o.command != "info" && o.command != "at" && o.command != "locate" && o.command != "stakes" &&
-        o.command != "slope" && o.command != "convert" && o.command != "structures")
+        o.command != "slope" && o.command != "convert" && o.command != "structures" &&
+        o.command != "formation")
         throw UsageError{"未知的子命令“" + o.command +
-                         "”（可用 info、at、locate、stakes、slope、structures、convert）"};
+                         "”（可用 info、at、locate、stakes、formation、slope、structures、convert）"};
     if (o.jd && o.elements) throw UsageError{"--jd 与 --elements 只能给一个"};
     const bool tables = o.jd || o.elements;
     std::vector<std::string> paths = o.positionals;
@@ -342,9 +373,10 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (o.form == RouteForm::LandXml && (o.profile || o.equations))
         throw UsageError{"LandXML 文件的纵断面和断链由文件给出，不能再用 --profile、--equations"};
     if ((o.form == RouteForm::Workbook || o.form == RouteForm::Folder) &&
-        (o.profile || o.sections || o.equations))
+        (o.profile || o.sections || o.equations || o.formation || o.superelevation))
         throw UsageError{formName(o.form) +
-                         "的各表由它自己给出，不能再用 --profile、--sections、--equations"};
+                         "的各表由它自己给出，不能再用 --profile、--sections、--equations、--formation、"
+                         "--superelevation"};
     if (o.alignment && o.form != RouteForm::LandXml)
         throw UsageError{"--alignment 只用于 LandXML 文件（.xml）"};
     if (!tables && !o.route)
@@ -356,13 +388,18 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError{"选项 --skew 只用于 at 和 stakes"};
     if (o.command == "at" && (o.offset || o.skew) && !o.station)
         throw UsageError{"--offset、--skew 须与 --station 一起给出"};
+    if (o.curves && o.command != "formation") throw UsageError{"选项 --curves 只用于 formation"};
+    if (o.structures && o.command != "structures") throw UsageError{"选项 --structures 只用于 structures"};
     if (o.command == "structures") {
         if (o.from || o.to || o.interval || o.mode || o.extra || o.offsets || o.keypoints || o.edges)
             throw UsageError{
                 "选项 --from、--to、--interval、--mode、--extra、--offsets、--keypoints、--edges 只用于 "
                 "stakes"};
-    } else if (o.structures) {
-        throw UsageError{"选项 --structures 只用于 structures"};
+    } else if (o.command == "formation") {
+        const std::pair<const char*, bool> not_[] = {
+            {"--offsets", o.offsets.has_value()}, {"--format", o.format.has_value()}, {"--edges", o.edges}};
+        for (const auto& [name, given] : not_)
+            if (given) throw UsageError{std::string("选项 ") + name + " 只用于 stakes"};
     } else if (o.command != "stakes") {
         const std::pair<const char*, bool> only[] = {
             {"--from", o.from.has_value()},         {"--to", o.to.has_value()},
@@ -412,6 +449,9 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
             return std::nullopt;
         }
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
+        if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         break;
     }
     case RouteForm::Tables:
@@ -420,6 +460,9 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
         if (o.profile) exchange::readCsvTable(read, route::Table::Profile, path(*o.profile));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
         if (o.equations) exchange::readCsvTable(read, route::Table::Equations, path(*o.equations));
+        if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
+        if (o.superelevation)
+            exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         read.tables.name = exchange::routeName(path(o.jd ? *o.jd : *o.elements));
         break;
     }
@@ -648,10 +691,17 @@ double angle(const std::string& text) {
     return *p.degrees;
 }
 
+// A crossfall in percent to 0.001 %, empty where the route holds none.
+std::string crossfallText(std::optional<double> v) {
+    return v ? formatFixed(*v == 0 ? 0.0 : *v, 3) : std::string();
+}
+
 int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
     int status = 0;
-    out << "station,offset,x,y,azimuth,z\n";
-    auto answer = [&](const std::string& where, const std::string& stationText, const std::string& offsetText,
+    const bool template_ = w.r.superelevation() != nullptr;
+    out << "station,offset,x,y,azimuth,z" << (template_ ? ",crossfall\n" : "\n");
+    // `where` gives the row's place, made only for a message.
+    auto answer = [&](auto&& where, const std::string& stationText, const std::string& offsetText,
                       const std::string& skewText) {
         try {
             const route::StationValue s = station(stationText);
@@ -662,24 +712,27 @@ int runAt(const Options& o, const Writer& w, std::istream& in, std::ostream& out
             const route::RoutePoint p = w.r.at(s, offset, skew);
             out << w.station(p.station) << ',' << length(p.offset) << ',' << length(p.plan.point.x) << ','
                 << length(p.plan.point.y) << ',' << w.angle(p.plan.azimuth) << ','
-                << optionalLength(p.elevation) << '\n';
+                << optionalLength(p.elevation);
+            if (template_) out << ',' << crossfallText(w.r.crossfall(p.distance, p.offset));
+            out << '\n';
         } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
+            err << where() << "：" << e.text << '\n';
             status = 1;
         } catch (const route::OutOfRoute& e) {
-            err << where << "：" << e.what() << '\n';
+            err << where() << "：" << e.what() << '\n';
             status = 1;
         }
     };
     if (o.station) {
-        answer("--station " + *o.station, *o.station, o.offset.value_or(""), o.skew.value_or(""));
+        answer([&] { return "--station " + *o.station; }, *o.station, o.offset.value_or(""),
+               o.skew.value_or(""));
         return status;
     }
     eachRow(in, err, status, [&](int line, std::string_view text) {
         const std::vector<std::string> f = items(text);
-        const std::string where = "第 " + std::to_string(line) + " 行";
+        const auto where = [line] { return "第 " + std::to_string(line) + " 行"; };
         if (f.size() > 3) {
-            err << where << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
+            err << where() << "：应为“桩号 [偏距 [斜交角]]”，却有 " << f.size() << " 项\n";
             status = 1;
             return;
         }
@@ -699,7 +752,8 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
               Each each);
 
 int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream& out, std::ostream& err) {
-    out << "name,x,y,station,offset,z_design,dz\n";
+    const bool template_ = w.r.superelevation() != nullptr;
+    out << "name,x,y,station,offset,z_design,dz" << (template_ ? ",crossfall\n" : "\n");
     return eachPoint(o, in, err, false, "应为“[点名,]x,y[,z]”",
                      [&](const std::string& name, route::Point p, std::optional<double> z) {
                          route::Location loc;
@@ -721,8 +775,10 @@ int runLocate(const Options& o, const Writer& w, std::istream& in, std::ostream&
                          for (const route::Located& l : loc.feet) {
                              out << Writer::field(name) << ',' << length(p.x) << ',' << length(p.y) << ','
                                  << w.station(l.station) << ',' << length(l.foot.offset) << ','
-                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference)
-                                 << '\n';
+                                 << optionalLength(l.designElevation) << ',' << optionalLength(l.difference);
+                             if (template_)
+                                 out << ',' << crossfallText(w.r.crossfall(l.foot.distance, l.foot.offset));
+                             out << '\n';
                              if (!o.all) break;
                          }
                      });
@@ -950,11 +1006,12 @@ template <class Each>
 int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ, const char* format,
               Each each) {
     int status = 0;
-    const auto answer = [&](const std::string& where, auto&& read) {
+    // `where` gives the row's place, made only for a message.
+    const auto answer = [&](auto&& where, auto&& read) {
         try {
             read();
         } catch (const RowError& e) {
-            err << where << "：" << e.text << '\n';
+            err << where() << "：" << e.text << '\n';
             status = 1;
         }
     };
@@ -969,14 +1026,17 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
             err << "注意：" << exchange::describe(d) << '\n';
         tell(err, read.skipped, "");
         if (!read.skipped.empty()) status = 1;
-        for (const exchange::PointRecord& p : read.points)
-            answer(exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行", [&] {
-                each(p.name, route::Point{p.x, p.y}, p.h);
-            });
+        for (const exchange::PointRecord& p : read.points) {
+            const auto where = [&] {
+                return exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行";
+            };
+            answer(where, [&] { each(p.name, route::Point{p.x, p.y}, p.h); });
+        }
         return status;
     }
     eachRow(in, err, status, [&](int line, std::string_view text) {
-        answer("第 " + std::to_string(line) + " 行", [&] {
+        const auto where = [line] { return "第 " + std::to_string(line) + " 行"; };
+        answer(where, [&] {
             std::vector<std::string> f = items(text);
             std::string name;
             if (f.size() == 4 || (f.size() == 3 && !parseNumber(f[0]))) {
@@ -1042,7 +1102,7 @@ int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream
 } // namespace
 
 std::string helpText() {
-    return kHelp;
+    return std::string(kHelp) + "\n" + geodesyHelp();
 }
 
 namespace {
@@ -1063,6 +1123,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
 namespace {
 int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && isGeodesyCommand(args.front())) return runGeodesy(args, in, out, err);
     Options o;
     try {
         o = parseArgs(args);
@@ -1071,7 +1132,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
         return 2;
     }
     if (o.help) {
-        out << kHelp;
+        out << helpText();
         return 0;
     }
     // The options' values are read before the route, so that a mistyped option is
@@ -1080,7 +1141,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     StructuresRequest structures;
     double tolerance = route::kSlopeTolerance;
     try {
-        if (o.command == "stakes") stakes = stakeRequest(o);
+        if (o.command == "stakes" || o.command == "formation") stakes = stakeRequest(o);
         if (o.command == "structures") structures = structuresRequest(o);
         if (o.command == "at") checkAtOptions(o);
         if (o.command == "slope") tolerance = toleranceOption(o);
@@ -1098,6 +1159,7 @@ int runCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     }
     if (o.command == "at") return runAt(o, w, in, out, err);
     if (o.command == "stakes") return runStakes(o, stakes, *r, out, err);
+    if (o.command == "formation") return runFormation(*r, {stakes.list, o.curves, o.output}, out, err);
     if (o.command == "slope") return runSlope(o, w, tolerance, in, out, err);
     if (o.command == "convert") return runConvert(o, *r, out, err);
     if (o.command == "structures") return runStructures(*r, structures, out, err);

@@ -1,9 +1,12 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace cheheng {
 namespace {
@@ -65,9 +68,51 @@ std::string nonFiniteText(double value) {
 
 } // namespace
 
+namespace {
+
+// The text of formatFixed where it can be had from the value scaled to whole units
+// of the last decimal: `units` = |value| * 10^decimals as a double, below 10^12, so
+// that its whole part and its fraction are exact. Going through 15 significant
+// digits first moves the value by at most half a unit of its 15th digit, 5e-15 of
+// it, and the product is off by at most 1.2e-16 of it: where the fraction lies
+// farther than 1e-14 of the value from one half, both roundings give the same whole
+// number of units. Nearer one half (a value such as 1.0005) the 15 digits decide,
+// and this gives nullopt.
+std::optional<std::string> scaledFixed(double value, int decimals) {
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals >= static_cast<int>(std::size(kPowers))) return std::nullopt;
+    const double units = std::abs(value) * kPowers[decimals];
+    if (!(units < 1e12)) return std::nullopt;
+    const double whole = std::floor(units);
+    const double fraction = units - whole;
+    if (std::abs(fraction - 0.5) <= units * 1e-14) return std::nullopt;
+    const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    // The units' digits, with zeros before them to at least one digit before the point.
+    char digits[24];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    char kept[40];
+    char* end = kept;
+    for (auto k = digitsEnd - digits; k < decimals + 1; ++k)
+        *end++ = '0';
+    end = std::copy(static_cast<const char*>(digits), digitsEnd, end);
+    const auto before = static_cast<std::size_t>(end - kept) - static_cast<std::size_t>(decimals);
+    char out[48];
+    char* o = out;
+    if (std::signbit(value) && n != 0) *o++ = '-';
+    o = std::copy(kept, kept + before, o);
+    if (decimals > 0) {
+        *o++ = '.';
+        o = std::copy(kept + before, end, o);
+    }
+    return std::string(out, o);
+}
+
+} // namespace
+
 std::string formatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return nonFiniteText(value);
     if (decimals < 0) decimals = 0;
+    if (std::optional<std::string> text = scaledFixed(value, decimals)) return std::move(*text);
     std::string kept; // the digits that stay, as a whole number of 10^-decimals units
     bool negative = false;
     if (value != 0) {

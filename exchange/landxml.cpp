@@ -1,4 +1,5 @@
 #include "landxml.h"
+#include "landxml_superelevation.h"
 
 #include <algorithm>
 #include <array>
@@ -956,7 +957,7 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     struct Raw {
         double distance = 0, elevation = 0;
         std::string tag;
-        std::optional<double> length, radius;
+        std::optional<double> length, radius, lengthIn, lengthOut;
         int line = 0;
     };
     std::vector<Raw> rows;
@@ -964,15 +965,8 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     int number = 0;
     for (const pugi::xml_node& c : elementsOf(design)) {
         const std::string_view tag = src_.local(c);
-        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve") {
-            if (tag == "UnsymParaCurve") {
-                refuse(src_.lineOf(c), "纵断面第" + std::to_string(number + 1) +
-                                           "个变坡点是不对称竖曲线 UnsymParaCurve，本程序没有这种竖曲线");
-                sound = false;
-                ++number;
-            } else {
-                src_.skip(c);
-            }
+        if (tag != "PVI" && tag != "ParaCurve" && tag != "CircCurve" && tag != "UnsymParaCurve") {
+            src_.skip(c);
             continue;
         }
         Raw r;
@@ -993,7 +987,14 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             sound = false;
             continue;
         }
-        if (tag != "PVI") {
+        if (tag == "UnsymParaCurve") {
+            r.lengthIn = linear(c, "lengthIn", owner, true);
+            r.lengthOut = linear(c, "lengthOut", owner, true);
+            if (!r.lengthIn || !r.lengthOut || !(*r.lengthIn > 0) || !(*r.lengthOut > 0)) {
+                if (r.lengthIn && r.lengthOut) refuse(r.line, owner + "的 lengthIn、lengthOut 须为正数");
+                sound = false;
+            }
+        } else if (tag != "PVI") {
             // A parabola by its length, or by its radius as some programs write it;
             // a circle by either.
             r.radius = linear(c, "radius", owner, false);
@@ -1019,10 +1020,13 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         warn(src_.lineOf(design), "纵断面设计线 ProfAlign 中没有变坡点，未读入纵断面");
         return;
     }
+    const auto shown = [&](double distance) {
+        return stationing_ ? stationing_->toStation(distance) : route::StationValue{distance, 0};
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Raw& r = rows[i];
         route::PviRow row;
-        row.station = stationing_ ? stationing_->toStation(r.distance) : route::StationValue{r.distance, 0};
+        row.station = shown(r.distance);
         row.elevation = r.elevation;
         row.line = r.line;
         if (r.tag != "PVI") {
@@ -1038,6 +1042,38 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
             }
             const double i1 = (r.elevation - rows[i - 1].elevation) / run1;
             const double i2 = (rows[i + 1].elevation - r.elevation) / run2;
+            if (r.tag == "UnsymParaCurve") {
+                // Two parabolas meeting at the PVI's station on the grade
+                // gm = (i1·l1 + i2·l2) / (l1 + l2): the first from PVI − l1 between
+                // the grades i1 and gm (its own PVI at PVI − l1/2), the second to
+                // PVI + l2 between gm and i2 (its PVI at PVI + l2/2).
+                const double l1 = *r.lengthIn, l2 = *r.lengthOut;
+                if (l1 > run1 || l2 > run2) {
+                    refuse(r.line, owner + "的 lengthIn 或 lengthOut 越过相邻的变坡点");
+                    continue;
+                }
+                if (!(std::abs(i2 - i1) > 1e-12)) {
+                    warn(r.line, owner + "两侧坡度相同，不成曲线，按不设竖曲线读入");
+                    profile_.rows.push_back(row);
+                    continue;
+                }
+                const double gm = (i1 * l1 + i2 * l2) / (l1 + l2);
+                route::PviRow in = row, out = row;
+                in.station = shown(r.distance - l1 / 2);
+                in.elevation = r.elevation - i1 * l1 / 2;
+                in.radius = l1 / std::abs(gm - i1);
+                out.station = shown(r.distance + l2 / 2);
+                out.elevation = r.elevation + i2 * l2 / 2;
+                out.radius = l2 / std::abs(i2 - gm);
+                profile_.rows.push_back(in);
+                profile_.rows.push_back(out);
+                warn(r.line, owner + "（不对称竖曲线）按在其桩号 " + stationText(r.distance) +
+                                 " 处相接的两段抛物线读入：变坡点 " + stationText(r.distance - l1 / 2) +
+                                 "（R=" + formatFixed(in.radius, 3) + "）与 " +
+                                 stationText(r.distance + l2 / 2) + "（R=" + formatFixed(out.radius, 3) +
+                                 "）");
+                continue;
+            }
             if (r.tag == "ParaCurve" && !r.length) {
                 row.kind = route::VerticalCurveKind::Parabola;
                 row.radius = *r.radius;
@@ -1099,7 +1135,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     staStart_ = linear(node_, "staStart", "Alignment ", false);
 
     pugi::xml_node coordGeom, profile;
-    std::vector<pugi::xml_node> equations;
+    std::vector<pugi::xml_node> equations, superelevation;
     for (const pugi::xml_node& c : elementsOf(node_)) {
         const std::string_view name = src_.local(c);
         if (name == "CoordGeom" && !coordGeom)
@@ -1108,6 +1144,9 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(src_.lineOf(c), "有第二个平面线形 CoordGeom");
         else if (name == "StaEquation")
             equations.push_back(c);
+        else if (name == "Superelevation" &&
+                 landxml::holdsSuperelevation(c, [&](const pugi::xml_node& n) { return src_.local(n); }))
+            superelevation.push_back(c);
         else if (name == "Profile" && !profile)
             profile = c;
         else if (name == "Profile")
@@ -1200,6 +1239,15 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     tables.profile = profile_;
     for (const auto& [row, internal] : equations_)
         tables.equations.rows.push_back(row);
+    std::vector<std::pair<int, std::string>> superFaults, superNotes;
+    tables.superelevation.rows = landxml::readSuperelevation(
+        superelevation, *stationing_, [&](const pugi::xml_node& n) { return src_.local(n); },
+        [&](const pugi::xml_node& n) { return src_.lineOf(n); }, superFaults, superNotes);
+    for (const auto& [line, text] : superFaults)
+        refuse(line, text);
+    for (const auto& [line, text] : superNotes)
+        warn(line, text);
+    if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.
     route::Built<route::Route> built = route::Route::build(tables);
@@ -1234,7 +1282,9 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
                                  "：各线元的桩号按线元长度推算");
                 return;
             }
-            if (j > 0) at = *e.sta;
+            // Where a short element leaves no room between two staStarts, the
+            // running length.
+            if (j > 0 && *e.sta > used[j - 1]) at = *e.sta;
             if (std::abs(*e.sta - running) > largest) {
                 largest = std::abs(*e.sta - running);
                 largestAt = j;
@@ -1525,7 +1575,7 @@ bool unusedPart(const XmlElementSeen& e, Reading reading, std::string_view chose
         return false;
     case 4:
         return xmlLocalName(e.path[1]) == "Alignments" && xmlLocalName(e.path[2]) == "Alignment" &&
-               !among(name, {"CoordGeom", "StaEquation", "Profile"});
+               !among(name, {"CoordGeom", "StaEquation", "Profile", "Superelevation"});
     default:
         return false;
     }
@@ -1903,13 +1953,16 @@ std::optional<Point> tangentsMeet(Point start, double startAzimuth, Point end, d
 
 // A spiral laid out again from the origin heading north, so that coordinates of
 // millions do not swamp a short spiral's few millimetres: its end, in that frame.
-route::PlanPoint spiralFromOrigin(const route::Element& e) {
+// Nullopt only where the route's own element would not build alone.
+std::optional<route::PlanPoint> spiralFromOrigin(const route::Element& e) {
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     const auto radius = [](double k) { return k == 0 ? route::kStraightRadius : 1 / std::abs(k); };
     route::ElementTable own;
     own.rows.push_back({route::StationValue{0, 0}, route::Point{0, 0}, 0.0, e.length,
                         radius(e.startCurvature), radius(e.endCurvature), turn, 0});
-    return route::Alignment::fromElements(own, route::Stationing()).value->endOf(0);
+    const route::Built<route::Alignment> local = route::Alignment::fromElements(own, route::Stationing());
+    if (!local.ok()) return std::nullopt;
+    return local.value->endOf(0);
 }
 
 // What LandXML says of a spiral beyond its points, all from its end in its own
@@ -1923,7 +1976,9 @@ struct SpiralValues {
 
 SpiralValues spiralValues(const route::Element& e) {
     SpiralValues v;
-    const route::PlanPoint local = spiralFromOrigin(e);
+    const std::optional<route::PlanPoint> end = spiralFromOrigin(e);
+    if (!end) return v;
+    const route::PlanPoint& local = *end;
     const double turned = std::abs(e.length * (e.startCurvature + e.endCurvature) / 2);
     const int turn = e.startCurvature + e.endCurvature > 0 ? 1 : -1;
     v.theta = turned / kDegree;
@@ -2071,6 +2126,7 @@ void writeAlignment(pugi::xml_node alignments, const route::Route& route) {
             }
         }
     }
+    landxml::writeSuperelevation(a, route);
 }
 
 std::string twoDigits(unsigned value) {

@@ -56,10 +56,13 @@
 //   (a parabola; its length L gives the radius R = L / |i2 − i1| from the grades on
 //   either side, or its radius where it has no length) and <CircCurve> (a circle
 //   of its radius; from its length where no radius is given, R = L / Δθ with Δθ
-//   the angle between the grades). <UnsymParaCurve> cannot be represented: the
-//   alignment is refused. A profile that starts after its alignment is read with
-//   a note; one that starts before it is cut at the alignment's start on the
-//   grade line there (where no vertical curve reaches the start), with a note.
+//   the angle between the grades). <UnsymParaCurve> (lengthIn l1, lengthOut l2)
+//   becomes two parabolas meeting at its station on the grade (i1·l1 + i2·l2) /
+//   (l1 + l2), their PVIs l1/2 before and l2/2 after it, with a note; the
+//   elevations are the unsymmetrical curve's own. A profile that starts after
+//   its alignment is read with a note; one that starts before it is cut at the
+//   alignment's start on the grade line there (where no vertical curve reaches
+//   the start), with a note.
 // - Units: <Metric> in metres (or kilometres, centimetres, millimetres), and
 //   <Imperial> in feet (international or US survey) or inches, converted to metres
 //   with a warning that says so, stations too. A file without <Units> is read in

@@ -184,8 +184,17 @@ class PointReader {
   public:
     PointReader(PointFileReading& out, const std::string& file) : out_(out), file_(file) {}
 
+    // The first 100 lines not read are told each, then one entry counts the rest,
+    // so that a file of a million bad lines is neither told nor held a million times.
     void skip(int line, std::string column, std::string why) {
-        out_.skipped.push_back({file_, "", line, std::move(column), std::move(why)});
+        constexpr std::size_t kMostTold = 100;
+        if (++skippedCount_ <= kMostTold) {
+            out_.skipped.push_back({file_, "", line, std::move(column), std::move(why)});
+            return;
+        }
+        if (skippedCount_ == kMostTold + 1) out_.skipped.push_back({file_, "", 0, "", ""});
+        out_.skipped.back().text = "此外还有 " + std::to_string(skippedCount_ - kMostTold) +
+                                   " 行未读（只列出前 " + std::to_string(kMostTold) + " 行）";
     }
 
     // One record as a point, or a skipped line.
@@ -246,6 +255,7 @@ class PointReader {
   private:
     PointFileReading& out_;
     const std::string& file_;
+    std::size_t skippedCount_ = 0;
 };
 
 } // namespace

@@ -120,5 +120,11 @@ std::string sectionCsv(const route::SectionTable& table) {
 std::string equationCsv(const route::EquationTable& table) {
     return csvText(equationTableCells(table));
 }
+std::string formationCsv(const route::FormationTable& table) {
+    return csvText(formationTableCells(table));
+}
+std::string superelevationCsv(const route::SuperelevationTable& table) {
+    return csvText(superelevationTableCells(table));
+}
 
 } // namespace cheheng::exchange

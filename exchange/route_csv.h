@@ -50,5 +50,7 @@ std::string elementCsv(const route::ElementTable& table);
 std::string profileCsv(const route::ProfileTable& table);
 std::string sectionCsv(const route::SectionTable& table);
 std::string equationCsv(const route::EquationTable& table);
+std::string formationCsv(const route::FormationTable& table);
+std::string superelevationCsv(const route::SuperelevationTable& table);
 
 } // namespace cheheng::exchange

@@ -28,6 +28,10 @@ std::string_view tableName(route::Table table) {
         return kSectionTableName;
     case route::Table::Equations:
         return kEquationTableName;
+    case route::Table::Formation:
+        return kFormationTableName;
+    case route::Table::Superelevation:
+        return kSuperelevationTableName;
     }
     return {};
 }
@@ -73,7 +77,8 @@ void takeCsv(RouteRead& into, route::Table table, std::string_view bytes, const 
 }
 
 constexpr route::Table kOptionalTables[] = {route::Table::Profile, route::Table::Sections,
-                                            route::Table::Equations};
+                                            route::Table::Equations, route::Table::Formation,
+                                            route::Table::Superelevation};
 
 // The table files of a folder, by table: the regular files named as the tables
 // with ".csv" in any case.
@@ -86,8 +91,9 @@ std::map<route::Table, fs::path> tableFiles(const fs::path& folder, std::error_c
         for (char& c : extension)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (extension != ".csv") continue;
-        for (route::Table table : {route::Table::Jd, route::Table::Elements, route::Table::Profile,
-                                   route::Table::Sections, route::Table::Equations})
+        for (route::Table table :
+             {route::Table::Jd, route::Table::Elements, route::Table::Profile, route::Table::Sections,
+              route::Table::Equations, route::Table::Formation, route::Table::Superelevation})
             if (name.substr(0, name.size() - 4) == tableName(table)) found[table] = entry.path();
     }
     return found;
@@ -122,6 +128,12 @@ void readTable(RouteRead& into, const CellSheet& sheet, TableSource source) {
         break;
     case route::Table::Equations:
         into.take(equationTableFromCells(sheet), t.equations, std::move(source));
+        break;
+    case route::Table::Formation:
+        into.take(formationTableFromCells(sheet), t.formation, std::move(source));
+        break;
+    case route::Table::Superelevation:
+        into.take(superelevationTableFromCells(sheet), t.superelevation, std::move(source));
         break;
     }
 }
@@ -206,6 +218,12 @@ void writeRouteFolder(const fs::path& folder, const route::RouteTables& tables) 
     files.emplace_back(target(route::Table::Profile), profileCsv(tables.profile));
     files.emplace_back(target(route::Table::Sections), sectionCsv(tables.sections));
     files.emplace_back(target(route::Table::Equations), equationCsv(tables.equations));
+    // The template and the superelevation where the route has them, or where the
+    // folder holds one from before (then as its header alone).
+    if (tables.formation.given() || present.count(route::Table::Formation))
+        files.emplace_back(target(route::Table::Formation), formationCsv(tables.formation));
+    if (!tables.superelevation.rows.empty() || present.count(route::Table::Superelevation))
+        files.emplace_back(target(route::Table::Superelevation), superelevationCsv(tables.superelevation));
 
     // Every file written whole beside its place first; then each put in its place.
     std::vector<std::unique_ptr<OutputFile>> written;

@@ -9,9 +9,9 @@
 //
 // A folder of CSV tables holds the tables under the names of the route workbook's
 // sheets: 交点.csv or 线元.csv (one of the two), and where given 竖曲线.csv,
-// 横断面.csv, 断链.csv (names matched without regard to ASCII case of ".csv"). Other
-// files are left alone. A table file of the folder that holds its header alone is an
-// empty table, as the folder's writer leaves one for a table the route does not have.
+// 横断面.csv, 断链.csv, 标准横断面.csv, 超高加宽.csv (names matched without regard to ASCII case of ".csv").
+// Other files are left alone. A table file of the folder that holds its header alone is an empty table, as
+// the folder's writer leaves one for a table the route does not have.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +32,8 @@ inline constexpr std::string_view kElementTableName = "线元";
 inline constexpr std::string_view kProfileTableName = "竖曲线";
 inline constexpr std::string_view kSectionTableName = "横断面";
 inline constexpr std::string_view kEquationTableName = "断链";
+inline constexpr std::string_view kFormationTableName = "标准横断面";
+inline constexpr std::string_view kSuperelevationTableName = "超高加宽";
 std::string_view tableName(route::Table table);
 
 // The name a route takes from its file or folder: the file's name without its

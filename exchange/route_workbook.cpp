@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "coordinate_sheet.h"
 #include "record/cell_text.h"
 #include "record/xlsx_workbook.h"
 #include "text_file.h"
@@ -82,11 +83,10 @@ struct SheetSpec {
     route::Table table;
     bool optional;
 };
-constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},
-                                 {route::Table::Elements, false},
-                                 {route::Table::Profile, true},
-                                 {route::Table::Sections, true},
-                                 {route::Table::Equations, true}};
+constexpr SheetSpec kSheets[] = {{route::Table::Jd, false},           {route::Table::Elements, false},
+                                 {route::Table::Profile, true},       {route::Table::Sections, true},
+                                 {route::Table::Equations, true},     {route::Table::Formation, true},
+                                 {route::Table::Superelevation, true}};
 
 std::string inQuotes(std::string_view text) {
     return "“" + std::string(text) + "”";
@@ -114,10 +114,15 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
 
     // The sheet of each table, by its name.
     std::vector<std::optional<std::size_t>> found(std::size(kSheets));
+    std::optional<std::size_t> coordinates;
     std::string names;
     for (std::size_t i = 0; i < book->sheets().size(); ++i) {
         const std::string& name = book->sheets()[i].name;
         names += (names.empty() ? "" : "、") + inQuotes(name);
+        if (trimCell(name) == kCoordinateSheet) {
+            if (coordinates) return refuse(name, "工作簿中有两张名为" + inQuotes(name) + "的工作表");
+            coordinates = i;
+        }
         for (std::size_t s = 0; s < std::size(kSheets); ++s) {
             if (trimCell(name) != tableName(kSheets[s].table)) continue;
             if (found[s]) return refuse(name, "工作簿中有两张名为" + inQuotes(name) + "的工作表");
@@ -128,6 +133,22 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
     if (!found[0] && !found[1])
         return refuse("", "工作簿中没有“交点”或“线元”工作表：平面须由其中之一给出（工作簿中的工作表：" +
                               (names.empty() ? std::string("无") : names) + "）");
+
+    // The route's name, where the workbook keeps it: sheet 线路, the cell after 线路名称.
+    for (std::size_t i = 0; i < book->sheets().size(); ++i) {
+        if (trimCell(book->sheets()[i].name) != kRouteSheetName) continue;
+        try {
+            for (const XlsxRow& row : book->rows(i))
+                for (std::size_t c = 0; c + 1 < row.cells.size(); ++c)
+                    if (row.cells[c].second.kind == XlsxCell::Kind::Text &&
+                        trimCell(row.cells[c].second.text) == kRouteNameLabel &&
+                        row.cells[c + 1].first == row.cells[c].first + 1 &&
+                        row.cells[c + 1].second.kind == XlsxCell::Kind::Text)
+                        read.tables.name = std::string(trimCell(validUtf8(row.cells[c + 1].second.text)));
+        } catch (const UnreadableWorkbook&) {
+            // No name then: the route takes the file's.
+        }
+    }
 
     for (std::size_t s = 0; s < std::size(kSheets); ++s) {
         if (!found[s]) continue;
@@ -142,6 +163,17 @@ RouteRead readRouteWorkbookBytes(std::string bytes, const std::string& file) {
         CellSheet sheet = sheetCells(rows, file, name);
         sheet.optional = kSheets[s].optional;
         readTable(read, sheet, {kSheets[s].table, file, name, {}, true});
+    }
+    if (coordinates) {
+        const std::string& name = book->sheets()[*coordinates].name;
+        try {
+            CoordinateSheetReading system =
+                readCoordinateSheet(sheetCells(book->rows(*coordinates), file, name));
+            read.tables.coordinateSystem = system.system;
+            read.errors.insert(read.errors.end(), system.errors.begin(), system.errors.end());
+        } catch (const UnreadableWorkbook& e) {
+            read.errors.push_back({file, name, 0, "", "工作表不能读取：" + validUtf8(e.what())});
+        }
     }
     return read;
 }
@@ -158,7 +190,7 @@ RouteRead readRouteWorkbook(const std::filesystem::path& file) {
     return withinMemory(
         [&] {
             RouteRead read = readRouteWorkbookBytes(std::move(*bytes), name);
-            read.tables.name = routeName(file);
+            if (read.tables.name.empty()) read.tables.name = routeName(file);
             return read;
         },
         [&] {
@@ -217,6 +249,28 @@ std::string routeWorkbook(const route::RouteTables& tables, const std::vector<Ca
     addTable(writer, route::Table::Sections, sectionTableRows(tables.sections),
              {kStation, kShort, kShort, kShort, kShort, kShort, kShort, kShort, kShort});
     addTable(writer, route::Table::Equations, equationTableRows(tables.equations), {kStation, kStation});
+    if (!tables.name.empty()) {
+        writer.startSheet(kRouteSheetName, {{kShort, 30}, 0});
+        const XlsxCell cells[] = {XlsxCell::ofText(std::string(kRouteNameLabel), 1),
+                                  XlsxCell::ofText(tables.name)};
+        writer.addRow(cells);
+    }
+    if (tables.coordinateSystem) {
+        writer.startSheet(kCoordinateSheet, {{kShort, kCoordinate}, 1});
+        const auto rows = coordinateSheetRows(*tables.coordinateSystem);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<XlsxCell> cells;
+            for (const std::string& text : rows[r])
+                cells.push_back(XlsxCell::ofText(text, r == 0 ? 1 : 0));
+            writer.addRow(cells);
+        }
+    }
+    if (tables.formation.given() || !tables.superelevation.rows.empty()) {
+        addTable(writer, route::Table::Formation, formationTableRows(tables.formation),
+                 std::vector<double>(15, kShort));
+        addTable(writer, route::Table::Superelevation, superelevationTableRows(tables.superelevation),
+                 std::vector<double>(13, kShort + 3));
+    }
     for (const CarriedSheet& sheet : carried)
         addSheet(writer, sheet.name, sheet.rows, {});
     return writer.finish();

@@ -2,7 +2,8 @@
 // The route workbook (.xlsx): the program's own route file, and what a surveyor
 // edits in a spreadsheet. One workbook holds a route, one sheet a table:
 //   交点 (the JD table) or 线元 (the element table): one of the two;
-//   竖曲线, 横断面, 断链: where the route has them.
+//   竖曲线, 横断面, 断链: where the route has them;
+//   坐标系: the coordinate system, where the route names one (coordinate_sheet.h).
 // Sheet names are matched with the blanks around them left out; other sheets are
 // left alone, and which sheet is active does not matter.
 //
@@ -27,18 +28,20 @@
 // name, a sheet that is no worksheet, and whatever the table readers refuse. A table
 // is taken whole or refused.
 //
+// The route's name, where the workbook keeps it, is on sheet 线路, in the cell to
+// the right of one that reads 线路名称; a workbook without it gives the route its
+// file's name.
+//
 // Writing. The program's own workbook of a route's tables: the plan's sheet and the
-// three others, each headed in row 1 by the first names of its columns (bold, the
-// row kept in view), a sheet of a table the route does not have holding its header
-// alone, to be filled in. Numbers are numbers, exactly the values held, so that the
-// file reads back to the same doubles: coordinates, lengths, radii, elevations,
-// widths, crossfalls (percent) and side-slope ratios (m of 1:m). Stations are
-// numbers of metres (a station with its zone, the text "1040#2": a number cannot
-// hold a zone); azimuths are numbers of decimal degrees, so that a spreadsheet can
-// compute with both. A straight end is the text ∞, a turn 左 or 右, a vertical curve
-// 抛物线 or 圆. Texts are shared strings, as spreadsheet applications save them.
-// The file is saved as the record is: written whole beside its place, forced onto
-// the disk, and put in its place (record/record_files.h).
+// three others, and where the route has a name the sheet 线路 holding it, each headed in row 1 by the first
+// names of its columns (bold, the row kept in view), a sheet of a table the route does not have holding its
+// header alone, to be filled in. Numbers are numbers, exactly the values held, so that the file reads back to
+// the same doubles: coordinates, lengths, radii, elevations, widths, crossfalls (percent) and side-slope
+// ratios (m of 1:m). Stations are numbers of metres (a station with its zone, the text "1040#2": a number
+// cannot hold a zone); azimuths are numbers of decimal degrees, so that a spreadsheet can compute with both.
+// A straight end is the text ∞, a turn 左 or 右, a vertical curve 抛物线 or 圆. Texts are shared strings, as
+// spreadsheet applications save them. The file is saved as the record is: written whole beside its place,
+// forced onto the disk, and put in its place (record/record_files.h).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +51,9 @@
 #include "table_cells.h"
 
 namespace cheheng::exchange {
+
+inline constexpr std::string_view kRouteSheetName = "线路";
+inline constexpr std::string_view kRouteNameLabel = "线路名称";
 
 // Reads a route workbook; the route takes the file's name. A file that cannot be
 // read is refused with a diagnostic of line 0 saying why.

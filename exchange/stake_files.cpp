@@ -65,7 +65,11 @@ void StakeTableWriter::write(const route::StakeRow& row) {
     line_ += ',';
     line_ += options_.dms ? formatDms(row.azimuth, 2) : formatFixed(row.azimuth, 6);
     line_ += ',';
-    line_ += csvField(row.station.tag, Separator::Comma);
+    // An edge stake of a template is tagged with its break point's name.
+    line_ += csvField(row.edge.empty()          ? row.station.tag
+                      : row.station.tag.empty() ? row.edge
+                                                : row.station.tag + "/" + row.edge,
+                      Separator::Comma);
     line_ += options_.lineEnd;
     out_ << line_;
     ++count_;

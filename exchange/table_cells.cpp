@@ -820,3 +820,282 @@ std::vector<std::vector<std::string>> equationTableCells(const route::EquationTa
 }
 
 } // namespace cheheng::exchange
+
+// ---- The formation's template and the superelevation per curve ----------------------
+
+namespace cheheng::exchange {
+namespace {
+
+namespace fm {
+enum Column {
+    Side,
+    Median,
+    Kerb,
+    Lanes,
+    HardShoulder,
+    EarthShoulder,
+    Crown,
+    ShoulderFall,
+    Fill,
+    Cut,
+    Level,
+    Lead,
+    Join,
+    Gradient,
+    Multiple,
+    Count
+};
+const ColumnSpec specs[Count] = {
+    {"侧别", "侧别", {"侧别", "左右", "侧"}, Unit::None},
+    {"中央分隔带", "中央分隔带半宽", {"中央分隔带", "中央分隔带半宽", "中分带"}, Unit::Length, false},
+    {"路缘带", "路缘带宽", {"路缘带", "左侧路缘带", "路缘带宽"}, Unit::Length, false},
+    {"行车道", "行车道宽", {"行车道", "行车道宽", "车道宽"}, Unit::Length},
+    {"硬路肩", "硬路肩宽", {"硬路肩", "硬路肩宽"}, Unit::Length, false},
+    {"土路肩", "土路肩宽", {"土路肩", "土路肩宽"}, Unit::Length, false},
+    {"路拱横坡", "路拱横坡", {"路拱横坡", "路拱坡度", "路拱"}, Unit::Percent, false},
+    {"土路肩横坡", "土路肩横坡", {"土路肩横坡", "路肩横坡"}, Unit::Percent, false},
+    {"填方坡率", "填方坡率", {"填方坡率", "填坡率"}, Unit::Ratio, false},
+    {"挖方坡率", "挖方坡率", {"挖方坡率", "挖坡率"}, Unit::Ratio, false},
+    {"设计高程位置", "设计高程位置", {"设计高程位置", "设计高位置", "设计高程"}, Unit::None, false},
+    {"提肩长度", "提肩长度", {"提肩长度", "提肩"}, Unit::Length, false},
+    {"反向曲线连续过渡", "反向曲线连续过渡距离", {"反向曲线连续过渡", "反向曲线过渡"}, Unit::Length, false},
+    {"超高渐变率", "超高渐变率", {"超高渐变率", "渐变率"}, Unit::None, false},
+    {"取整", "超高缓和段取整", {"取整", "取整倍数"}, Unit::Length, false},
+};
+} // namespace fm
+
+namespace sp {
+enum Column {
+    Curve,
+    Rate,
+    Runoff,
+    Before,
+    Axis,
+    Shape,
+    Widening,
+    WideningLength,
+    WideningKind,
+    RunoffStart,
+    FullStart,
+    FullEnd,
+    RunoffEnd,
+    Count
+};
+const ColumnSpec specs[Count] = {
+    {"交点号", "交点号", {"交点号", "交点", "JD", "JD号", "曲线"}, Unit::None, false},
+    {"超高横坡度", "超高横坡度", {"超高横坡度", "超高横坡", "超高", "超高值"}, Unit::Percent},
+    {"超高缓和段长度",
+     "超高缓和段长度",
+     {"超高缓和段长度", "超高缓和段长", "超高渐变段长度", "Lc"},
+     Unit::Length,
+     false},
+    {"超高起点提前", "超高起点提前", {"超高起点提前", "超高提前"}, Unit::Length, false},
+    {"旋转轴", "旋转轴", {"旋转轴", "旋转方式", "超高方式"}, Unit::None, false},
+    {"超高过渡方式", "超高过渡方式", {"超高过渡方式", "超高过渡"}, Unit::None, false},
+    {"加宽值", "加宽值", {"加宽值", "加宽", "全加宽"}, Unit::Length, false},
+    {"加宽过渡段长度",
+     "加宽过渡段长度",
+     {"加宽过渡段长度", "加宽缓和段长度", "加宽过渡段长"},
+     Unit::Length,
+     false},
+    {"加宽过渡方式", "加宽过渡方式", {"加宽过渡方式", "加宽方式"}, Unit::None, false},
+    {"超高起点桩号", "超高起点桩号", {"超高起点桩号"}, Unit::Length, false},
+    {"全超高起点桩号", "全超高起点桩号", {"全超高起点桩号"}, Unit::Length, false},
+    {"全超高终点桩号", "全超高终点桩号", {"全超高终点桩号"}, Unit::Length, false},
+    {"超高终点桩号", "超高终点桩号", {"超高终点桩号"}, Unit::Length, false},
+};
+} // namespace sp
+
+std::optional<double> optionalCrossfall(SheetReader& r, const CellRow& row, int s) {
+    if (r.cell(row, s).empty()) return std::nullopt;
+    return crossfallCell(r, row, s);
+}
+
+// A choice among words: the index of the list the cell's text is in; `fallback`
+// for a blank cell.
+template <std::size_t N>
+std::optional<int> choiceCell(SheetReader& r, const CellRow& row, int s,
+                              const std::vector<std::string_view> (&choices)[N], int fallback,
+                              const char* expected) {
+    const std::string f = fold(r.cell(row, s));
+    if (f.empty()) return fallback;
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::string_view word : choices[i])
+            if (fold(word) == f) return static_cast<int>(i);
+    r.error(row, s, r.what(s) + "应为" + expected + "，不能识别" + inQuotes(r.cell(row, s)));
+    return std::nullopt;
+}
+
+const std::vector<std::string_view> kLevels[] = {
+    {"中线", "中桩", "路中线"}, {"路基内边缘", "内边缘", "路基边缘"}, {"中央分隔带边缘", "分隔带边缘"}};
+const std::vector<std::string_view> kAxes[] = {
+    {"绕中线旋转", "中线", "绕中线"},
+    {"绕内边线旋转", "内边线", "绕内边线", "绕内边缘旋转", "内边缘"},
+    {"绕中央分隔带边缘旋转", "中央分隔带边缘", "绕中央分隔带边缘", "分隔带边缘"}};
+const std::vector<std::string_view> kShapes[] = {{"线性", "直线", "线性过渡"},
+                                                 {"三次", "三次抛物线", "三次曲线"}};
+const std::vector<std::string_view> kWidenings[] = {{"比例", "比例过渡", "线性"},
+                                                    {"高次抛物线", "高次抛物线过渡", "抛物线"}};
+
+const char* levelWord(route::DesignLevel level) {
+    return level == route::DesignLevel::CentreLine  ? "中线"
+           : level == route::DesignLevel::InnerEdge ? "路基内边缘"
+                                                    : "中央分隔带边缘";
+}
+
+// 超高渐变率 as a fraction: "1/250", "1:250" or "250" (the denominator) all 1/250.
+std::optional<double> gradientCell(SheetReader& r, const CellRow& row, int s) {
+    const std::string f = fold(r.cell(row, s));
+    if (f.empty()) return std::nullopt;
+    std::size_t at = f.find('/');
+    if (at == std::string::npos) at = f.find(':');
+    std::optional<double> denominator;
+    if (at == std::string::npos) {
+        denominator = parseNumber(f);
+    } else if (parseNumber(std::string_view(f).substr(0, at)) == 1.0) {
+        denominator = parseNumber(std::string_view(f).substr(at + 1));
+    }
+    if (!denominator || !(*denominator > 0) || !std::isfinite(*denominator)) {
+        r.error(row, s, "超高渐变率应为 1/p 或 p（如 1/250、250），不能识别" + inQuotes(r.cell(row, s)));
+        return std::nullopt;
+    }
+    return 1 / *denominator;
+}
+
+} // namespace
+
+Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet) {
+    using namespace fm;
+    Read<route::FormationTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
+    route::FormationTable table;
+    // A setting of the whole route may be given on one row or on both alike.
+    std::optional<route::DesignLevel> level;
+    std::optional<double> lead, join, gradient, multiple;
+    auto setting = [&](const CellRow& row, int s, auto& into, auto value) {
+        if (!value) return;
+        if (into && *into != *value)
+            r.error(row, s, r.what(s) + "两行不同：它是整条线路的设置，只能有一个值");
+        else
+            into = value;
+    };
+    for (const CellRow* row : r.rows()) {
+        const std::string side = fold(r.cell(*row, Side));
+        std::optional<route::FormationSide>* into = side == "左" || side == "左侧"   ? &table.left
+                                                    : side == "右" || side == "右侧" ? &table.right
+                                                                                     : nullptr;
+        if (!into) {
+            r.error(*row, Side, "侧别应为 左 或 右，不能识别" + inQuotes(r.cell(*row, Side)));
+            continue;
+        }
+        if (*into) r.error(*row, Side, "侧别" + inQuotes(r.cell(*row, Side)) + "出现两次");
+        route::FormationSide s;
+        auto width = [&](int column, double& value) {
+            const std::optional<double> v = r.number(*row, column, column == Lanes);
+            if (v && *v < 0) r.error(*row, column, r.what(column) + "不能为负");
+            if (v) value = *v;
+        };
+        width(Median, s.median);
+        width(Kerb, s.kerbStrip);
+        width(Lanes, s.lanes);
+        width(HardShoulder, s.hardShoulder);
+        width(EarthShoulder, s.earthShoulder);
+        s.crown = optionalCrossfall(r, *row, Crown).value_or(s.crown);
+        s.shoulder = optionalCrossfall(r, *row, ShoulderFall).value_or(s.shoulder);
+        s.fill = slopeCell(r, *row, Fill);
+        s.cut = slopeCell(r, *row, Cut);
+        for (auto [column, m] : {std::pair{Fill, s.fill}, std::pair{Cut, s.cut}})
+            if (m && !(*m > 0)) r.error(*row, column, r.what(column) + "须为正数");
+        const std::optional<int> l =
+            choiceCell(r, *row, Level, kLevels, -1, "中线、路基内边缘或中央分隔带边缘");
+        if (l && *l >= 0) setting(*row, Level, level, std::optional(static_cast<route::DesignLevel>(*l)));
+        setting(*row, Lead, lead, r.number(*row, Lead, false));
+        setting(*row, Join, join, r.number(*row, Join, false));
+        setting(*row, Gradient, gradient, gradientCell(r, *row, Gradient));
+        setting(*row, Multiple, multiple, r.number(*row, Multiple, false));
+        if (!table.line) table.line = row->line;
+        *into = s;
+    }
+    if (!r.rows().empty() && (!table.left || !table.right))
+        r.headerError(std::string("标准横断面须有左、右两侧各一行（缺少") + (table.left ? "右" : "左") +
+                      "侧）");
+    table.level = level.value_or(route::DesignLevel::CentreLine);
+    table.shoulderLead = lead.value_or(0);
+    table.joinWithin = join.value_or(0);
+    table.gradient = gradient.value_or(0);
+    table.multiple = multiple.value_or(5);
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+Read<route::SuperelevationTable> superelevationTableFromCells(const CellSheet& sheet) {
+    using namespace sp;
+    Read<route::SuperelevationTable> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
+    route::SuperelevationTable table;
+    for (const CellRow* row : r.rows()) {
+        route::SuperelevationRow out;
+        out.line = row->line;
+        out.runoffStart = r.station(*row, RunoffStart, false);
+        out.fullStart = r.station(*row, FullStart, false);
+        out.fullEnd = r.station(*row, FullEnd, false);
+        out.runoffEnd = r.station(*row, RunoffEnd, false);
+        const bool byStations = out.runoffStart || out.fullStart || out.fullEnd || out.runoffEnd;
+        if (!r.blank(*row, Curve, !byStations)) out.curve = std::string(r.cell(*row, Curve));
+        out.rate = crossfallCell(r, *row, Rate).value_or(0);
+        out.runoff1 = out.runoff2 = r.number(*row, Runoff, false);
+        out.before1 = out.before2 = r.number(*row, Before, false);
+        out.axis = static_cast<route::RotationAxis>(
+            choiceCell(r, *row, Axis, kAxes, 1, "绕中线旋转、绕内边线旋转或绕中央分隔带边缘旋转")
+                .value_or(1));
+        out.shape =
+            static_cast<route::RunoffShape>(choiceCell(r, *row, Shape, kShapes, 0, "线性或三次").value_or(0));
+        out.widening = r.number(*row, Widening, false).value_or(0);
+        out.widening1 = out.widening2 = r.number(*row, WideningLength, false);
+        out.wideningKind = static_cast<route::WideningKind>(
+            choiceCell(r, *row, WideningKind, kWidenings, 0, "比例或高次抛物线").value_or(0));
+        table.rows.push_back(out);
+    }
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
+std::vector<TableRow> formationTableRows(const route::FormationTable& table) {
+    std::vector<TableRow> rows{headerOf(fm::specs, fm::Count)};
+    if (!table.given()) return rows;
+    for (auto [name, side] : {std::pair{"左", &*table.left}, std::pair{"右", &*table.right}})
+        rows.push_back(
+            {std::string(name), number(side->median), number(side->kerbStrip), number(side->lanes),
+             number(side->hardShoulder), number(side->earthShoulder), number(side->crown),
+             number(side->shoulder), optionalCell(side->fill), optionalCell(side->cut),
+             std::string(levelWord(table.level)), number(table.shoulderLead), number(table.joinWithin),
+             table.gradient > 0 ? TableCell{"1/" + cellText(number(1 / table.gradient))} : TableCell{},
+             number(table.multiple)});
+    return rows;
+}
+
+std::vector<TableRow> superelevationTableRows(const route::SuperelevationTable& table) {
+    std::vector<TableRow> rows{headerOf(sp::specs, sp::Count)};
+    for (const route::SuperelevationRow& row : table.rows)
+        rows.push_back({row.curve, number(row.rate), optionalCell(row.runoff1), optionalCell(row.before1),
+                        std::string(kAxes[static_cast<int>(row.axis)].front()),
+                        std::string(kShapes[static_cast<int>(row.shape)].front()), number(row.widening),
+                        optionalCell(row.widening1),
+                        std::string(kWidenings[static_cast<int>(row.wideningKind)].front()),
+                        row.runoffStart ? stationCell(*row.runoffStart) : TableCell{},
+                        row.fullStart ? stationCell(*row.fullStart) : TableCell{},
+                        row.fullEnd ? stationCell(*row.fullEnd) : TableCell{},
+                        row.runoffEnd ? stationCell(*row.runoffEnd) : TableCell{}});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> formationTableCells(const route::FormationTable& table) {
+    return texts(formationTableRows(table));
+}
+std::vector<std::vector<std::string>> superelevationTableCells(const route::SuperelevationTable& table) {
+    return texts(superelevationTableRows(table));
+}
+
+} // namespace cheheng::exchange

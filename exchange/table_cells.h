@@ -106,6 +106,19 @@ Read<route::ProfileTable> profileTableFromCells(const CellSheet& sheet);
 Read<route::SectionTable> sectionTableFromCells(const CellSheet& sheet);
 Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet);
 
+// 标准横断面: one row a side, 侧别 左 or 右 (both needed), 行车道 needed, the other
+// widths blank as 0, crossfalls blank as 2 % (路拱横坡) and 3 % (土路肩横坡). The
+// route's settings (设计高程位置 中线 / 路基内边缘 / 中央分隔带边缘, 提肩长度,
+// 反向曲线连续过渡, 超高渐变率 as 1/p or p, 取整) on either row or on both alike.
+Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet);
+// 超高加宽: one row a curve by 交点号 or by its four stations (超高起点桩号, 全超高起点桩号,
+// 全超高终点桩号, 超高终点桩号), 超高横坡度 needed (0 for a curve only widened);
+// 超高缓和段长度, 超高起点提前 and 加宽过渡段长度 (one value for both ends of the
+// curve, blank for the defaults of route/tables.h); 旋转轴 绕中线旋转 / 绕内边线旋转
+// (blank) / 绕中央分隔带边缘旋转; 超高过渡方式 线性 (blank) / 三次; 加宽值; 加宽过渡方式
+// 比例 (blank) / 高次抛物线.
+Read<route::SuperelevationTable> superelevationTableFromCells(const CellSheet& sheet);
+
 // A cell as the writers put it: nothing, a number, or a text.
 using TableCell = std::variant<std::monostate, double, std::string>;
 using TableRow = std::vector<TableCell>;
@@ -124,6 +137,8 @@ std::vector<TableRow> elementTableRows(const route::ElementTable& table);
 std::vector<TableRow> profileTableRows(const route::ProfileTable& table);
 std::vector<TableRow> sectionTableRows(const route::SectionTable& table);
 std::vector<TableRow> equationTableRows(const route::EquationTable& table);
+std::vector<TableRow> formationTableRows(const route::FormationTable& table);
+std::vector<TableRow> superelevationTableRows(const route::SuperelevationTable& table);
 
 // The same rows as texts (cellText), as a file of texts holds them.
 std::vector<std::vector<std::string>> jdTableCells(const route::JdTable& table);
@@ -131,5 +146,7 @@ std::vector<std::vector<std::string>> elementTableCells(const route::ElementTabl
 std::vector<std::vector<std::string>> profileTableCells(const route::ProfileTable& table);
 std::vector<std::vector<std::string>> sectionTableCells(const route::SectionTable& table);
 std::vector<std::vector<std::string>> equationTableCells(const route::EquationTable& table);
+std::vector<std::vector<std::string>> formationTableCells(const route::FormationTable& table);
+std::vector<std::vector<std::string>> superelevationTableCells(const route::SuperelevationTable& table);
 
 } // namespace cheheng::exchange

@@ -104,12 +104,23 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
 }
 
 void writeReplacing(RecordFiles& files, const std::filesystem::path& link, std::string_view bytes) {
+    writeReplacing(files, link, bytes, [] { return true; });
+}
+
+bool writeReplacing(RecordFiles& files, const std::filesystem::path& link, std::string_view bytes,
+                    const std::function<bool()>& beforeRename) {
     const std::filesystem::path target = followLinks(link);
     std::filesystem::path temporary = target;
     temporary += "." + uniqueSuffix() + ".tmp";
     try {
         files.write(temporary, bytes);
+        if (!beforeRename()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
         files.replace(temporary, target);
+        return true;
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
@@ -157,7 +168,9 @@ std::string describeFailure(const std::error_code& error) {
     if (error == E::is_a_directory) return "同名的是一个目录";
     if (error == E::device_or_resource_busy || error == E::text_file_busy) return "文件正被其他程序使用";
     if (error == E::file_too_large) return "文件过大";
+#ifdef EDQUOT
     if (error == std::error_code(EDQUOT, std::generic_category())) return "超出了磁盘配额";
+#endif
     if (error == E::no_such_device_or_address) return "没有程序在读这个管道或设备";
     if (error == E::filename_too_long) return "文件名太长";
     if (error == E::too_many_symbolic_link_levels) return "符号链接太多或成环";

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,6 +55,10 @@ class DiskFiles : public RecordFiles {
 // file, and the link stays. Throws std::system_error; the new file is removed again
 // when anything fails.
 void writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes);
+// The same, asking `beforeRename` once the new file is whole: where it says false,
+// the new file is removed, `target` stays as it is, and the answer is false.
+bool writeReplacing(RecordFiles& files, const std::filesystem::path& target, std::string_view bytes,
+                    const std::function<bool()>& beforeRename);
 
 // The file that `path` leads to through symbolic links (each resolved from the
 // directory of the link), or `path` itself where it is none; a link that leads

@@ -560,61 +560,84 @@ RecordWorkbook::SaveOutcome RecordWorkbook::saveRun(const ParameterSet& params, 
     std::vector<std::string>& notices = outcome.notices;
     try {
         const std::string text = withCrLf(validUtf8(log));
-        const std::vector<OutsideNote> outside = takeOutsideEdits(params, text);
+        // An outside save that lands while this one is written (a spreadsheet
+        // saving at the same moment) is seen before the rename: the save starts
+        // again from it, a few times at most, and then goes ahead as it is.
+        for (int attempt = 0;; ++attempt) {
+            const std::vector<OutsideNote> outside = takeOutsideEdits(params, text);
 
-        // Cells that hold an outside edit stay while the program leaves their values.
-        std::set<int> untouched;
-        for (const int row : outsideRows_) {
-            const bool same = row == kLogRow ? text == givenLog_
-                                             : sameValue(valueAt(params, row), valueAt(givenParams_, row));
-            if (same) untouched.insert(row);
-        }
-        std::optional<LogCut> cut;
-        std::optional<Appended> appended;
-        if (!untouched.count(kLogRow)) {
-            cut = cutLog(text);
-            if (cut->upTo > 0) {
-                appended = archiveOlderLog(*cut, notices);
-                if (!appended) cut.reset(); // the whole log stays in the workbook
+            // Cells that hold an outside edit stay while the program leaves their values.
+            std::set<int> untouched;
+            for (const int row : outsideRows_) {
+                const bool same = row == kLogRow
+                                      ? text == givenLog_
+                                      : sameValue(valueAt(params, row), valueAt(givenParams_, row));
+                if (same) untouched.insert(row);
             }
-        }
-        doc_->setRecord(params, cut ? std::string_view(cut->kept) : std::string_view(text), untouched);
-        std::string bytes = doc_->bytes();
+            std::optional<LogCut> cut;
+            std::optional<Appended> appended;
+            if (!untouched.count(kLogRow)) {
+                cut = cutLog(text);
+                if (cut->upTo > 0) {
+                    appended = archiveOlderLog(*cut, notices);
+                    if (!appended) cut.reset(); // the whole log stays in the workbook
+                }
+            }
+            doc_->setRecord(params, cut ? std::string_view(cut->kept) : std::string_view(text), untouched);
+            std::string bytes = doc_->bytes();
 
-        std::string why;
-        if (writeInPlace(bytes, why)) {
-            onDisk_ = {true, bytes.size(), hashOf(bytes)};
-            diskParams_ = doc_->params();
-            diskLog_ = doc_->log();
-            givenParams_ = params;
-            givenLog_ = text;
-            outsideRows_ = untouched;
-            if (cut && cut->upTo > 0) {
-                const std::string_view body = std::string_view(text).substr(cut->bodyStart);
-                archivedLength_ = cut->upTo;
-                archivedHash_ = hashOf(body.substr(0, cut->upTo));
+            std::string why;
+            const bool existed = isFile(path_);
+            bool outsideSaved = false;
+            const auto unchanged = [&] {
+                if (attempt >= 3) return true;
+                std::string now, unused;
+                const bool exists = isFile(path_);
+                const bool same = exists ? existed && readFile(path_, now, unused) &&
+                                               FileIdentity{true, now.size(), hashOf(now)} == onDisk_
+                                         : !existed;
+                outsideSaved = !same;
+                return same;
+            };
+            if (writeInPlace(bytes, why, unchanged)) {
+                onDisk_ = {true, bytes.size(), hashOf(bytes)};
+                diskParams_ = doc_->params();
+                diskLog_ = doc_->log();
+                givenParams_ = params;
+                givenLog_ = text;
+                outsideRows_ = untouched;
+                if (cut && cut->upTo > 0) {
+                    const std::string_view body = std::string_view(text).substr(cut->bodyStart);
+                    archivedLength_ = cut->upTo;
+                    archivedHash_ = hashOf(body.substr(0, cut->upTo));
+                }
+                for (const OutsideNote& note : outside)
+                    notices.push_back(note.whole ? note.head
+                                                 : note.head + "，本次的数值和日志也已保存。" + note.tail);
+                if (const auto holding = spreadsheetHolding(path_))
+                    notices.push_back(
+                        "记录表--" + utf8Path(path_) + " 仍在电子表格程序中打开（" + holding->first +
+                        "）。\n本次的数值和日志已写入记录表；请在电子表格程序中关闭它而不要再保存，"
+                        "否则会覆盖本次写入的内容。");
+                return outcome;
+            }
+            if (outsideSaved) {
+                if (appended) takeBack(*appended); // appended again from the start
+                continue;
             }
             for (const OutsideNote& note : outside)
-                notices.push_back(note.whole ? note.head
-                                             : note.head + "，本次的数值和日志也已保存。" + note.tail);
-            if (const auto holding = spreadsheetHolding(path_))
-                notices.push_back("记录表--" + utf8Path(path_) + " 仍在电子表格程序中打开（" +
-                                  holding->first +
-                                  "）。\n本次的数值和日志已写入记录表；请在电子表格程序中关闭它而不要再保存，"
-                                  "否则会覆盖本次写入的内容。");
-            return outcome;
+                notices.push_back(note.whole ? note.head : note.head + "。" + note.tail);
+            // The record goes elsewhere, its log whole: the older lines appended beside
+            // the record are taken back off, so that a later save appends them once.
+            if (appended) {
+                takeBack(*appended);
+                doc_->setRecord(params, text, untouched);
+                bytes = doc_->bytes();
+            }
+            outcome.nowhere =
+                writeElsewhere(bytes, "记录表无法保存--" + utf8Path(path_) + bracketed(why), notices);
+            break;
         }
-        for (const OutsideNote& note : outside)
-            notices.push_back(note.whole ? note.head : note.head + "。" + note.tail);
-        // The record goes elsewhere, its log whole: the older lines appended beside
-        // the record are taken back off, so that a later save appends them once.
-        if (appended) {
-            takeBack(*appended);
-            doc_->setRecord(params, text, untouched);
-            bytes = doc_->bytes();
-        }
-        outcome.nowhere =
-            writeElsewhere(bytes, "记录表无法保存--" + utf8Path(path_) + bracketed(why), notices);
     } catch (const std::exception& e) {
         notices.push_back("保存记录表--" + utf8Path(path_) + " 时出错" + bracketed(e.what()) +
                           "，没有保存。");
@@ -850,10 +873,10 @@ void RecordWorkbook::takeBack(const Appended& appended) {
     }
 }
 
-bool RecordWorkbook::writeInPlace(const std::string& bytes, std::string& why) {
+bool RecordWorkbook::writeInPlace(const std::string& bytes, std::string& why,
+                                  const std::function<bool()>& beforeRename) {
     try {
-        writeReplacing(*files_, path_, bytes);
-        return true;
+        return writeReplacing(*files_, path_, bytes, beforeRename);
     } catch (const std::system_error& e) {
         why = describeFailure(e.code());
     }

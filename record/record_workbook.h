@@ -38,6 +38,7 @@
 // (LibreOffice's ".~lock.date.xlsx#", Excel's and WPS's "~$date.xlsx") is told of at
 // start and at exit. A formula in column B stays while the program leaves its value.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -153,7 +154,9 @@ class RecordWorkbook {
     LogCut cutLog(const std::string& log) const;
     std::optional<Appended> archiveOlderLog(const LogCut& cut, std::vector<std::string>& notices);
     void takeBack(const Appended& appended);
-    bool writeInPlace(const std::string& bytes, std::string& why);
+    // Writes the record in its place; false with `why`, or false where
+    // `beforeRename` says no (record/record_files.h).
+    bool writeInPlace(const std::string& bytes, std::string& why, const std::function<bool()>& beforeRename);
     std::optional<std::string> writeElsewhere(const std::string& bytes, std::string message,
                                               std::vector<std::string>& notices);
 

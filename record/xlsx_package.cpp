@@ -3,6 +3,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "deflate_chunks.h"
+
 #include <algorithm>
 #include <array>
 #include <ctime>
@@ -352,9 +354,7 @@ struct DeflatedPart::Impl {
     bool finished = false;
 
     Impl() {
-        // The fastest level, as the other parts; raw deflate (negative window bits).
-        if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::runtime_error("zlib: deflateInit2");
+        startRawDeflate(stream);
         crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     }
     ~Impl() { deflateEnd(&stream); }
@@ -362,17 +362,8 @@ struct DeflatedPart::Impl {
     void deflatePending(int flush) {
         crc = static_cast<std::uint32_t>(
             crc32(crc, reinterpret_cast<const Bytef*>(pending.data()), static_cast<uInt>(pending.size())));
-        stream.next_in = reinterpret_cast<Bytef*>(pending.data());
-        stream.avail_in = static_cast<uInt>(pending.size());
-        std::array<char, 1 << 16> chunk;
-        int result = Z_OK;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-            stream.avail_out = static_cast<uInt>(chunk.size());
-            result = deflate(&stream, flush);
-            if (result == Z_STREAM_ERROR) throw std::runtime_error("zlib: deflate");
-            compressed.append(chunk.data(), chunk.size() - stream.avail_out);
-        } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        deflateChunks(stream, pending, flush == Z_FINISH,
+                      [&](std::string_view bytes) { compressed.append(bytes); });
         pending.clear();
     }
 };

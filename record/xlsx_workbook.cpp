@@ -232,7 +232,9 @@ struct XlsxWriter::Impl {
     XlsxText text = XlsxText::Shared;
     std::vector<XlsxStyle> styles;
     std::vector<Sheet> sheets;
-    bool open = false; // the last sheet is under way
+    ZipStream* file = nullptr; // where the sheets go as they come, or none: kept deflated
+    bool partBegun = false;    // of the sheet under way, in `file`
+    bool open = false;         // the last sheet is under way
     std::string buffer;
     std::unordered_map<std::string, std::size_t> sharedIndex;
     std::vector<const std::string*> sharedOrder; // keys of sharedIndex, by index
@@ -282,9 +284,24 @@ struct XlsxWriter::Impl {
         buffer +=
             R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
             R"(</worksheet>)";
-        s.part.append(buffer);
-        s.part.finish();
+        toSheet(s, buffer);
+        if (file) {
+            file->end();
+            partBegun = false;
+        } else {
+            s.part.finish();
+        }
         buffer.clear();
+    }
+
+    void toSheet(Sheet& s, std::string_view bytes) {
+        if (!file) {
+            s.part.append(bytes);
+            return;
+        }
+        if (!partBegun) file->begin("xl/worksheets/sheet" + std::to_string(sheets.size()) + ".xml");
+        partBegun = true;
+        file->append(bytes);
     }
 
     std::size_t shared(const std::string& value) {
@@ -305,7 +322,12 @@ struct XlsxWriter::Impl {
             buffer += R"( s=")" + std::to_string(cell.style) + '"';
         switch (cell.kind) {
         case Kind::Number: // -0 as 0: a spreadsheet has no -0, and reads "-0" as 0
-            buffer += "><v>" + xlsx::numberText(cell.number == 0 ? 0.0 : cell.number) + "</v></c>";
+            buffer += "><v>";
+            if (!cell.text.empty())
+                buffer += cell.text;
+            else
+                buffer += xlsx::numberText(cell.number == 0 ? 0.0 : cell.number);
+            buffer += "</v></c>";
             break;
         case Kind::Boolean:
             buffer += std::string(R"( t="b"><v>)") + (cell.number != 0 ? "1" : "0") + "</v></c>";
@@ -343,6 +365,10 @@ XlsxWriter::XlsxWriter(XlsxText text, std::vector<XlsxStyle> styles) : impl_(std
     impl_->text = text;
     impl_->styles = std::move(styles);
 }
+XlsxWriter::XlsxWriter(ZipStream& file, XlsxText text, std::vector<XlsxStyle> styles)
+    : XlsxWriter(text, std::move(styles)) {
+    impl_->file = &file;
+}
 XlsxWriter::XlsxWriter(XlsxWriter&&) noexcept = default;
 XlsxWriter& XlsxWriter::operator=(XlsxWriter&&) noexcept = default;
 XlsxWriter::~XlsxWriter() = default;
@@ -376,7 +402,7 @@ void XlsxWriter::addRow(std::span<const XlsxCell> cells) {
     for (std::size_t c = 0; c < cells.size(); ++c)
         d.appendCell(static_cast<int>(c) + 1, row, cells[c]);
     d.buffer += "</row>";
-    s.part.append(d.buffer);
+    d.toSheet(s, d.buffer);
 }
 
 int XlsxWriter::rowsWritten() const {
@@ -443,11 +469,18 @@ std::string XlsxWriter::finish() {
     parts.push_back({"_rels/.rels", std::move(packageRels)});
     parts.push_back({"xl/workbook.xml", std::move(workbook)});
     parts.push_back({"xl/_rels/workbook.xml.rels", std::move(workbookRels)});
-    for (std::size_t i = 0; i < n; ++i)
-        parts.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", {}, &d.sheets[i].part});
+    if (!d.file) {
+        for (std::size_t i = 0; i < n; ++i)
+            parts.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", {}, &d.sheets[i].part});
+    }
     parts.push_back({"xl/styles.xml", styleSheet(d.styles)});
     if (shared) parts.push_back({"xl/sharedStrings.xml", d.sharedStrings()});
-    return ZipPackage::build(std::span<const NewPart>(parts));
+    if (!d.file) return ZipPackage::build(std::span<const NewPart>(parts));
+    // The sheets are in the file already; the parts that name them follow.
+    for (const NewPart& part : parts)
+        d.file->add(part.name, part.bytes);
+    d.file->finish();
+    return {};
 }
 
 } // namespace cheheng

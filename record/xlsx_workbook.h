@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "xlsx_package.h"
+#include "zip_stream.h"
 
 namespace cheheng {
 
@@ -42,6 +43,8 @@ struct XlsxCell {
     // ("NaN", "1e309"). Empty from a formula without a stored result: the
     // formula's text ("B2*2", without "=").
     std::string text;
+    // Written, a Number: where not empty, the number's decimal text, which stands
+    // for `number`.
     // Read: the cell holds a formula; its value is the formula's stored result.
     bool formula = false;
     // Read: a number shown as a percentage, its number format holding "%" (a "2%"
@@ -52,6 +55,11 @@ struct XlsxCell {
 
     static XlsxCell ofNumber(double value, int style = 0) {
         return {Kind::Number, value, {}, false, false, style};
+    }
+    // A number given as its decimal text ("3000012.3457", as formatFixed writes
+    // it), written as it is: written once, not formatted again from the double.
+    static XlsxCell ofNumberText(std::string decimal, int style = 0) {
+        return {Kind::Number, 0, std::move(decimal), false, false, style};
     }
     static XlsxCell ofText(std::string value, int style = 0) {
         return {Kind::Text, 0, std::move(value), false, false, style};
@@ -119,6 +127,9 @@ class XlsxWriter {
   public:
     // `styles` are the styles 1, 2, ... that cells may refer to.
     explicit XlsxWriter(XlsxText text = XlsxText::Shared, std::vector<XlsxStyle> styles = {});
+    // A workbook written into `file` as it grows: each sheet deflated into it as its
+    // rows come, the other parts by finish(). `file` outlives the writer.
+    XlsxWriter(ZipStream& file, XlsxText text, std::vector<XlsxStyle> styles = {});
     XlsxWriter(XlsxWriter&&) noexcept;
     XlsxWriter& operator=(XlsxWriter&&) noexcept;
     ~XlsxWriter();
@@ -136,7 +147,8 @@ class XlsxWriter {
     // The rows given so far to the sheet under way.
     int rowsWritten() const;
 
-    // The workbook file. The writer is spent afterwards.
+    // The workbook file (for a writer into a ZipStream, the empty string: the file
+    // is finished there). The writer is spent afterwards.
     std::string finish();
 
   private:

@@ -1,5 +1,7 @@
 #include "route.h"
 
+#include "superelevation_design.h"
+
 #include <cmath>
 #include <utility>
 
@@ -32,9 +34,10 @@ void take(std::vector<Diagnostic>& errors, std::vector<Diagnostic>& warnings, Bu
 } // namespace
 
 Route::Route(RouteTables tables, Stationing stationing, Alignment plan, std::optional<Profile> profile,
-             std::optional<CrossSection> sections)
+             std::optional<CrossSection> sections, std::optional<Superelevation> superelevation)
     : tables_(std::move(tables)), stationing_(std::move(stationing)), plan_(std::move(plan)),
-      profile_(std::move(profile)), sections_(std::move(sections)) {}
+      profile_(std::move(profile)), sections_(std::move(sections)),
+      superelevation_(std::move(superelevation)) {}
 
 Built<Route> Route::build(const RouteTables& tables) {
     Built<Route> out;
@@ -67,9 +70,20 @@ Built<Route> Route::build(const RouteTables& tables) {
         take(out.errors, out.warnings, c);
         sections = std::move(c.value);
     }
+    std::optional<Superelevation> superelevation;
+    if (tables.formation.given() && plan.ok()) {
+        Built<Superelevation> se = superelevationOnPlan(*plan.value, tables.formation, tables.superelevation);
+        take(out.errors, out.warnings, se);
+        superelevation = std::move(se.value);
+    } else if (!tables.superelevation.rows.empty()) {
+        // LandXML's superelevation comes without the template it turns: kept, and
+        // used once one is given.
+        out.warnings.push_back({Table::Superelevation, -1, 0, "",
+                                "有超高加宽表而没有标准横断面：超高未用于高程（请给出标准横断面表）"});
+    }
     if (!out.errors.empty()) return out;
     out.value = Route(tables, std::move(*stationing.value), std::move(*plan.value), std::move(profile),
-                      std::move(sections));
+                      std::move(sections), std::move(superelevation));
     return out;
 }
 
@@ -101,8 +115,31 @@ std::string Route::format(double distance, int decimals) const {
     return stationing_.format(distance, decimals);
 }
 
+const Superelevation* Route::superelevation() const {
+    return superelevation_ ? &*superelevation_ : nullptr;
+}
+
+std::optional<FormationSection> Route::formationAt(double distance) const {
+    if (!superelevation_ || !profile_ || !profile_->covers(distance)) return std::nullopt;
+    return formationSection(superelevation_->formation(), superelevation_->at(distance),
+                            profile_->at(distance).elevation);
+}
+
+std::optional<double> Route::crossfall(double distance, double offset) const {
+    if (superelevation_) {
+        const std::optional<FormationSection> f = formationAt(distance);
+        if (!f) return std::nullopt;
+        return crossfallAt(*f, offset);
+    }
+    if (!sections_ || !designElevation(distance, offset)) return std::nullopt;
+    const std::optional<SectionAt> s = sections_->at(distance);
+    if (!s) return std::nullopt;
+    return offset < 0 ? s->left.crossfall : s->right.crossfall;
+}
+
 std::optional<double> Route::designElevation(double distance, double offset) const {
     if (!profile_ || !profile_->covers(distance)) return std::nullopt;
+    if (superelevation_) return elevationAt(*formationAt(distance), offset);
     const double centre = profile_->at(distance).elevation;
     if (offset == 0) return centre;
     if (!sections_) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "cross_section.h"
 #include "profile.h"
 #include "stationing.h"
+#include "superelevation.h"
 #include "tables.h"
 #include "types.h"
 
@@ -53,6 +54,13 @@ class Route {
     const Stationing& stationing() const;
     const Profile* profile() const;       // nullptr when none is given
     const CrossSection* sections() const; // nullptr when none is given
+    // The template with its superelevation and widening; nullptr where the route has
+    // no template (its cross-section rows, if any, then give the heights).
+    const Superelevation* superelevation() const;
+
+    // The formation at a distance, every break point with its design elevation;
+    // nullopt without a template or where the profile does not reach.
+    std::optional<FormationSection> formationAt(double distance) const;
 
     // Shown station to internal distance and back (Stationing's rules).
     double toDistance(StationValue station) const;
@@ -68,21 +76,29 @@ class Route {
     // `measured` is given, the difference.
     Location locate(Point p, std::optional<double> measured = std::nullopt) const;
 
-    // The design elevation at a distance and a square offset: the centre line's from
-    // the profile, less the cross-section's drop at the offset. Missing where the
-    // profile does not reach, and off the centre line where the cross-section does
-    // not (before its first row, beyond the width of the side).
+    // The design elevation at a distance and a square offset. With a template: the
+    // formation's (formation.h), from wherever the design elevation lies, missing
+    // beyond the formation's edge. Without one: the centre line's from the profile,
+    // less the cross-section's drop at the offset, missing off the centre line where
+    // the cross-section does not reach (before its first row, beyond the width of
+    // the side). Missing wherever the profile does not reach.
     std::optional<double> designElevation(double distance, double offset) const;
+
+    // The crossfall at a distance and offset, percent, positive falling away from
+    // the centre line; missing where designElevation is (and on the centre line
+    // itself, the right side's).
+    std::optional<double> crossfall(double distance, double offset) const;
 
   private:
     Route(RouteTables tables, Stationing stationing, Alignment plan, std::optional<Profile> profile,
-          std::optional<CrossSection> sections);
+          std::optional<CrossSection> sections, std::optional<Superelevation> superelevation);
 
     RouteTables tables_;
     Stationing stationing_;
     Alignment plan_;
     std::optional<Profile> profile_;
     std::optional<CrossSection> sections_;
+    std::optional<Superelevation> superelevation_;
 };
 
 } // namespace cheheng::route

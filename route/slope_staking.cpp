@@ -39,11 +39,22 @@ SlopeStake slopeStake(const Route& route, Point rod, double measured, double tol
     const Profile* profile = route.profile();
     if (!profile) throw OutOfRoute("线路没有纵断面，求不出边坡的高程");
     if (!profile->covers(s.distance)) throw OutOfRoute(here + " 在纵断面范围之外，求不出边坡的高程");
-    const CrossSection* sections = route.sections();
-    if (!sections) throw OutOfRoute("线路没有横断面，没有路基宽度和边坡坡率");
-    const std::optional<SectionAt> section = sections->at(s.distance);
-    if (!section) throw OutOfRoute(here + " 在横断面表第一行之前，没有路基宽度和边坡坡率");
-    const SideSection& side = s.side == Side::Left ? section->left : section->right;
+    // The hinge: the formation's edge, widened and superelevated where the route has
+    // a template, else the cross-section row's width.
+    SideSection side;
+    if (const Superelevation* se = route.superelevation()) {
+        const FormationSection f = *route.formationAt(s.distance);
+        const FormationSide& t = s.side == Side::Left ? se->formation().left : se->formation().right;
+        side.width = std::abs((s.side == Side::Left ? f.left : f.right).back().offset);
+        side.fill = t.fill;
+        side.cut = t.cut;
+    } else {
+        const CrossSection* sections = route.sections();
+        if (!sections) throw OutOfRoute("线路没有横断面，没有路基宽度和边坡坡率");
+        const std::optional<SectionAt> section = sections->at(s.distance);
+        if (!section) throw OutOfRoute(here + " 在横断面表第一行之前，没有路基宽度和边坡坡率");
+        side = s.side == Side::Left ? section->left : section->right;
+    }
     const double outward = s.side == Side::Left ? -1 : 1;
     const char* sideName = s.side == Side::Left ? "左" : "右";
 

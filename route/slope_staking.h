@@ -4,7 +4,8 @@
 // from there.
 //
 // The side slope of each side leaves the formation at its edge (the hinge: the
-// cross-section's width on that side, at the design elevation of the edge) and
+// cross-section's width on that side, or on a route with a template its 路基边缘,
+// widened and superelevated, at the design elevation of the edge) and
 // runs outward at 1:m, falling where the ground lies below the hinge (fill, the
 // side's fill ratio) and rising where it lies above (cut, the cut ratio). With the
 // rod's measured elevation z and the hinge's elevation H, the slope meets the

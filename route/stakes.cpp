@@ -321,7 +321,11 @@ StakeList::StakeList(const Route& route, StakeListOptions options)
     if (const std::size_t stations = start_.estimate(); stations > kMostStations)
         throw StakeListError("所列范围按此桩距约有 " + std::to_string(stations) + " 个桩号，多于 " +
                              std::to_string(kMostStations) + " 个的上限：请加大桩距或缩小范围");
-    if (options_.edges) {
+    if (options_.edges && route.superelevation()) {
+        if (!route.formationAt(start_.startDistance()))
+            throw StakeListError("所列范围的起点 " + route.format(start_.startDistance(), options_.decimals) +
+                                 " 在纵断面范围之外，求不出路基各点");
+    } else if (options_.edges) {
         const CrossSection* sections = route.sections();
         if (!sections) throw StakeListError("线路没有横断面，不能在路基边缘放边桩");
         if (!sections->at(start_.startDistance()))
@@ -331,7 +335,27 @@ StakeList::StakeList(const Route& route, StakeListOptions options)
 }
 
 std::size_t StakeList::stakesPerStation() const {
+    if (options_.edges && route_->superelevation()) return 1 + templateEdges(start_.startDistance()).size();
     return 1 + (options_.edges ? 2 : options_.offsets.size());
+}
+
+std::vector<std::string> StakeList::edgeNames() const {
+    std::vector<std::string> out;
+    if (!options_.edges || !route_->superelevation()) return out;
+    for (const BreakPoint& p : templateEdges(start_.startDistance()))
+        out.push_back((p.offset < 0 ? "左" : "右") + p.name);
+    return out;
+}
+
+std::vector<BreakPoint> StakeList::templateEdges(double distance) const {
+    std::vector<BreakPoint> out;
+    const std::optional<FormationSection> f = route_->formationAt(distance);
+    if (!f) return out;
+    for (const std::vector<BreakPoint>* side : {&f->left, &f->right})
+        for (const BreakPoint& p : *side)
+            if (std::abs(p.offset) >= 0.0005 && (out.empty() || p.offset != out.back().offset))
+                out.push_back(p);
+    return out;
 }
 
 std::size_t StakeList::estimatedRows() const {
@@ -340,6 +364,7 @@ std::size_t StakeList::estimatedRows() const {
 
 std::size_t StakeList::sidesAt(double distance) const {
     if (!options_.edges) return options_.offsets.size();
+    if (route_->superelevation()) return templateEdges(distance).size();
     const std::optional<SectionAt> s = route_->sections()->at(distance);
     if (!s) return 0;
     return (s->left.width >= 0.0005 ? 1 : 0) + (s->right.width >= 0.0005 ? 1 : 0);
@@ -374,7 +399,7 @@ std::size_t StakeList::countRows() const {
     return rows;
 }
 
-double StakeList::edgeAlongSkew(double width) const {
+double StakeList::edgeAlongSkew(double width, std::size_t edge) const {
     const double skew = options_.skew;
     if (skew == 90) return width;
     // Where the skewed line crosses the formation's edge: on a straight at
@@ -392,9 +417,16 @@ double StakeList::edgeAlongSkew(double width) const {
         for (const Foot& f : feet.feet)
             if (!best || std::abs(f.distance - guess) < std::abs(best->distance - guess)) best = &f;
         if (!best || best->offset == 0) break;
-        const std::optional<SectionAt> s = route_->sections()->at(best->distance);
-        if (!s) break;
-        const double target = width < 0 ? -s->left.width : s->right.width;
+        double target = 0;
+        if (route_->superelevation()) {
+            const std::vector<BreakPoint> there = templateEdges(best->distance);
+            if (edge >= there.size()) break;
+            target = there[edge].offset;
+        } else {
+            const std::optional<SectionAt> s = route_->sections()->at(best->distance);
+            if (!s) break;
+            target = width < 0 ? -s->left.width : s->right.width;
+        }
         if (std::abs(best->offset - target) < 1e-6) break;
         along *= target / best->offset;
     }
@@ -411,10 +443,16 @@ void StakeList::placeStation() {
     normalY_ = std::sin(normal);
     centreElevation_ = route_->designElevation(d, 0);
     sides_ = 0;
-    if (options_.edges) {
+    templateEdges_.clear();
+    if (options_.edges && route_->superelevation()) {
+        templateEdges_ = templateEdges(d);
+        for (std::size_t k = 0; k < templateEdges_.size(); ++k)
+            templateEdges_[k].offset = edgeAlongSkew(templateEdges_[k].offset, k);
+        sides_ = templateEdges_.size();
+    } else if (options_.edges) {
         const std::optional<SectionAt> s = route_->sections()->at(d);
-        if (s && s->left.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(-s->left.width);
-        if (s && s->right.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(s->right.width);
+        if (s && s->left.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(-s->left.width, 0);
+        if (s && s->right.width >= 0.0005) sideOffsets_[sides_++] = edgeAlongSkew(s->right.width, 1);
     } else {
         sides_ = options_.offsets.size();
     }
@@ -438,8 +476,13 @@ bool StakeList::next(StakeRow& row) {
         row.skew = 90;
         row.point = centre_;
         row.elevation = centreElevation_;
+        row.edge.clear();
     } else {
-        const double offset = options_.edges ? sideOffsets_[nextSide_ - 1] : options_.offsets[nextSide_ - 1];
+        const bool named = !templateEdges_.empty();
+        const double offset = named            ? templateEdges_[nextSide_ - 1].offset
+                              : options_.edges ? sideOffsets_[nextSide_ - 1]
+                                               : options_.offsets[nextSide_ - 1];
+        row.edge = named ? templateEdges_[nextSide_ - 1].name : std::string();
         row.offset = offset;
         row.skew = options_.skew;
         if (options_.skew == 90) {

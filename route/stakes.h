@@ -68,7 +68,9 @@ struct StakeListOptions {
     bool keyPoints = false;          // the key points of the plan and of the profile
     std::vector<StationValue> extra; // 加桩, within the range
     std::vector<double> offsets;     // side stakes, signed (left negative), none 0
-    bool edges = false;              // side stakes at the cross-section's edges instead
+    bool edges = false;              // side stakes at the cross-section's edges instead (on a route with
+                                     // a template, at every break point of it, by name: left from the
+                                     // centre outward, then right)
     double skew = 90;                // of the side stakes, degrees, between 0.1 and 179.9
     int decimals = 3;                // of the shown stations, 0 to 6
 };
@@ -111,6 +113,7 @@ struct StakeRow {
     Point point;                     // the stake
     double azimuth = 0;              // the tangent azimuth at the station, degrees [0, 360)
     std::optional<double> elevation; // design elevation of the stake
+    std::string edge;                // with edges on a route with a template: the break point's name
     bool centre() const { return side == 0; }
 };
 
@@ -187,6 +190,9 @@ class StakeList {
     // Stakes a station gives with the offsets given; with edges 3 (fewer where a
     // side has width 0).
     std::size_t stakesPerStation() const;
+    // With edges on a route with a template: the side stakes' names in their order
+    // ("左行车道边缘", ..., "右路基边缘"), the same at every station; else empty.
+    std::vector<std::string> edgeNames() const;
     // About how many rows the whole list has, in constant time.
     std::size_t estimatedRows() const;
     // Exactly how many rows the whole list (from its start) has: the stations run
@@ -198,7 +204,9 @@ class StakeList {
 
   private:
     std::size_t sidesAt(double distance) const;
-    double edgeAlongSkew(double width) const;
+    double edgeAlongSkew(double width, std::size_t edge) const;
+    // The template's break points at a distance, left then right, centre outward.
+    std::vector<BreakPoint> templateEdges(double distance) const;
     void placeStation();
 
     const Route* route_;
@@ -208,7 +216,8 @@ class StakeList {
     StakeStation station_;
     bool haveStation_ = false;
     std::size_t nextSide_ = 0, sides_ = 0;
-    double sideOffsets_[2] = {0, 0}; // the edges' offsets at the station under way
+    double sideOffsets_[2] = {0, 0};        // the edges' offsets at the station under way
+    std::vector<BreakPoint> templateEdges_; // with a template: its break points at the station under way
     Point centre_;
     double azimuth_ = 0, normalX_ = 0, normalY_ = 0;
     std::optional<double> centreElevation_;

@@ -75,7 +75,48 @@ Built<Stationing> Stationing::make(double startStation, const EquationTable& tab
         made.equations_.push_back({row.back, row.ahead, distance, row.line});
         previousAhead = row.ahead;
     }
-    if (out.errors.empty()) out.value = std::move(made);
+    if (out.errors.empty()) {
+        made.indexZones();
+        out.value = std::move(made);
+    }
+    return out;
+}
+
+void Stationing::indexZones() {
+    const std::size_t zones = equations_.size() + 1;
+    byStart_.resize(zones);
+    for (std::size_t zone = 0; zone < zones; ++zone)
+        byStart_[zone] = zone;
+    std::stable_sort(byStart_.begin(), byStart_.end(),
+                     [this](std::size_t a, std::size_t b) { return valueStart(a) < valueStart(b); });
+    std::vector<double> starts(zones), distances(equations_.size());
+    reachUpTo_.resize(zones);
+    reachBefore_.resize(zones);
+    double reach = -kInfinity;
+    for (std::size_t k = 0; k < zones; ++k) {
+        starts[k] = valueStart(byStart_[k]);
+        reach = std::max(reach, valueEnd(byStart_[k]));
+        reachUpTo_[k] = reach;
+    }
+    startsInOrder_ = SortedLookup(std::move(starts));
+    for (std::size_t e = 0; e < equations_.size(); ++e)
+        distances[e] = equations_[e].distance;
+    distances_ = SortedLookup(std::move(distances));
+    reach = -kInfinity;
+    for (std::size_t zone = 0; zone < zones; ++zone) {
+        reachBefore_[zone] = reach;
+        reach = std::max(reach, valueEnd(zone));
+    }
+}
+
+std::vector<std::size_t> Stationing::zonesTouching(double low, double high) const {
+    std::vector<std::size_t> out;
+    // The first place in start order whose zone starts past `high`.
+    std::size_t k = startsInOrder_.countAtOrBelow(high);
+    while (k-- > 0 && reachUpTo_[k] >= low) {
+        if (valueEnd(byStart_[k]) >= low) out.push_back(byStart_[k]);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -102,16 +143,13 @@ double Stationing::distanceStart(std::size_t zone) const {
 std::size_t Stationing::zoneOf(double distance) const {
     // The last zone whose start lies at or before the distance: an equation's ground
     // point belongs to the zone that starts there. Before the start: the first zone.
-    const auto after = std::upper_bound(equations_.begin(), equations_.end(), distance,
-                                        [](double d, const Equation& e) { return d < e.distance; });
-    return static_cast<std::size_t>(after - equations_.begin());
+    return distances_.countAtOrBelow(distance);
 }
 
 std::vector<double> Stationing::readings(double value) const {
     std::vector<double> out;
     if (!std::isfinite(value)) return out;
-    for (std::size_t zone = 0; zone <= equations_.size(); ++zone) {
-        if (value < valueStart(zone) || value > valueEnd(zone)) continue;
+    for (const std::size_t zone : zonesTouching(value, value)) {
         const double d = distanceStart(zone) + (value - valueStart(zone));
         // The end of one zone and the start of the next are one ground point.
         if (out.empty() || out.back() != d) out.push_back(d);
@@ -121,8 +159,14 @@ std::vector<double> Stationing::readings(double value) const {
 
 std::string Stationing::formatReading(double value, std::size_t zone, int decimals) const {
     // The zone is written where an earlier zone holds the value as shown.
+    if (zone == 0) return formatStation(value, decimals);
     const double shown = rounded(value, decimals);
-    for (std::size_t earlier = 0; earlier < zone; ++earlier) {
+    // A zone whose rounded range holds the shown value reaches to within half a unit
+    // of the last decimal of it (a unit, to be safe).
+    const double unit = std::max(std::pow(10.0, -decimals), std::abs(shown) * 1e-14);
+    if (shown - unit > reachBefore_[zone]) return formatStation(value, decimals);
+    for (const std::size_t earlier : zonesTouching(shown - unit, shown + unit)) {
+        if (earlier >= zone) break;
         if (shown >= rounded(valueStart(earlier), decimals) && shown <= rounded(valueEnd(earlier), decimals))
             return formatStation(value, decimals) + zoneMark(zone);
     }
@@ -134,29 +178,28 @@ double Stationing::toDistance(StationValue station) const {
     const std::size_t zones = equations_.size() + 1;
     if (station.zone > 0) {
         const std::size_t zone = static_cast<std::size_t>(station.zone) - 1;
-        const std::string typed = formatStation(station.value) + zoneMark(zone);
+        const auto typed = [&] { return formatStation(station.value) + zoneMark(zone); };
         if (zone >= zones)
-            throw OutOfRoute("桩号 " + typed + " 的段号不存在：线路共 " + std::to_string(zones) + " 段");
+            throw OutOfRoute("桩号 " + typed() + " 的段号不存在：线路共 " + std::to_string(zones) + " 段");
         if (station.value < valueStart(zone) || station.value > valueEnd(zone)) {
             const std::string range =
                 formatStation(valueStart(zone)) + "～" +
                 (zone + 1 < zones ? formatStation(valueEnd(zone)) : std::string("线路终点"));
-            throw OutOfRoute("桩号 " + typed + " 不在第" + std::to_string(zone + 1) + "段（" + range +
+            throw OutOfRoute("桩号 " + typed() + " 不在第" + std::to_string(zone + 1) + "段（" + range +
                              "）内");
         }
         return distanceStart(zone) + (station.value - valueStart(zone));
     }
     std::vector<std::size_t> holding;
     std::vector<double> distances;
-    for (std::size_t zone = 0; zone < zones; ++zone) {
-        if (station.value < valueStart(zone) || station.value > valueEnd(zone)) continue;
+    for (const std::size_t zone : zonesTouching(station.value, station.value)) {
         const double d = distanceStart(zone) + (station.value - valueStart(zone));
         if (!distances.empty() && distances.back() == d) continue; // an equation's ground point
         holding.push_back(zone);
         distances.push_back(d);
     }
-    const std::string typed = formatStation(station.value);
     if (distances.size() == 1) return distances.front();
+    const std::string typed = formatStation(station.value);
     if (distances.empty()) {
         if (station.value < start_)
             throw OutOfRoute("桩号 " + typed + " 在线路起点 " + formatStation(start_) + " 之前");
@@ -179,9 +222,9 @@ double Stationing::toDistance(StationValue station) const {
 StationValue Stationing::toStation(double distance) const {
     const std::size_t zone = zoneOf(distance);
     const double value = valueStart(zone) + (distance - distanceStart(zone));
-    for (std::size_t earlier = 0; earlier < zone; ++earlier) {
-        if (value >= valueStart(earlier) && value <= valueEnd(earlier))
-            return {value, static_cast<int>(zone) + 1};
+    if (value <= reachBefore_[zone]) {
+        const std::vector<std::size_t> holding = zonesTouching(value, value);
+        if (!holding.empty() && holding.front() < zone) return {value, static_cast<int>(zone) + 1};
     }
     return {value, 0};
 }

@@ -13,10 +13,12 @@
 // with its zone, "K1+040.000#2", wherever its zone is not the first that holds it;
 // typed without a zone it is refused with a message that gives every reading.
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "sorted_lookup.h"
 #include "tables.h"
 #include "types.h"
 
@@ -75,9 +77,26 @@ class Stationing {
     double distanceStart(std::size_t zone) const;
     std::size_t zoneOf(double distance) const;
     std::string formatReading(double value, std::size_t zone, int decimals) const;
+    // The zones whose values reach into [low, high], in rising zone order.
+    std::vector<std::size_t> zonesTouching(double low, double high) const;
+    void indexZones();
 
     double start_ = 0;
     std::vector<Equation> equations_;
+    // The zones by their start value (ties in zone order), their start values in
+    // that order, and the highest end value of the zones up to each place in it: the
+    // zones holding a value lie before the first start past it, and the search back
+    // stops where no zone up to there reaches the value. A lookup costs the
+    // logarithm of the zones and the zones it passes that end before the value; on
+    // a road, where the values rise with the zones and a 长链 overlaps only its
+    // neighbours, that is a few.
+    std::vector<std::size_t> byStart_{0};
+    SortedLookup startsInOrder_{std::vector<double>{0}};
+    SortedLookup distances_; // of the equations' ground points
+    std::vector<double> reachUpTo_{std::numeric_limits<double>::infinity()};
+    // For each zone, the highest end value of the zones before it: a value above it
+    // exists in no earlier zone.
+    std::vector<double> reachBefore_{-std::numeric_limits<double>::infinity()};
 };
 
 } // namespace cheheng::route

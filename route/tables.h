@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/station_text.h"
+#include "formation.h"
+#include "geodesy/coordinate_system.h"
+#include "superelevation.h"
 #include "types.h"
 
 namespace cheheng::route {
@@ -113,6 +116,45 @@ struct EquationTable {
     std::vector<EquationRow> rows;
 };
 
+// 标准横断面: the formation's template, one side each (formation.h), with where the
+// profile's elevation lies and the settings of the run-offs. A route has a
+// template where both sides are given.
+struct FormationTable {
+    std::optional<FormationSide> left, right;
+    DesignLevel level = DesignLevel::CentreLine; // 设计高程位置
+    double shoulderLead = 0;                     // 提肩长度: metres before a run-off
+    double joinWithin = 0; // 反向曲线连续过渡: run-offs nearer than this are joined
+    double gradient = 0;   // 超高渐变率 p as a fraction (1/250), 0 where not given
+    double multiple = 5;   // run-off lengths are rounded up to this, metres
+    int line = 0;
+    bool given() const { return left.has_value() && right.has_value(); }
+};
+
+// 超高加宽表: one row a curve, named by its JD, or placed by its stations (where
+// the plan has no JDs, and as LandXML's Superelevation gives it). Lengths default to the curve's
+// transitions; a run-off starts `before` metres before ZH (ends that far after HZ
+// on the way out), by default 0 where there is a transition and the whole run-off
+// (on the straight) where there is none. Rates percent, widening metres.
+struct SuperelevationRow {
+    std::string curve;                                      // 交点号
+    double rate = 0;                                        // 超高横坡度 i_h
+    std::optional<double> runoff1, runoff2;                 // 超高缓和段长度 L_c, in and out
+    std::optional<double> before1, before2;                 // 超高起点提前
+    RotationAxis axis = RotationAxis::InnerEdge;            // 旋转轴
+    RunoffShape shape = RunoffShape::Linear;                // 超高过渡方式
+    double widening = 0;                                    // 加宽值 b
+    std::optional<double> widening1, widening2;             // 加宽过渡段长度
+    WideningKind wideningKind = WideningKind::Proportional; // 加宽过渡方式
+    // By stations: normal crown at runoffStart, full from fullStart to fullEnd,
+    // normal again at runoffEnd (超高起点桩号, 全超高起点桩号, 全超高终点桩号,
+    // 超高终点桩号); all four or none. The curve's turn is the plan's there.
+    std::optional<StationValue> runoffStart, fullStart, fullEnd, runoffEnd;
+    int line = 0;
+};
+struct SuperelevationTable {
+    std::vector<SuperelevationRow> rows;
+};
+
 // A whole route as given. The plan is one of the two tables; the others may be
 // empty (no profile, no cross-section, no station equations).
 struct RouteTables {
@@ -121,6 +163,11 @@ struct RouteTables {
     ProfileTable profile;
     SectionTable sections;
     EquationTable equations;
+    FormationTable formation;
+    SuperelevationTable superelevation;
+    // The plane the coordinates are on, where the route names one (the route
+    // workbook's sheet 坐标系).
+    std::optional<geodesy::CoordinateSystem> coordinateSystem;
 };
 
 } // namespace cheheng::route

@@ -30,7 +30,7 @@ struct Point {
 };
 
 // Which table of a route a diagnostic is about.
-enum class Table { Jd, Elements, Profile, Sections, Equations };
+enum class Table { Jd, Elements, Profile, Sections, Equations, Formation, Superelevation };
 
 // A refusal or a warning found while a table is checked. `row` is the index into
 // the table's rows (-1: the table as a whole) and `line` that row's own line or row

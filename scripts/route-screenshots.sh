@@ -7,7 +7,10 @@
 # cancelled, the stakes on the plan), a PDF of the stake table and the plan made by
 # the program and rendered page by page with pdftoppm, the batch check of a file of
 # surveyed points, a route file changed by another program, and the route saved
-# as a workbook.
+# as a workbook; then a long road (14 km, 101 elements, 91 PVIs): its profile zoomed,
+# panned and fitted, key points copied (the clipboard's text kept beside the
+# shots), a query on a 1366×768 screen, the batch check of points on the pavement,
+# on a slope and far away, and its plan on paper in route order.
 #
 #   scripts/route-screenshots.sh [output-prefix]      (default build/screenshots/route-)
 #
@@ -16,7 +19,7 @@
 # with settings of its own. Needs the packages below (installed through scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh xvfb openbox xdotool x11-utils wmctrl imagemagick poppler-utils
+scripts/setup.sh xvfb openbox xdotool x11-utils wmctrl imagemagick poppler-utils xclip bc
 scripts/build.sh build >/dev/null
 
 out=${1:-build/screenshots/route-}
@@ -169,9 +172,9 @@ for _ in $(seq 6); do xdotool click 4; sleep 0.05; done
 shot 12-jd-plan-zoomed-in 1
 xdotool key ctrl+0
 # The computed tables of the typed route: curve elements, then key points in DMS.
-xdotool mousemove "$((rx + 256))" "$((ry + 101))" click 1
+xdotool mousemove "$((rx + 484))" "$((ry + 101))" click 1
 shot 13-curve-elements 0.8
-xdotool mousemove "$((rx + 316))" "$((ry + 101))" click 1
+xdotool mousemove "$((rx + 544))" "$((ry + 101))" click 1
 xdotool key alt+v; sleep 0.3; xdotool key d
 shot 14-key-points-dms 0.8
 
@@ -309,3 +312,112 @@ find_window '^线路另存为$' >/dev/null; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 10 "$work/routes/route.xlsx"; xdotool key Return
 shot 28-saved-as-workbook 1.2
 [[ -f "$work/routes/route.xlsx" ]] || echo "the workbook was not written" >&2
+
+# ---- A long road: 14 km, 101 elements with transitions, 91 PVIs ------------------------------
+
+# The JD table, profile and cross-section of tests/fixtures/long-route, opened as CSV
+# tables (under Latin names, which xdotool types without fail; the CSV dialog places
+# them by these too); the folder as it is for cheheng-route below.
+cp -r tests/fixtures/long-route "$work/long"
+mkdir -p "$work/long-csv"
+cp "$work/long/交点.csv" "$work/long-csv/jd.csv"
+cp "$work/long/竖曲线.csv" "$work/long-csv/profile.csv"
+cp "$work/long/横断面.csv" "$work/long-csv/sections.csv"
+xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
+xdotool key alt+r; sleep 0.3; xdotool key o
+sleep 1.2
+xdotool type --delay 20 "$work/long-csv/"; xdotool key Return; sleep 0.6
+xdotool type --delay 20 '"jd.csv" "profile.csv" "sections.csv"'
+xdotool key Return; sleep 1
+xdotool key Return
+sleep 1.5
+wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
+sleep 1
+read -r rx ry rw rh < <(geometry_of "$route")
+shot 30-long-road 1
+# The profile (below the plan): the wheel about a point of it, a drag, a double click.
+vx=$((rx + rw * 78 / 100)); vy=$((ry + rh * 62 / 100))
+xdotool mousemove "$vx" "$vy"
+for _ in $(seq 10); do xdotool click 4; sleep 0.05; done
+shot 31-long-profile-zoomed 1
+xdotool mousemove "$vx" "$vy" mousedown 1; sleep 0.1
+for s in $(seq 1 10); do xdotool mousemove "$((vx - s * 25))" "$vy"; sleep 0.03; done
+xdotool mouseup 1
+shot 32-long-profile-panned 1
+xdotool mousemove "$vx" "$vy" click --repeat 2 1
+shot 33-long-profile-fitted 1
+
+# 主点: a block of cells selected and copied; the clipboard as a spreadsheet gets it.
+xdotool mousemove "$((rx + 544))" "$((ry + 101))" click 1
+sleep 0.4
+xdotool mousemove "$((rx + 60))" "$((ry + 150))" click 1
+xdotool keydown shift; xdotool mousemove "$((rx + 300))" "$((ry + 260))" click 1; xdotool keyup shift
+xdotool key ctrl+c
+shot 34-long-key-points-copied 0.6
+xclip -selection clipboard -o >"${out}34-long-key-points-copied.txt" 2>/dev/null || echo "no clipboard" >&2
+echo "${out}34-long-key-points-copied.txt"
+
+# On a screen of 1366×768: a query whose answer is long.
+wmctrl -i -r "$route" -e 0,0,0,1366,738 || true
+sleep 0.8
+xdotool key alt+k; xdotool key ctrl+a; xdotool type --delay 20 'K19+250'
+xdotool key Tab; xdotool key ctrl+a; xdotool type --delay 20 '右6'
+xdotool key Return
+shot 35-long-small-screen 1
+wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
+sleep 0.5
+
+# The batch check: on the pavement, on a fill slope, beyond the reach, before the start.
+at() { build/bin/cheheng-route at "$work/long" --station "$1" --offset "$2" | tail -1; }
+point() { # name station offset dz: the point at that station and offset, dz above its design
+  IFS=, read -r _ _ x y _ z < <(at "$2" "$3")
+  printf '%s,,%s,%s,%.3f\r\n' "$1" "$y" "$x" "$(echo "${z:-300} + $4" | bc -l)"
+}
+{
+  printf '5\r\n'
+  point 中线 K15+000 0 0.012
+  point 路面左 K15+000 -9.5 -0.020
+  IFS=, read -r _ _ _ _ _ hinge < <(at K16+200 12.75)
+  IFS=, read -r _ _ x y _ _ < <(at K16+200 20)
+  printf '%s,,%s,%s,%.3f\r\n' 填方坡 "$y" "$x" "$(echo "$hinge - 2.5" | bc -l)"
+  IFS=, read -r _ _ x y _ _ < <(at K21+000 -7200)
+  printf '%s,,%s,%s,%.3f\r\n' 远点 "$y" "$x" 300
+  IFS=, read -r _ _ x y _ _ < <(at K12+350 0)
+  printf '%s,,%.4f,%s,%.3f\r\n' 起点前 "$(echo "$y - 20" | bc -l)" "$x" 312
+} | iconv -f UTF-8 -t GBK >"$work/long/surveyed.dat"
+xdotool key ctrl+b
+batch=$(find_window '^批量检核 - ')
+wmctrl -i -r "$batch" -e 0,100,80,1450,560 || true
+sleep 0.5
+xdotool key alt+o
+find_window '^打开实测点文件$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/long/surveyed.dat"; xdotool key Return
+shot 36-long-batch-check 1.2
+xdotool key Escape
+sleep 0.3
+
+# The plan of the long road on paper at 1:1000, after a stake table every 20 m.
+xdotool windowactivate --sync "$route" >/dev/null 2>&1 || true
+xdotool key ctrl+t
+stakes=$(find_window '^逐桩坐标表 - ')
+field i '20'
+xdotool key alt+d
+find_window '^导出 PDF$' >/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 10 "$work/long/long.pdf"; xdotool key Return
+for _ in $(seq 120); do [[ -f "$work/long/long.pdf" ]] && break; sleep 0.5; done
+sleep 1
+if [[ -f "$work/long/long.pdf" ]]; then
+  pages=$(pdfinfo "$work/long/long.pdf" | awk '/^Pages:/ {print $2}')
+  pdftoppm -r 70 -png -f 1 -l 1 "$work/long/long.pdf" "${out}37-long-pdf-table"
+  # The plan's pages: the first four large, all of them small in their order.
+  # (the first in landscape)
+  first_plan=$(pdfinfo -f 1 -l "$pages" "$work/long/long.pdf" |
+    awk '/^Page +[0-9]+ size:/ && $4 > $6 {print $2; exit}')
+  pdftoppm -r 70 -png -f "$first_plan" -l "$((first_plan + 3))" "$work/long/long.pdf" "${out}38-long-pdf-plan"
+  pdftoppm -r 18 -png -f "$first_plan" -l "$pages" "$work/long/long.pdf" "$work/long/small"
+  montage -mode concatenate -tile 8x "$work/long/small"-*.png "${out}39-long-pdf-plan-pages.png"
+  ls "${out}"37-* "${out}"38-* "${out}"39-*
+else
+  echo "the long road's PDF was not written" >&2
+fi
+xdotool key Escape

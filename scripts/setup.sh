@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
   libzip-dev zlib1g-dev libpugixml-dev
+  libgeographiclib-dev
   fonts-noto-cjk qt6-translations-l10n
   python3 python3-openpyxl
 )

@@ -22,11 +22,13 @@
 #include "exchange/file_diagnostic.h"
 #include "exchange/text_encoding.h"
 #include "exchange/text_file.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "platform.h"
 #include "route_document.h"
 #include "route_queries.h"
 #include "shown_text.h"
+#include "table_copy.h"
 
 namespace cheheng {
 namespace {
@@ -37,6 +39,7 @@ constexpr int kPlainColumns = 8;
 const QString kBatchFormatKey = QStringLiteral("BatchCheckFormat");
 const QString kBatchToleranceKey = QStringLiteral("BatchCheckTolerance");
 const QString kBatchFolderKey = QStringLiteral("BatchCheckFolder");
+const QString kBatchReachKey = QStringLiteral("BatchCheckReach");
 
 } // namespace
 
@@ -46,19 +49,86 @@ bool routeHasSlopes(const route::Route& route) {
     return false;
 }
 
+namespace {
+
+// The point checked against the design at its nearest foot: the formation within
+// its edges, the slope beyond an edge that has one, or why neither can be had.
+void checkAgainstDesign(const route::Route& route, BatchCheckRow& row, double slopeTolerance) {
+    const route::Located& at = *row.nearest;
+    const double d = at.foot.distance;
+    // A point found on the centre line lies there only to the rounding of its coordinates.
+    const double offset = std::abs(at.foot.offset) < 0.0005 ? 0 : at.foot.offset;
+    const QString here = QStringLiteral("桩号 ") + qs(route.format(d));
+    const route::Profile* profile = route.profile();
+    if (!profile) {
+        row.why = QStringLiteral("线路没有纵断面，无设计高程");
+        return;
+    }
+    if (!profile->covers(d)) {
+        row.why = here + QStringLiteral(" 在纵断面范围之外，无设计高程");
+        return;
+    }
+    const route::CrossSection* sections = route.sections();
+    if (offset != 0) {
+        if (!sections) {
+            row.why = QStringLiteral("线路没有横断面，中线以外的点无设计高程");
+            return;
+        }
+        if (!sections->at(d)) {
+            row.why = here + QStringLiteral(" 在横断面表第一行之前，中线以外的点无设计高程");
+            return;
+        }
+    }
+    auto measuredAgainst = [&](double design) {
+        row.design = design;
+        if (row.point.h) row.difference = *row.point.h - design;
+    };
+    if (const std::optional<double> formation = route.designElevation(d, offset)) {
+        measuredAgainst(*formation);
+        return;
+    }
+    // Beyond the edge of the formation on the point's side.
+    const route::SectionAt section = *sections->at(d);
+    const bool left = offset < 0;
+    const route::SideSection& side = left ? section.left : section.right;
+    const QString sideName = left ? QStringLiteral("左") : QStringLiteral("右");
+    if (!side.fill && !side.cut) {
+        row.why = QStringLiteral("在路基%1边缘（宽 %2 m）之外，横断面未给%1侧边坡，无设计高程")
+                      .arg(sideName, f3(side.width));
+        return;
+    }
+    if (!row.point.h) {
+        row.why = QStringLiteral("在路基%1边缘之外，没有实测高程，不能放坡").arg(sideName);
+        return;
+    }
+    try {
+        row.slope = route::slopeStake(route, {row.point.x, row.point.y}, *row.point.h, slopeTolerance);
+        measuredAgainst(row.slope->designAtRod);
+    } catch (const route::OutOfRoute& e) {
+        row.why = qs(e.what());
+    }
+}
+
+QString farText(double metres) {
+    return QStringLiteral("离线路 %1 m，超出检核范围").arg(qs(formatFixed(metres, 1)));
+}
+
+} // namespace
+
 std::vector<BatchCheckRow> batchCheck(const route::Route& route,
-                                      const std::vector<exchange::PointRecord>& points, bool slopes,
-                                      double slopeTolerance) {
+                                      const std::vector<exchange::PointRecord>& points, double slopeTolerance,
+                                      double reach) {
     std::vector<BatchCheckRow> out;
     out.reserve(points.size());
     for (const exchange::PointRecord& p : points) {
         BatchCheckRow row;
         row.point = p;
         try {
-            const route::Location where = route.locate({p.x, p.y}, p.h);
+            const route::Location where = route.locate({p.x, p.y});
             row.solutions = static_cast<int>(where.feet.size());
             if (!where.feet.empty()) {
                 row.nearest = where.feet.front();
+                if (std::abs(row.nearest->foot.offset) > reach) row.far = std::abs(row.nearest->foot.offset);
             } else if (where.outside) {
                 const route::OutsideRoute& o = *where.outside;
                 const QString side = offsetText(o.offset);
@@ -68,23 +138,15 @@ std::vector<BatchCheckRow> batchCheck(const route::Route& route,
                               (o.beforeStart ? QStringLiteral("之前") : QStringLiteral("之后")) +
                               f3(o.beyond) + QStringLiteral(" 米") +
                               (side.isEmpty() ? QString() : QStringLiteral("，") + side);
+                const double away = std::hypot(o.beyond, o.offset);
+                if (away > reach) row.far = away;
             } else {
                 row.outside = QStringLiteral("在线路上找不到此点的垂足");
             }
         } catch (const route::OutOfRoute& e) {
             row.outside = qs(e.what());
         }
-        if (slopes && row.nearest) {
-            if (!p.h) {
-                row.slopeWhy = QStringLiteral("没有实测高程，不能放坡");
-            } else {
-                try {
-                    row.slope = route::slopeStake(route, {p.x, p.y}, *p.h, slopeTolerance);
-                } catch (const route::OutOfRoute& e) {
-                    row.slopeWhy = qs(e.what());
-                }
-            }
-        }
+        if (row.nearest && !row.far) checkAgainstDesign(route, row, slopeTolerance);
         out.push_back(std::move(row));
     }
     return out;
@@ -108,7 +170,14 @@ void BatchCheckModel::setTolerance(double tolerance) {
 int BatchCheckModel::beyondTolerance() const {
     int n = 0;
     for (const BatchCheckRow& r : rows_)
-        if (r.nearest && r.nearest->difference && std::abs(*r.nearest->difference) > tolerance_) ++n;
+        if (r.difference && !r.slope && std::abs(*r.difference) > tolerance_) ++n;
+    return n;
+}
+
+int BatchCheckModel::beyondReach() const {
+    int n = 0;
+    for (const BatchCheckRow& r : rows_)
+        if (r.far) ++n;
     return n;
 }
 
@@ -152,9 +221,9 @@ QString BatchCheckModel::text(int r, int column) const {
                                                         : offsetText(at->foot.offset))
                   : QString();
     case Design:
-        return at && at->designElevation ? f3(*at->designElevation) : QString();
+        return row.design ? f3(*row.design) : QString();
     case Difference:
-        return at && at->difference ? f3(*at->difference) : QString();
+        return row.difference ? f3(*row.difference) : QString();
     case Side:
         return s ? (s->side == route::Side::Left ? QStringLiteral("左") : QStringLiteral("右")) : QString();
     case FillCut:
@@ -167,12 +236,12 @@ QString BatchCheckModel::text(int r, int column) const {
         return s ? f3(s->move) : QString();
     case Note: {
         QStringList notes;
+        if (row.far) notes << farText(*row.far);
         if (!row.outside.isEmpty()) notes << row.outside;
         if (row.solutions > 1)
             notes << QStringLiteral("线路经过此处 %1 次，列出最近的一处").arg(row.solutions);
-        if (at && !at->designElevation) notes << QStringLiteral("纵断面或横断面未覆盖，无设计高程");
         if (s) notes << qs(s->message);
-        if (!row.slopeWhy.isEmpty()) notes << row.slopeWhy;
+        if (!row.why.isEmpty()) notes << row.why;
         return notes.join(QStringLiteral("；"));
     }
     default:
@@ -194,10 +263,12 @@ QVariant BatchCheckModel::data(const QModelIndex& index, int role) const {
                                        ? Qt::AlignLeft | Qt::AlignVCenter
                                        : Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        if (column == Difference && row.nearest && row.nearest->difference)
-            return std::abs(*row.nearest->difference) > tolerance_ ? kBeyondTolerance : kWithinTolerance;
+        // Beyond an edge the difference is the fill or cut still to come at the rod,
+        // and the slope stake's move says whether the rod is there.
+        if (column == Difference && row.difference && !row.slope)
+            return std::abs(*row.difference) > tolerance_ ? kBeyondTolerance : kWithinTolerance;
         if (column == Move && row.slope) return row.slope->withinTolerance ? kWithinTolerance : QVariant();
-        if (column == Station && !row.nearest) return kBeyondTolerance;
+        if (column == Station && (!row.nearest || row.far)) return kBeyondTolerance;
         return {};
     default:
         return {};
@@ -250,6 +321,12 @@ BatchCheckDialog::BatchCheckDialog(Environment env, RouteDocument* document, QWi
     tolerance_->setMaximumWidth(90);
     auto* toleranceLabel = new QLabel(QStringLiteral("限差(&T)"), this);
     toleranceLabel->setBuddy(tolerance_);
+    reach_ = new QLineEdit(this);
+    reach_->setObjectName(QStringLiteral("batchReach"));
+    reach_->setMaximumWidth(90);
+    reach_->setToolTip(QStringLiteral("离中线更远的点只标出“超出检核范围”，不作检核"));
+    auto* reachLabel = new QLabel(QStringLiteral("检核范围(&R)"), this);
+    reachLabel->setBuddy(reach_);
     export_ = new QPushButton(QStringLiteral("导出 CSV(&S)..."), this);
     export_->setObjectName(QStringLiteral("batchExport"));
     export_->setEnabled(false);
@@ -261,12 +338,15 @@ BatchCheckDialog::BatchCheckDialog(Environment env, RouteDocument* document, QWi
     head->addWidget(toleranceLabel);
     head->addWidget(tolerance_);
     head->addWidget(new QLabel(QStringLiteral("米"), this));
+    head->addWidget(reachLabel);
+    head->addWidget(reach_);
+    head->addWidget(new QLabel(QStringLiteral("米"), this));
     head->addStretch(1);
     head->addWidget(export_);
     layout->addLayout(head);
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    table_ = new QTableView(split);
+    table_ = new CopyableTableView(split);
     table_->setObjectName(QStringLiteral("batchTable"));
     table_->setModel(model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -293,12 +373,26 @@ BatchCheckDialog::BatchCheckDialog(Environment env, RouteDocument* document, QWi
     s->beginGroup(kSettingsSection);
     format_->setCurrentIndex(std::clamp(s->value(kBatchFormatKey, 0).toInt(), 0, format_->count() - 1));
     tolerance_->setText(s->value(kBatchToleranceKey, QStringLiteral("0.05")).toString());
+    reach_->setText(s->value(kBatchReachKey, QString::number(kDefaultCheckReach)).toString());
     s->endGroup();
 
     connect(open, &QPushButton::clicked, this, &BatchCheckDialog::chooseFile);
     connect(export_, &QPushButton::clicked, this, &BatchCheckDialog::chooseExport);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(tolerance_, &QLineEdit::editingFinished, this, &BatchCheckDialog::applyTolerance);
+    connect(reach_, &QLineEdit::editingFinished, this, [this] {
+        if (!reach()) {
+            status_->setStyleSheet(QStringLiteral("color: rgb(190, 0, 0);"));
+            status_->setText(
+                QStringLiteral("检核范围“%1”应为大于 0 的数（米）").arg(reach_->text().trimmed()));
+            return;
+        }
+        std::unique_ptr<QSettings> settings = env_.settings();
+        settings->beginGroup(kSettingsSection);
+        settings->setValue(kBatchReachKey, reach_->text().trimmed());
+        settings->endGroup();
+        recheck();
+    });
     connect(doc_, &RouteDocument::checked, this, &BatchCheckDialog::recheck);
 }
 
@@ -320,15 +414,14 @@ QString BatchCheckDialog::statusText() const {
 void BatchCheckDialog::chooseFile() {
     std::unique_ptr<QSettings> s = env_.settings();
     s->beginGroup(kSettingsSection);
-    const QString folder = s->value(kBatchFolderKey, QDir::homePath()).toString();
+    QString folder = s->value(kBatchFolderKey).toString();
     s->endGroup();
+    if (folder.isEmpty()) folder = routeFolder_ ? routeFolder_() : QDir::homePath();
     QFileDialog dialog(this, QStringLiteral("打开实测点文件"), folder);
     dialog.setObjectName(QStringLiteral("OpenPointsDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("点文件 (*.dat *.csv *.txt)"), QStringLiteral("所有文件 (*)")});
-#ifndef _WIN32
-    dialog.setOptions(QFileDialog::DontUseNativeDialog);
-#endif
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     openFile(dialog.selectedFiles().front());
 }
@@ -372,6 +465,9 @@ bool BatchCheckDialog::openFile(const QString& file) {
     file_ = file;
     points_ = read.points;
     skipped_->clear();
+    unread_ = static_cast<int>(read.skipped.size()); // the count line of a CASS file is no row unread
+    for (const exchange::FileDiagnostic& d : read.notes)
+        skipped_->addItem(QStringLiteral("注意：") + qs(exchange::describe(d)));
     for (const exchange::FileDiagnostic& d : read.skipped)
         skipped_->addItem(QStringLiteral("未读入：") + qs(exchange::describe(d)));
     if (read.countLine) skipped_->addItem(QStringLiteral("第1行是点数（CASS 的计数行），已跳过"));
@@ -390,10 +486,17 @@ void BatchCheckDialog::recheck() {
         return;
     }
     const bool slopes = routeHasSlopes(*route);
-    model_->setRows(batchCheck(*route, points_, slopes, tolerance), slopes, tolerance);
+    model_->setRows(batchCheck(*route, points_, tolerance, reach().value_or(kDefaultCheckReach)), slopes,
+                    tolerance);
     table_->resizeColumnsToContents();
     export_->setEnabled(model_->rowCount() > 0);
     applyTolerance();
+}
+
+std::optional<double> BatchCheckDialog::reach() const {
+    const std::optional<double> v = parseNumber(reach_->text().trimmed().toStdString());
+    if (!v || !(*v > 0)) return std::nullopt;
+    return v;
 }
 
 void BatchCheckDialog::applyTolerance() {
@@ -414,20 +517,24 @@ void BatchCheckDialog::applyTolerance() {
     int outside = 0;
     for (const BatchCheckRow& r : model_->rows())
         if (!r.nearest) ++outside;
-    status_->setText(QStringLiteral("%1：%2 个点，%3 个高差超出限差 %4 米，%5 个不在线路上，%6 行未读入")
-                         .arg(QFileInfo(file_).fileName())
-                         .arg(model_->rowCount())
-                         .arg(model_->beyondTolerance())
-                         .arg(qs(formatFixed(*v, 3)))
-                         .arg(outside)
-                         .arg(skipped_->count()));
+    status_->setText(
+        QStringLiteral(
+            "%1：%2 个点，%3 个高差超出限差 %4 米，%5 个不在线路上，%6 个超出检核范围，%7 行未读入")
+            .arg(QFileInfo(file_).fileName())
+            .arg(model_->rowCount())
+            .arg(model_->beyondTolerance())
+            .arg(qs(formatFixed(*v, 3)))
+            .arg(outside)
+            .arg(model_->beyondReach())
+            .arg(unread_));
 }
 
 void BatchCheckDialog::chooseExport() {
     std::unique_ptr<QSettings> s = env_.settings();
     s->beginGroup(kSettingsSection);
-    const QString folder = s->value(kBatchFolderKey, QDir::homePath()).toString();
+    QString folder = s->value(kBatchFolderKey).toString();
     s->endGroup();
+    if (folder.isEmpty()) folder = routeFolder_ ? routeFolder_() : QDir::homePath();
     QFileDialog dialog(
         this, QStringLiteral("导出检核结果"),
         QDir(folder).filePath(QFileInfo(file_).completeBaseName() + QStringLiteral("-检核.csv")));
@@ -435,9 +542,7 @@ void BatchCheckDialog::chooseExport() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("CSV 文件 (*.csv)")});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-#ifndef _WIN32
-    dialog.setOptions(QFileDialog::DontUseNativeDialog);
-#endif
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     exportTo(dialog.selectedFiles().front());
 }

@@ -2,13 +2,17 @@
 // The batch check of the route window: a file of surveyed points (any point-file
 // format, through exchange's readers), each point located on the route with its
 // station, offset, design elevation and difference; differences beyond a tolerance
-// coloured; where the cross-section gives side slopes, the slope stake of each
-// point (route::slopeStake): fill or cut, the catch point and how far to move.
-// The table goes out as CSV for a spreadsheet.
+// coloured. A point within the formation (between the edges of the cross-section)
+// is checked against the formation; a point beyond an edge where the cross-section
+// gives that side's slopes gets its slope stake (route::slopeStake): fill or cut,
+// the catch point and how far to move, its difference taken against the slope. A
+// point farther from the centre line than the check's reach is only flagged, with
+// its nearest station. The table goes out as CSV for a spreadsheet.
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,20 +33,30 @@ namespace cheheng {
 
 class RouteDocument;
 
+// How far from the centre line a point is checked, metres, unless the user sets
+// another reach.
+inline constexpr double kDefaultCheckReach = 100;
+
 struct BatchCheckRow {
     exchange::PointRecord point;
     std::optional<route::Located> nearest; // the nearest foot
     int solutions = 0;                     // feet found
     QString outside;                       // where the point is off the route: why, as the query says it
-    std::optional<route::SlopeStake> slope;
-    QString slopeWhy; // where the route cannot give the slope stake: why
+    // Set where the point lies beyond the check's reach: how far from the centre
+    // line. The row then keeps its station and offset and nothing is checked.
+    std::optional<double> far;
+    // The design elevation the point is checked against and the difference
+    // (measured − design): the formation's within its edges, the slope's beyond.
+    std::optional<double> design, difference;
+    std::optional<route::SlopeStake> slope; // beyond an edge that has slopes
+    QString why; // where the point cannot be checked (a table does not reach, no slope given): why
 };
 
-// Every point against the route; slope stakes where `slopes` (points with an
-// elevation).
+// Every point against the route. `slopeTolerance`: how near the catch point a rod
+// counts as at it; `reach`: points farther from the centre line are flagged.
 std::vector<BatchCheckRow> batchCheck(const route::Route& route,
-                                      const std::vector<exchange::PointRecord>& points, bool slopes,
-                                      double slopeTolerance);
+                                      const std::vector<exchange::PointRecord>& points, double slopeTolerance,
+                                      double reach = kDefaultCheckReach);
 
 // Whether the route's cross-section gives side slopes anywhere.
 bool routeHasSlopes(const route::Route& route);
@@ -56,8 +70,11 @@ class BatchCheckModel : public QAbstractTableModel {
     void setTolerance(double tolerance);
     const std::vector<BatchCheckRow>& rows() const { return rows_; }
     bool slopes() const { return slopes_; }
-    // How many differences lie beyond the tolerance.
+    // How many differences on the formation lie beyond the tolerance (a slope
+    // stake's difference is the fill or cut still to come, not a fault).
     int beyondTolerance() const;
+    // How many points lie beyond the check's reach.
+    int beyondReach() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -95,24 +112,30 @@ class BatchCheckDialog : public QDialog {
     bool exportTo(const QString& file);
     QStringList skipped() const;
     QString statusText() const;
+    // Where the file dialogs start until the user has chosen a folder: the route's own.
+    void setRouteFolder(std::function<QString()> folder) { routeFolder_ = std::move(folder); }
 
   private:
     void chooseFile();
     void chooseExport();
     void recheck();
     void applyTolerance();
+    std::optional<double> reach() const;
 
     Environment env_;
     RouteDocument* doc_;
     BatchCheckModel* model_;
     QString file_;
     std::vector<exchange::PointRecord> points_;
+    int unread_ = 0; // lines of the file not read
     QComboBox* format_ = nullptr;
     QLineEdit* tolerance_ = nullptr;
+    QLineEdit* reach_ = nullptr;
     QTableView* table_ = nullptr;
     QListWidget* skipped_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* export_ = nullptr;
+    std::function<QString()> routeFolder_;
 };
 
 } // namespace cheheng

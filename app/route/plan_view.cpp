@@ -434,6 +434,22 @@ QStringList PlanView::shownLabels() const {
     return out;
 }
 
+QRect PlanView::labelRect(const Label& l) const {
+    const QPoint anchor = mapFromScene(l.item->pos());
+    return l.item->transform()
+        .mapRect(l.item->boundingRect())
+        .toAlignedRect()
+        .translated(anchor)
+        .adjusted(-2, -1, 2, 1);
+}
+
+std::vector<QRect> PlanView::shownLabelRects() const {
+    std::vector<QRect> out;
+    for (const Label& l : labels_)
+        if (l.item->isVisible()) out.push_back(labelRect(l));
+    return out;
+}
+
 void PlanView::scheduleDeclutter() {
     if (declutterPending_) return;
     declutterPending_ = true;
@@ -445,21 +461,45 @@ void PlanView::scheduleDeclutter() {
 
 // Shows the labels that do not cover one shown before them, by priority and then
 // along the route; ticks of every 100 m only while they stand apart.
+QRect PlanView::legendRect(QPoint corner) const {
+    const int rows = 3 + (stakes_ ? 2 : 0);
+    const QSize size(96, rows * 16 + 8);
+    const QRect view = viewport()->rect();
+    return corner.x() == 0
+               ? QRect(view.topLeft(), size)
+               : QRect(QPoint(view.right() - size.width(), view.bottom() - size.height() - 34), size);
+}
+
+void PlanView::placeLegend() {
+    // Top left unless the route passes there more than at the bottom right (above the
+    // cursor's line of the status text).
+    const QRect topLeft = legendRect({0, 0}), bottomRight = legendRect({1, 1});
+    int there[2] = {0, 0};
+    for (const QPointF& p : drawing_.polyline) {
+        const QPoint at = mapFromScene(p);
+        there[0] += topLeft.contains(at);
+        there[1] += bottomRight.contains(at);
+    }
+    for (const PlanDrawing::Mark& m : drawing_.keys) { // a key point's label weighs more than the line
+        const QPoint at = mapFromScene(m.at);
+        there[0] += 50 * topLeft.adjusted(-60, -20, 60, 20).contains(at);
+        there[1] += 50 * bottomRight.adjusted(-60, -20, 60, 20).contains(at);
+    }
+    legend_ = there[1] < there[0] ? bottomRight : topLeft;
+}
+
 void PlanView::declutter() {
     const double ppm = pixelsPerMetre();
     for (QGraphicsItem* tick : hundredTicks_)
         tick->setVisible(ppm * 100 >= 6);
     const QRect view = viewport()->rect();
-    std::vector<QRect> taken;
+    placeLegend();
+    // No label under the legend.
+    std::vector<QRect> taken{legend_};
     for (int priority = 0; priority <= 2; ++priority) {
         for (const Label& l : labels_) {
             if (l.priority != priority) continue;
-            const QPoint anchor = mapFromScene(l.item->pos());
-            const QRect r = l.item->transform()
-                                .mapRect(l.item->boundingRect())
-                                .toAlignedRect()
-                                .translated(anchor)
-                                .adjusted(-2, -1, 2, 1);
+            const QRect r = labelRect(l);
             bool show = view.intersects(r);
             if (show && priority == 2) show = ppm * 100 >= 6;
             for (const QRect& t : taken)
@@ -623,17 +663,21 @@ void PlanView::drawForeground(QPainter* painter, const QRectF& rect) {
                                           : QString::number(metres) + QStringLiteral(" m");
     painter->drawText(QPointF(left.x() + px + 6, left.y() + metrics.ascent() / 2.0 - 1), length);
 
-    // What the colours mean, top left.
-    int y = view.top() + 8;
+    // What the colours mean, where the route leaves room (placeLegend).
+    const QRect legendBox = legend_.isEmpty() ? legendRect({0, 0}) : legend_;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 215));
+    painter->drawRect(legendBox.adjusted(2, 2, -2, -2));
+    int y = legendBox.top() + 8;
     const struct {
         QColor colour;
         const char* text;
     } legend[] = {{kStraightColour, "直线"}, {kArcColour, "圆曲线"}, {kTransitionColour, "缓和曲线"}};
     for (const auto& l : legend) {
         painter->setPen(QPen(l.colour, 2.5));
-        painter->drawLine(QPointF(view.left() + 10, y + 7), QPointF(view.left() + 34, y + 7));
+        painter->drawLine(QPointF(legendBox.left() + 10, y + 7), QPointF(legendBox.left() + 34, y + 7));
         painter->setPen(Qt::black);
-        painter->drawText(QPointF(view.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1),
+        painter->drawText(QPointF(legendBox.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1),
                           QString::fromUtf8(l.text));
         y += 16;
     }
@@ -641,9 +685,9 @@ void PlanView::drawForeground(QPainter* painter, const QRectF& rect) {
         for (const auto& [colour, text] : {std::pair{kCentreStakeColour, QStringLiteral("中桩")},
                                            std::pair{kSideStakeColour, QStringLiteral("边桩")}}) {
             painter->setPen(QPen(colour, 5, Qt::SolidLine, Qt::RoundCap));
-            painter->drawPoint(QPointF(view.left() + 22, y + 7));
+            painter->drawPoint(QPointF(legendBox.left() + 22, y + 7));
             painter->setPen(Qt::black);
-            painter->drawText(QPointF(view.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1), text);
+            painter->drawText(QPointF(legendBox.left() + 40, y + 7 + metrics.ascent() / 2.0 - 1), text);
             y += 16;
         }
     }

@@ -104,8 +104,12 @@ class PlanView : public QGraphicsView {
 
     QPointF toScene(route::Point p) const;
     route::Point fromScene(QPointF s) const;
-    // The labels now shown, for the tests: their texts.
+    // The labels now shown, for the tests: their texts, and where each is.
     QStringList shownLabels() const;
+    std::vector<QRect> shownLabelRects() const;
+    // Where the legend is drawn: the top left corner of the view, or the bottom
+    // right where the route passes the top left more.
+    QRect legend() const { return legend_; }
 
   signals:
     void cursorAt(route::Point point);
@@ -130,6 +134,9 @@ class PlanView : public QGraphicsView {
     void rebuild();
     void addLabel(const QString& text, QPointF at, QPointF normal, int priority, const QColor& colour);
     void declutter();
+    QRect legendRect(QPoint corner) const; // corner (0, 0) top left, (1, 1) bottom right
+    void placeLegend();
+    QRect labelRect(const Label& label) const; // in the viewport
     void scheduleDeclutter();
 
     QGraphicsScene* scene_;
@@ -146,6 +153,7 @@ class PlanView : public QGraphicsView {
     QPoint pressAt_;
     bool pressed_ = false, dragged_ = false;
     bool declutterPending_ = false;
+    QRect legend_;
     bool followFit_ = true; // fit each new route: the user has not zoomed or panned since the last fit
 };
 

@@ -2,6 +2,7 @@
 
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <algorithm>
 #include <map>
 
 #include "exchange/file_diagnostic.h"
@@ -9,8 +10,13 @@
 namespace cheheng {
 namespace {
 
-constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd, RouteTableKind::Elements, RouteTableKind::Profile,
-                                     RouteTableKind::Sections, RouteTableKind::Equations};
+constexpr RouteTableKind kKinds[] = {RouteTableKind::Jd,
+                                     RouteTableKind::Elements,
+                                     RouteTableKind::Profile,
+                                     RouteTableKind::Sections,
+                                     RouteTableKind::Equations,
+                                     RouteTableKind::Formation,
+                                     RouteTableKind::Superelevation};
 
 RouteTableKind kindOf(route::Table table) {
     switch (table) {
@@ -24,6 +30,10 @@ RouteTableKind kindOf(route::Table table) {
         return RouteTableKind::Sections;
     case route::Table::Equations:
         return RouteTableKind::Equations;
+    case route::Table::Formation:
+        return RouteTableKind::Formation;
+    case route::Table::Superelevation:
+        return RouteTableKind::Superelevation;
     }
     return RouteTableKind::Jd;
 }
@@ -117,6 +127,8 @@ void RouteDocument::setNameNow(const QString& name) {
 void RouteDocument::load(const route::RouteTables& tables) {
     loading_ = true;
     undo_->clear();
+    const auto* elements = std::get_if<route::ElementTable>(&tables.plan);
+    jointsReported_ = elements && elements->jointsReported;
     if (const auto* jd = std::get_if<route::JdTable>(&tables.plan)) {
         planKind_ = RouteTableKind::Jd;
         table(RouteTableKind::Jd)->setRows(cellsOf(exchange::jdTableRows(*jd)));
@@ -130,7 +142,11 @@ void RouteDocument::load(const route::RouteTables& tables) {
     table(RouteTableKind::Profile)->setRows(cellsOf(exchange::profileTableRows(tables.profile)));
     table(RouteTableKind::Sections)->setRows(cellsOf(exchange::sectionTableRows(tables.sections)));
     table(RouteTableKind::Equations)->setRows(cellsOf(exchange::equationTableRows(tables.equations)));
+    table(RouteTableKind::Formation)->setRows(cellsOf(exchange::formationTableRows(tables.formation)));
+    table(RouteTableKind::Superelevation)
+        ->setRows(cellsOf(exchange::superelevationTableRows(tables.superelevation)));
     name_ = QString::fromStdString(tables.name);
+    coordinateSystem_ = tables.coordinateSystem; // no table of its own: kept as read
     loading_ = false;
     lastBuilt_.reset();
     emit planKindChanged(planKind_);
@@ -191,6 +207,7 @@ void RouteDocument::recheck() {
     // Each table read as a file's cells are read; a blank table is a table not given.
     route::RouteTables tables;
     tables.name = name_.toStdString();
+    tables.coordinateSystem = coordinateSystem_;
     bool readable = true;
     auto read = [&](RouteTableKind kind, auto reader, auto& into) {
         RouteTableModel* model = table(kind);
@@ -214,11 +231,14 @@ void RouteDocument::recheck() {
     } else {
         route::ElementTable elements;
         hasPlan = read(RouteTableKind::Elements, exchange::elementTableFromCells, elements);
+        elements.jointsReported = jointsReported_;
         tables.plan = std::move(elements);
     }
     read(RouteTableKind::Profile, exchange::profileTableFromCells, tables.profile);
     read(RouteTableKind::Sections, exchange::sectionTableFromCells, tables.sections);
     read(RouteTableKind::Equations, exchange::equationTableFromCells, tables.equations);
+    read(RouteTableKind::Formation, exchange::formationTableFromCells, tables.formation);
+    read(RouteTableKind::Superelevation, exchange::superelevationTableFromCells, tables.superelevation);
 
     route_.reset();
     readTables_.reset();
@@ -230,6 +250,29 @@ void RouteDocument::recheck() {
                 const RouteTableKind kind = kindOf(d.table);
                 note(kind, d.line, d.column, error, d.text,
                      exchange::describe(exchange::inFile(d, routeTableName(kind).toStdString())));
+                // A station out of order is found on the row after the one that is not
+                // in order: where the user has just typed that one, above it, it is
+                // marked too.
+                const std::optional<std::pair<int, int>> edited = table(kind)->lastEdit();
+                const int column =
+                    d.column.empty() ? -1 : table(kind)->columnOf(QString::fromStdString(d.column));
+                auto above = [&](int row) { // the row before `row` that holds anything
+                    const std::vector<QStringList>& rows = table(kind)->rows();
+                    for (int r = row - 1; r >= 0; --r)
+                        if (r < static_cast<int>(rows.size()) &&
+                            std::any_of(rows[r].begin(), rows[r].end(),
+                                        [](const QString& c) { return !c.trimmed().isEmpty(); }))
+                            return r;
+                    return -1;
+                };
+                if (error && edited && d.column == "桩号" && edited->second == column &&
+                    (kind == RouteTableKind::Profile || kind == RouteTableKind::Sections) &&
+                    edited->first == above(d.line - 1)) {
+                    CellMark& m = cellMarks[kind][*edited];
+                    m.error = true;
+                    m.text += (m.text.isEmpty() ? QString() : QStringLiteral("\n")) +
+                              QString::fromStdString(d.text);
+                }
             }
         if (built.ok()) {
             route_ = std::make_shared<const route::Route>(std::move(*built.value));

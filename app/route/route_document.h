@@ -77,9 +77,13 @@ class RouteDocument : public QObject {
     std::vector<RouteTableModel*> tables_; // by RouteTableKind
     RouteTableKind planKind_ = RouteTableKind::Jd;
     QString name_;
+    std::optional<geodesy::CoordinateSystem> coordinateSystem_; // the workbook's 坐标系, carried through
     bool loading_ = false;
     std::shared_ptr<const route::Route> route_, lastBuilt_;
     std::optional<route::RouteTables> readTables_;
+    // The element table came from a design file that reports its joints itself
+    // (route::ElementTable::jointsReported): kept while the document holds it.
+    bool jointsReported_ = false;
     std::vector<RouteProblem> problems_;
 };
 

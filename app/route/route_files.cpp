@@ -14,21 +14,14 @@
 #include <QVBoxLayout>
 
 #include "exchange/landxml.h"
-#include "exchange/route_csv.h"
 #include "exchange/route_workbook.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "platform.h"
 #include "shown_text.h"
 
 namespace cheheng {
 namespace {
-
-template <class T> void collect(const exchange::Read<T>& read, RouteRead& out) {
-    for (const auto& d : read.errors)
-        out.errors << qs(exchange::describe(d));
-    for (const auto& d : read.warnings)
-        out.warnings << qs(exchange::describe(d));
-}
 
 // Where a file's name says which table it holds.
 enum class Place { None, Jd, Elements, Profile, Sections, Equations };
@@ -122,70 +115,25 @@ QString RouteSource::title() const {
 
 // ---- Reading ------------------------------------------------------------------------------
 
-RouteRead readCsvRoute(const RouteSource& source) {
-    RouteRead out;
-    route::RouteTables tables;
-    tables.name = QFileInfo(source.plan).completeBaseName().toStdString();
-    bool ok = true;
-    auto take = [&](const auto& read, auto& into) {
-        collect(read, out);
-        if (read.ok())
-            into = *read.value;
-        else
-            ok = false;
-    };
-    if (source.elements) {
-        route::ElementTable elements;
-        take(exchange::readElementCsv(platform::toPath(source.plan)), elements);
-        tables.plan = std::move(elements);
-    } else {
-        route::JdTable jd;
-        take(exchange::readJdCsv(platform::toPath(source.plan)), jd);
-        tables.plan = std::move(jd);
-    }
-    if (!source.profile.isEmpty())
-        take(exchange::readProfileCsv(platform::toPath(source.profile)), tables.profile);
-    if (!source.sections.isEmpty())
-        take(exchange::readSectionCsv(platform::toPath(source.sections)), tables.sections);
-    if (!source.equations.isEmpty())
-        take(exchange::readEquationCsv(platform::toPath(source.equations)), tables.equations);
-    if (ok) out.tables = std::move(tables);
-    return out;
-}
-
-RouteRead readLandXmlRoute(const RouteSource& source) {
-    RouteRead out;
-    const exchange::Read<route::RouteTables> read =
-        exchange::readLandXmlAlignment(platform::toPath(source.file), source.alignment.toStdString());
-    collect(read, out);
-    if (read.ok()) out.tables = *read.value;
-    return out;
-}
-
-RouteRead readWorkbookRoute(const RouteSource& source) {
-    RouteRead out;
-    exchange::RouteRead read = exchange::readRouteWorkbook(platform::toPath(source.file));
-    for (const auto& d : read.errors)
-        out.errors << qs(exchange::describe(d));
-    for (const auto& d : read.warnings)
-        out.warnings << qs(exchange::describe(d));
-    if (read.ok()) out.tables = read.tables;
-    read.errors.clear();
-    read.warnings.clear();
-    out.places = std::move(read);
-    return out;
-}
-
-RouteRead readRoute(const RouteSource& source) {
+exchange::RouteRead readRoute(const RouteSource& source) {
     switch (source.kind) {
     case RouteSource::Kind::Workbook:
-        return readWorkbookRoute(source);
+        return exchange::readRouteWorkbook(platform::toPath(source.file));
     case RouteSource::Kind::LandXml:
-        return readLandXmlRoute(source);
+        return exchange::readRouteLandXml(platform::toPath(source.file), source.alignment.toStdString());
     case RouteSource::Kind::Csv:
         break;
     }
-    return readCsvRoute(source);
+    exchange::RouteRead read;
+    exchange::readCsvTable(read, source.elements ? route::Table::Elements : route::Table::Jd,
+                           platform::toPath(source.plan));
+    const std::pair<route::Table, const QString*> others[] = {{route::Table::Profile, &source.profile},
+                                                              {route::Table::Sections, &source.sections},
+                                                              {route::Table::Equations, &source.equations}};
+    for (const auto& [table, file] : others)
+        if (!file->isEmpty()) exchange::readCsvTable(read, table, platform::toPath(*file));
+    read.tables.name = exchange::routeName(platform::toPath(source.plan));
+    return read;
 }
 
 QStringList landXmlAlignments(const QString& file, QStringList& errors) {
@@ -285,9 +233,7 @@ QLineEdit* CsvTablesDialog::addRow(QGridLayout* grid, int row, const QString& la
                            field->text().isEmpty() ? folder_ : field->text());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({QStringLiteral("CSV 表 (*.csv)"), QStringLiteral("所有文件 (*)")});
-#ifndef _WIN32
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-#endif
+        prepareFileDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             field->setText(QDir::toNativeSeparators(dialog.selectedFiles().front()));
     });

@@ -38,21 +38,12 @@ struct RouteSource {
     bool operator==(const RouteSource&) const = default;
 };
 
-// A route read from its source: its tables, or the messages that refused it (each
-// naming the file, the row and the column as the readers do); warnings either way.
-struct RouteRead {
-    std::optional<route::RouteTables> tables;
-    QStringList errors, warnings;
-    // Where each table came from, where the reader tells it (the workbook): the
-    // route's own findings are then placed by it.
-    std::optional<exchange::RouteRead> places;
-};
-
-RouteRead readCsvRoute(const RouteSource& source);
-RouteRead readLandXmlRoute(const RouteSource& source);
-RouteRead readWorkbookRoute(const RouteSource& source);
-// Reads the route from its source, whichever kind.
-RouteRead readRoute(const RouteSource& source);
+// Reads the route from its source, whichever kind, through exchange's readers (the
+// command line's): its tables, or the diagnostics that refuse them, each naming
+// the file, the sheet, the row and the column by the file's own header; warnings
+// either way; and where each table came from, to place the road model's own
+// findings. The route takes the name the workbook gives it, else its file's name.
+exchange::RouteRead readRoute(const RouteSource& source);
 
 // The names of a LandXML file's alignments, or its refusal in `errors`.
 QStringList landXmlAlignments(const QString& file, QStringList& errors);

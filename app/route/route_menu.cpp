@@ -24,7 +24,7 @@ RouteMenu::RouteMenu(Environment env, Dialogue& log, QWidget* window)
     connect(newRoute, &QAction::triggered, this, [this] { routeWindow()->newRoute(); });
     QAction* open = item("mnuRouteOpen", QStringLiteral("打开线路(&O)..."));
     open->setToolTip(QStringLiteral("打开线路工作簿（.xlsx）、LandXML 文件中的一条线路，或一组 CSV 线路表"));
-    connect(open, &QAction::triggered, this, [this] { routeWindow()->openRoute(); });
+    connect(open, &QAction::triggered, this, [this] { routeWindow()->files()->openRoute(); });
     recent_ = new QMenu(QStringLiteral("最近打开的线路"), menu_);
     recent_->setObjectName(QStringLiteral("mnuRouteRecent"));
     recent_->menuAction()->setObjectName(QStringLiteral("mnuRouteRecent"));
@@ -33,10 +33,10 @@ RouteMenu::RouteMenu(Environment env, Dialogue& log, QWidget* window)
     QAction* saveAs = item("mnuRouteSaveAs", QStringLiteral("另存为(&A)..."));
     save->setToolTip(QStringLiteral("保存到线路工作簿（.xlsx）：打开的是线路工作簿时写回原文件，否则另存"));
     saveAs->setToolTip(QStringLiteral("把线路保存为一个新的线路工作簿（.xlsx）"));
-    connect(save, &QAction::triggered, this, [this] { routeWindow()->saveRoute(); });
-    connect(saveAs, &QAction::triggered, this, [this] { routeWindow()->saveRouteAs(); });
+    connect(save, &QAction::triggered, this, [this] { routeWindow()->files()->saveRoute(); });
+    connect(saveAs, &QAction::triggered, this, [this] { routeWindow()->files()->saveRouteAs(); });
     QAction* exportXml = item("mnuRouteExportLandXml", QStringLiteral("导出 LandXML(&E)..."));
-    connect(exportXml, &QAction::triggered, this, [this] { routeWindow()->exportLandXml(); });
+    connect(exportXml, &QAction::triggered, this, [this] { routeWindow()->files()->exportLandXml(); });
     QAction* show = item("mnuRouteShowWindow", QStringLiteral("显示线路窗口(&W)"));
     connect(show, &QAction::triggered, this, [this] { routeWindow()->showInFront(); });
 
@@ -56,21 +56,21 @@ RouteMenu::RouteMenu(Environment env, Dialogue& log, QWidget* window)
 RouteWindow* RouteMenu::routeWindow() {
     if (!routeWindow_) {
         routeWindow_ = new RouteWindow(env_, log_, shared_, window_);
-        connect(routeWindow_, &RouteWindow::recentChanged, this, &RouteMenu::fillRecent);
+        connect(routeWindow_->files(), &RouteFileController::recentChanged, this, &RouteMenu::fillRecent);
     }
     return routeWindow_;
 }
 
 void RouteMenu::fillRecent() {
     recent_->clear();
-    const QList<RouteSource> recent = RouteWindow::recentRoutes(env_);
+    const QList<RouteSource> recent = RouteFileController::recentRoutes(env_);
     for (int k = 0; k < recent.size(); ++k) {
         const RouteSource source = recent[k];
         QAction* a = recent_->addAction(QStringLiteral("&%1 ").arg(k + 1) + source.title());
         a->setToolTip(source.mainFile());
         connect(a, &QAction::triggered, this, [this, source] {
             RouteWindow* w = routeWindow();
-            if (w->confirmDiscard()) w->openSource(source);
+            if (w->files()->confirmDiscard()) w->files()->openSource(source);
         });
     }
     if (recent.isEmpty()) recent_->addAction(QStringLiteral("（无）"))->setEnabled(false);
@@ -78,7 +78,7 @@ void RouteMenu::fillRecent() {
 
 bool RouteMenu::closeForExit() {
     if (!routeWindow_) return true;
-    if (!routeWindow_->confirmDiscard()) return false;
+    if (!routeWindow_->files()->confirmDiscard()) return false;
     routeWindow_->hide();
     return true;
 }
@@ -87,7 +87,7 @@ void RouteMenu::programEnding(bool asked, const QString& keepDir) {
     if (!routeWindow_) return;
     routeWindow_->setProgramEnding();
     if (asked) return;
-    const QString kept = routeWindow_->keepUnsaved(keepDir);
+    const QString kept = routeWindow_->files()->keepUnsaved(keepDir);
     if (!kept.isEmpty())
         log_.appendLog("\r\n未保存的线路已存为--" + QDir::toNativeSeparators(kept).toStdString());
 }

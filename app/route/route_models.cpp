@@ -4,7 +4,6 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "core/angle_text.h"
 #include "core/number_text.h"
@@ -32,6 +31,12 @@ QStringList headersOf(RouteTableKind kind) {
         break;
     case RouteTableKind::Equations:
         cells = exchange::equationTableRows({});
+        break;
+    case RouteTableKind::Formation:
+        cells = exchange::formationTableRows({});
+        break;
+    case RouteTableKind::Superelevation:
+        cells = exchange::superelevationTableRows({});
         break;
     }
     QStringList out;
@@ -203,15 +208,6 @@ std::vector<QStringList> clipboardCells(const QString& text) {
     return rows;
 }
 
-QString clipboardCell(const QString& cell) {
-    if (!cell.contains(QLatin1Char('\t')) && !cell.contains(QLatin1Char('\n')) &&
-        !cell.contains(QLatin1Char('\r')) && !cell.contains(QLatin1Char('"')))
-        return cell;
-    QString quoted = cell;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 QString routeTableName(RouteTableKind kind) {
@@ -226,6 +222,10 @@ QString routeTableName(RouteTableKind kind) {
         return QStringLiteral("横断面表");
     case RouteTableKind::Equations:
         return QStringLiteral("断链表");
+    case RouteTableKind::Formation:
+        return QStringLiteral("标准横断面表");
+    case RouteTableKind::Superelevation:
+        return QStringLiteral("超高加宽表");
     }
     return {};
 }
@@ -257,6 +257,18 @@ QVariant RouteTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (headers_[index.column()] == QStringLiteral("方位角")) {
+            const QString typed = rows_[static_cast<std::size_t>(index.row())].value(index.column());
+            if (const std::optional<double> v = parseNumber(typed.trimmed().toStdString())) {
+                if (dms_) return qs(formatDms(*v, 1));
+                QString shown = qs(formatFixed(*v, 8));
+                while (shown.contains(QLatin1Char('.')) && shown.endsWith(QLatin1Char('0')))
+                    shown.chop(1);
+                if (shown.endsWith(QLatin1Char('.'))) shown.chop(1);
+                return shown;
+            }
+        }
+        return rows_[static_cast<std::size_t>(index.row())].value(index.column());
     case Qt::EditRole:
         return rows_[static_cast<std::size_t>(index.row())].value(index.column());
     case Qt::BackgroundRole:
@@ -269,6 +281,13 @@ QVariant RouteTableModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void RouteTableModel::setAnglesDms(bool dms) {
+    if (dms == dms_) return;
+    dms_ = dms;
+    const int c = columnOf(QStringLiteral("方位角"));
+    if (c >= 0 && rowCount() > 0) emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::DisplayRole});
 }
 
 QVariant RouteTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -295,6 +314,7 @@ bool RouteTableModel::setData(const QModelIndex& index, const QVariant& value, i
     const QString before = rows_[static_cast<std::size_t>(index.row())].value(index.column());
     const QString after = value.toString();
     if (before == after) return false;
+    lastEdit_ = std::pair{index.row(), index.column()};
     undo_->push(new CellsCommand(this, {{index.row(), index.column(), before, after}}, 0,
                                  QStringLiteral("编辑单元格")));
     return true;
@@ -331,12 +351,16 @@ QString RouteTableModel::paste(const QModelIndex& at, const QString& text, const
     if (block.empty()) return {};
     const int top = at.isValid() ? at.row() : rowCount();
     const int left = at.isValid() ? at.column() : 0;
-    // A block copied together with its headers: the headers are no row.
+    // A block copied together with its headers (those of any run of this table's
+    // columns, wherever it is pasted): the headers are no row.
     if (!block.empty()) {
         const QStringList& first = block.front();
-        bool headers = !first.isEmpty();
-        for (int k = 0; k < first.size() && headers; ++k)
-            headers = left + k < headers_.size() && first[k].trimmed() == headers_[left + k];
+        bool headers = false;
+        for (int from = 0; from + first.size() <= headers_.size() && !headers && !first.isEmpty(); ++from) {
+            headers = true;
+            for (int k = 0; k < first.size() && headers; ++k)
+                headers = first[k].trimmed() == headers_[from + k];
+        }
         if (headers) block.erase(block.begin());
         if (block.empty()) return {};
     }
@@ -372,29 +396,6 @@ QString RouteTableModel::paste(const QModelIndex& at, const QString& text, const
         undo_->push(new CellsCommand(this, std::move(changes), append, QStringLiteral("粘贴")));
     if (dropped > 0) return QStringLiteral("粘贴的内容超出表格右边 %1 列，这些列没有粘贴。").arg(dropped);
     return {};
-}
-
-QString RouteTableModel::copy(const QModelIndexList& cells) const {
-    if (cells.isEmpty()) return {};
-    int top = rowCount(), bottom = -1, left = columnCount(), right = -1;
-    std::set<std::pair<int, int>> chosen;
-    for (const QModelIndex& i : cells) {
-        if (!i.isValid()) continue;
-        top = std::min(top, i.row());
-        bottom = std::max(bottom, i.row());
-        left = std::min(left, i.column());
-        right = std::max(right, i.column());
-        chosen.insert({i.row(), i.column()});
-    }
-    QString out;
-    for (int r = top; r <= bottom; ++r) {
-        QStringList line;
-        for (int c = left; c <= right; ++c)
-            line << (chosen.count({r, c}) ? clipboardCell(rows_[static_cast<std::size_t>(r)].value(c))
-                                          : QString());
-        out += line.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    }
-    return out;
 }
 
 void RouteTableModel::changed() {

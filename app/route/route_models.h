@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,10 @@ class QUndoStack;
 
 namespace cheheng {
 
-enum class RouteTableKind { Jd, Elements, Profile, Sections, Equations };
+enum class RouteTableKind { Jd, Elements, Profile, Sections, Equations, Formation, Superelevation };
 
-// The table's name as the window shows it: "交点表", "线元表", "竖曲线表", "横断面表", "断链表".
+// The table's name as the window shows it: "交点表", "线元表", "竖曲线表", "横断面表", "断链表",
+// "标准横断面表", "超高加宽表".
 QString routeTableName(RouteTableKind kind);
 
 // A finding of the reader or the route library on a cell or a row.
@@ -51,10 +53,15 @@ class RouteTableModel : public QAbstractTableModel {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // A cell as typed (EditRole); shown (DisplayRole) as typed too, but for an
+    // azimuth held as a number, which is shown to 8 decimals at most, or in DMS.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // An edit of one cell, as one step of the undo stack.
+    void setAnglesDms(bool dms);
+    // An edit of one cell, as one step of the undo stack. The last cell so edited
+    // is remembered (row, column).
+    std::optional<std::pair<int, int>> lastEdit() const { return lastEdit_; }
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Undoable edits. Rows inserted are blank (a blank row is no row of the table).
@@ -65,11 +72,10 @@ class RouteTableModel : public QAbstractTableModel {
     // line break between rows, quotes around a cell that holds either), pasted with
     // its first cell at `at`; rows are added where it reaches past the last. A
     // single cell fills every cell of `selection`. A first line that repeats the
-    // table's headers is left out. Returns what the user should be told (columns
-    // beyond the table left out), empty when all went in.
+    // table's headers (a run of them, as a copy writes them) is left out. Returns
+    // what the user should be told (columns beyond the table left out), empty when
+    // all went in.
     QString paste(const QModelIndex& at, const QString& text, const QModelIndexList& selection = {});
-    // The cells as a block that spreadsheets paste: the rectangle that holds them.
-    QString copy(const QModelIndexList& cells) const;
 
     // Not undoable: the table as loaded.
     void setRows(std::vector<QStringList> rows);
@@ -118,6 +124,8 @@ class RouteTableModel : public QAbstractTableModel {
     int batch_ = 0;
     bool pending_ = false;
     QStringList headers_;
+    bool dms_ = false;
+    std::optional<std::pair<int, int>> lastEdit_;
     std::vector<QStringList> rows_;
     std::map<std::pair<int, int>, CellMark> cellMarks_;
     std::map<int, CellMark> rowMarks_;

@@ -4,21 +4,18 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,9 +28,8 @@
 
 #include "batch_check.h"
 #include "core/number_text.h"
-#include "exchange/file_diagnostic.h"
-#include "exchange/landxml.h"
-#include "exchange/route_workbook.h"
+#include "cross_section_view.h"
+#include "exchange/formation_sheet.h"
 #include "message_box.h"
 #include "plan_view.h"
 #include "platform.h"
@@ -42,21 +38,18 @@
 #include "shown_text.h"
 #include "stake_list_dialog.h"
 #include "structures_panel.h"
+#include "table_copy.h"
 
 namespace cheheng {
 
-// A table of the route that the user edits: spreadsheet keys for copy, paste and
-// clearing, all through the model's undo stack.
-class RouteTableView : public QTableView {
+// A table of the route that the user edits: spreadsheet keys for paste and
+// clearing, all through the model's undo stack, besides the copy of every table.
+class RouteTableView : public CopyableTableView {
   public:
-    using QTableView::QTableView;
+    using CopyableTableView::CopyableTableView;
 
     RouteTableModel* routeModel() const { return static_cast<RouteTableModel*>(model()); }
 
-    void copySelection() const {
-        if (!model()) return;
-        QApplication::clipboard()->setText(routeModel()->copy(selectionModel()->selectedIndexes()));
-    }
     QString pasteClipboard() {
         if (!model()) return {};
         const QModelIndexList chosen = selectionModel()->selectedIndexes();
@@ -96,7 +89,6 @@ class RouteTableView : public QTableView {
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (state() != QAbstractItemView::EditingState) {
-            if (event->matches(QKeySequence::Copy)) return copySelection();
             if (event->matches(QKeySequence::Paste)) {
                 pasteClipboard();
                 return;
@@ -104,24 +96,36 @@ class RouteTableView : public QTableView {
             if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier)
                 return clearSelection();
         }
-        QTableView::keyPressEvent(event);
+        CopyableTableView::keyPressEvent(event);
     }
 };
 
 namespace {
 
-// At most this many messages in one box; the rest are counted.
-constexpr int kMessagesShown = 15;
-
-QString messageList(const QStringList& messages) {
-    QStringList shown = messages.mid(0, kMessagesShown);
-    if (messages.size() > kMessagesShown)
-        shown << QStringLiteral("……另有 %1 条").arg(messages.size() - kMessagesShown);
-    return shown.join(QLatin1Char('\n'));
+// The per-curve superelevation check (exchange/formation_sheet.h) as a computed
+// table; the names, stations and words are texts.
+ComputedTable superelevationCheckTable(const route::Route& route) {
+    const std::vector<std::vector<std::string>> rows = exchange::superelevationCheckRows(route);
+    ComputedTable t;
+    if (!route.superelevation()) return t;
+    for (const std::string& h : rows.front())
+        t.headers << qs(h);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        QStringList row;
+        for (const std::string& cell : rows[r])
+            row << qs(cell);
+        t.rows.push_back(row);
+    }
+    t.textColumns = {0, 1, 2, 4, 5, 7, 11, 12, 13, 14, 15, 17};
+    return t;
 }
 
+} // namespace
+
+namespace {
+
 QTableView* computedView(QAbstractItemModel* model, QWidget* parent, const QString& name) {
-    auto* view = new QTableView(parent);
+    auto* view = new CopyableTableView(parent);
     view->setObjectName(name);
     view->setModel(model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -131,19 +135,11 @@ QTableView* computedView(QAbstractItemModel* model, QWidget* parent, const QStri
     return view;
 }
 
-QFileDialog::Options dialogOptions() {
-#ifdef _WIN32
-    return {};
-#else
-    // Qt's own dialog speaks Chinese whatever the desktop's language.
-    return QFileDialog::DontUseNativeDialog;
-#endif
-}
-
 } // namespace
 
 RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& routeActions, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), env_(std::move(env)), log_(log), doc_(new RouteDocument(this)) {
+    : QMainWindow(parent, Qt::Window), env_(std::move(env)), log_(log), doc_(new RouteDocument(this)),
+      files_(new RouteFileController(env_, doc_, this)) {
     setObjectName(QStringLiteral("RouteWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     {
@@ -182,6 +178,8 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
     statusBar()->addPermanentWidget(state_);
 
     buildMenus(routeActions);
+    showEditable();
+    doc_->table(RouteTableKind::Elements)->setAnglesDms(dms_);
 
     connect(doc_, &RouteDocument::checked, this, &RouteWindow::showChecked);
     connect(doc_, &RouteDocument::planKindChanged, this, &RouteWindow::showPlanKind);
@@ -191,6 +189,10 @@ RouteWindow::RouteWindow(Environment env, Dialogue& log, const QList<QAction*>& 
                            .arg(name.isEmpty() ? QStringLiteral("未命名线路") : name, kAppTitle));
     });
     connect(doc_, &RouteDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(files_, &RouteFileController::opened, this, &RouteWindow::showOpened);
+    // The workbook carries the structure table too.
+    files_->setCarriedSheets([this] { return structures_->carriedSheets(); });
+    connect(files_, &RouteFileController::status, statusBar(), &QStatusBar::showMessage);
     connect(structures_, &StructuresPanel::setoutChanged, this,
             [this] { plan_->setOverlay(structuresPlanItem(structures_->setouts(), plan_->drawing())); });
     connect(structures_, &StructuresPanel::structureChosen, this,
@@ -252,13 +254,21 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         tabs_->addAction(a);
+        editActions_ << a;
         connect(a, &QAction::triggered, this, [this, slot] {
             if (RouteTableView* v = currentTableView()) slot(v);
         });
         return a;
     };
-    tableAction("routeCopy", QStringLiteral("复制(&C)"), QKeySequence::Copy,
-                [](RouteTableView* v) { v->copySelection(); });
+    // Copy works in every table, the computed ones too.
+    copyAction_ = edit->addAction(QStringLiteral("复制(&C)"));
+    copyAction_->setObjectName(QStringLiteral("routeCopy"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tabs_->addAction(copyAction_);
+    connect(copyAction_, &QAction::triggered, this, [this] {
+        if (CopyableTableView* v = currentCopyView()) v->copySelection();
+    });
     tableAction("routePaste", QStringLiteral("粘贴(&P)"), QKeySequence::Paste, [this](RouteTableView* v) {
         const QString note = v->pasteClipboard();
         if (!note.isEmpty()) statusBar()->showMessage(note, 8000);
@@ -279,6 +289,10 @@ void RouteWindow::buildMenus(const QList<QAction*>& routeActions) {
     fit->setObjectName(QStringLiteral("routeFit"));
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(fit, &QAction::triggered, plan_, &PlanView::fit);
+    QAction* fitProfile = view->addAction(QStringLiteral("纵断面适合窗口(&P)"));
+    fitProfile->setObjectName(QStringLiteral("routeFitProfile"));
+    fitProfile->setToolTip(QStringLiteral("纵断面图可用滚轮缩放、拖动平移，双击也显示全线"));
+    connect(fitProfile, &QAction::triggered, profile_, &ProfileView::fit);
     dmsAction_ = view->addAction(QStringLiteral("角度以度分秒显示(&D)"));
     dmsAction_->setObjectName(QStringLiteral("routeAnglesDms"));
     dmsAction_->setCheckable(true);
@@ -351,20 +365,30 @@ QWidget* RouteWindow::buildTables() {
     profileTable_ = tableView("profileTable", doc_->table(RouteTableKind::Profile));
     sectionsTable_ = tableView("sectionsTable", doc_->table(RouteTableKind::Sections));
     equationsTable_ = tableView("equationsTable", doc_->table(RouteTableKind::Equations));
-    tabs_->addTab(planTable_, QStringLiteral("交点"));
-    tabs_->addTab(profileTable_, QStringLiteral("竖曲线"));
-    tabs_->addTab(sectionsTable_, QStringLiteral("横断面"));
-    tabs_->addTab(equationsTable_, QStringLiteral("断链"));
+    formationTable_ = tableView("formationTable", doc_->table(RouteTableKind::Formation));
+    superelevationTable_ = tableView("superelevationTable", doc_->table(RouteTableKind::Superelevation));
+    addTableTab(planTable_, QStringLiteral("交点"));
+    addTableTab(profileTable_, QStringLiteral("竖曲线"));
+    addTableTab(sectionsTable_, QStringLiteral("横断面"));
+    addTableTab(equationsTable_, QStringLiteral("断链"));
+    addTableTab(formationTable_, QStringLiteral("标准横断面"));
+    addTableTab(superelevationTable_, QStringLiteral("超高加宽"));
+    crossSection_ = new CrossSectionPanel(tabs_);
+    tabs_->addTab(crossSection_, QStringLiteral("横断面图"));
     curves_ = new ComputedTableModel(this);
     keyPoints_ = new ComputedTableModel(this);
     verticalCurves_ = new ComputedTableModel(this);
-    tabs_->addTab(computedView(curves_, tabs_, QStringLiteral("curvesTable")), QStringLiteral("曲线要素"));
-    tabs_->addTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
-    tabs_->addTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
-                  QStringLiteral("竖曲线要素"));
+    addTableTab(computedView(curves_, tabs_, QStringLiteral("curvesTable")), QStringLiteral("曲线要素"));
+    addTableTab(computedView(keyPoints_, tabs_, QStringLiteral("keyPointsTable")), QStringLiteral("主点"));
+    addTableTab(computedView(verticalCurves_, tabs_, QStringLiteral("verticalCurvesTable")),
+                QStringLiteral("竖曲线要素"));
+    superelevationCheck_ = new ComputedTableModel(this);
+    addTableTab(computedView(superelevationCheck_, tabs_, QStringLiteral("superelevationCheckTable")),
+                QStringLiteral("超高核对"));
     structures_ = new StructuresPanel(tabs_);
     structures_->setObjectName(QStringLiteral("structuresPanel"));
     tabs_->addTab(structures_, QStringLiteral("构造物"));
+    connect(tabs_, &QTabWidget::currentChanged, this, &RouteWindow::showEditable);
     layout->addWidget(tabs_, 1);
 
     auto* problemsTitle = new QLabel(QStringLiteral("检查结果（双击转到单元格）"), box);
@@ -377,10 +401,12 @@ QWidget* RouteWindow::buildTables() {
         const int k = problems_->row(item);
         if (k < 0 || k >= static_cast<int>(doc_->problems().size())) return;
         const RouteProblem& p = doc_->problems()[static_cast<std::size_t>(k)];
-        RouteTableView* view = p.table == RouteTableKind::Profile     ? profileTable_
-                               : p.table == RouteTableKind::Sections  ? sectionsTable_
-                               : p.table == RouteTableKind::Equations ? equationsTable_
-                                                                      : planTable_;
+        RouteTableView* view = p.table == RouteTableKind::Profile          ? profileTable_
+                               : p.table == RouteTableKind::Sections       ? sectionsTable_
+                               : p.table == RouteTableKind::Equations      ? equationsTable_
+                               : p.table == RouteTableKind::Formation      ? formationTable_
+                               : p.table == RouteTableKind::Superelevation ? superelevationTable_
+                                                                           : planTable_;
         tabs_->setCurrentWidget(view);
         if (p.row >= 0) {
             const QModelIndex at = view->model()->index(p.row, std::max(0, p.column));
@@ -449,7 +475,14 @@ QWidget* RouteWindow::buildQueries() {
         connect(e, &QLineEdit::returnPressed, this, &RouteWindow::runStationQuery);
     for (QLineEdit* e : {x_, y_, h_})
         connect(e, &QLineEdit::returnPressed, this, &RouteWindow::runPointQuery);
-    return box;
+    // Scrolled where the window is too low for the answers (a 768-pixel screen).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("queryScroll"));
+    scroll->setWidget(box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 void RouteWindow::showPlanKind() {
@@ -464,6 +497,7 @@ void RouteWindow::showChecked() {
     const std::shared_ptr<const route::Route> shown = route ? route : doc_->lastBuilt();
     plan_->setRoute(shown, !route && shown);
     profile_->setRoute(shown, !route && shown);
+    crossSection_->setRoute(route);
     if (!route) plan_->markPoint(std::nullopt);
     structures_->setRoute(route);
     fillComputed();
@@ -496,10 +530,11 @@ void RouteWindow::fillComputed() {
         model->setTable(t.headers, t.rows, t.textColumns);
     };
     if (!route) {
-        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_})
+        for (ComputedTableModel* m : {curves_, keyPoints_, verticalCurves_, superelevationCheck_})
             m->setTable({}, {}, {});
         return;
     }
+    set(superelevationCheck_, superelevationCheckTable(*route));
     set(curves_, curveElementsTable(*route, dms_));
     set(keyPoints_, keyPointsTable(*route, dms_));
     set(verticalCurves_, verticalCurvesTable(*route));
@@ -515,11 +550,33 @@ void RouteWindow::setAnglesDms(bool dms) {
     settings->endGroup();
     settings->sync();
     fillComputed();
+    doc_->table(RouteTableKind::Elements)->setAnglesDms(dms_);
     if (stakeList_) stakeList_->setAnglesDms(dms_);
 }
 
 RouteTableView* RouteWindow::currentTableView() const {
     return dynamic_cast<RouteTableView*>(tabs_->currentWidget());
+}
+
+CopyableTableView* RouteWindow::currentCopyView() const {
+    QWidget* tab = tabs_->currentWidget();
+    if (auto* v = qobject_cast<CopyableTableView*>(tab)) return v;
+    return tab ? tab->findChild<CopyableTableView*>() : nullptr;
+}
+
+void RouteWindow::addTableTab(QTableView* view, const QString& title) {
+    tabs_->addTab(view, title);
+    if (auto* v = qobject_cast<CopyableTableView*>(view))
+        connect(v, &CopyableTableView::copyableChanged, this, &RouteWindow::showEditable);
+}
+
+void RouteWindow::showEditable() {
+    if (!copyAction_) return;
+    const CopyableTableView* copyable = currentCopyView();
+    copyAction_->setEnabled(copyable && copyable->canCopy());
+    const bool editable = currentTableView() != nullptr;
+    for (QAction* a : editActions_)
+        a->setEnabled(editable);
 }
 
 void RouteWindow::showCursorAt(route::Point p) {
@@ -589,26 +646,6 @@ void RouteWindow::showInFront() {
     activateWindow();
 }
 
-bool RouteWindow::confirmDiscard() {
-    if (!doc_->isModified()) return true;
-    const QString name = doc_->name().isEmpty() ? QStringLiteral("未命名线路") : doc_->name();
-    MessageBox box(QMessageBox::Question, kAppTitle, QStringLiteral("线路“%1”已修改，尚未保存。").arg(name),
-                   QMessageBox::NoButton, isVisible() ? this : parentWidget());
-    box.setObjectName(QStringLiteral("UnsavedRouteQuestion"));
-    box.setInformativeText(QStringLiteral("要先把线路保存到线路工作簿（.xlsx）吗？不保存，这些修改将丢失。"));
-    QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
-    save->setObjectName(QStringLiteral("save"));
-    QPushButton* discard = box.addButton(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
-    discard->setObjectName(QStringLiteral("discard"));
-    QPushButton* keep = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("cancel"));
-    box.setDefaultButton(save);
-    box.setEscapeButton(keep);
-    box.exec();
-    if (box.clickedButton() == save) return saveRoute();
-    return box.clickedButton() == discard;
-}
-
 void RouteWindow::forgetAnswers() {
     plan_->markPoint(std::nullopt);
     profile_->markDistance(std::nullopt);
@@ -617,264 +654,15 @@ void RouteWindow::forgetAnswers() {
 }
 
 void RouteWindow::newRoute() {
-    if (!confirmDiscard()) return;
+    if (!files_->confirmDiscard()) return;
     doc_->clear();
     structures_->clear();
-    source_.reset();
-    stamps_.clear();
+    files_->forgetSource();
     forgetAnswers();
     showInFront();
     tabs_->setCurrentWidget(planTable_);
     planTable_->setFocus();
     planTable_->setCurrentIndex(planTable_->model()->index(0, 0));
-}
-
-void RouteWindow::openRoute() {
-    if (!confirmDiscard()) return;
-    QFileDialog dialog(isVisible() ? this : parentWidget(), QStringLiteral("打开线路"));
-    dialog.setObjectName(QStringLiteral("OpenRouteDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({QStringLiteral("线路文件 (*.xlsx *.xml *.csv)"),
-                           QStringLiteral("线路工作簿 (*.xlsx)"), QStringLiteral("LandXML 文件 (*.xml)"),
-                           QStringLiteral("CSV 线路表 (*.csv)"), QStringLiteral("所有文件 (*)")});
-    dialog.setOptions(dialogOptions());
-    const QList<RouteSource> recent = recentRoutes(env_);
-    if (!recent.isEmpty()) dialog.setDirectory(QFileInfo(recent.front().mainFile()).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QStringList files = dialog.selectedFiles();
-    QStringList xml, csv, xlsx;
-    for (const QString& f : files) {
-        const QString suffix = QFileInfo(f).suffix().toLower();
-        (suffix == QLatin1String("csv") ? csv : suffix == QLatin1String("xlsx") ? xlsx : xml) << f;
-    }
-    if ((!xml.isEmpty() || !xlsx.isEmpty()) && (files.size() > 1)) {
-        showMessage(this, QStringLiteral("线路工作簿和 LandXML 文件请单独打开；CSV 线路表可以几个一起选。"),
-                    QMessageBox::Warning);
-        return;
-    }
-    RouteSource source;
-    if (!xlsx.isEmpty()) {
-        source.kind = RouteSource::Kind::Workbook;
-        source.file = xlsx.front();
-    } else if (!xml.isEmpty()) {
-        source.kind = RouteSource::Kind::LandXml;
-        source.file = xml.front();
-        QStringList errors;
-        const QStringList names = landXmlAlignments(source.file, errors);
-        if (!errors.isEmpty()) {
-            showMessage(isVisible() ? this : parentWidget(),
-                        QStringLiteral("不能打开此文件，当前线路未改动。\n") + messageList(errors),
-                        QMessageBox::Warning);
-            return;
-        }
-        if (names.size() > 1) {
-            bool ok = false;
-            const QString name = QInputDialog::getItem(
-                isVisible() ? this : parentWidget(), QStringLiteral("选择线路"),
-                QStringLiteral("文件中有 %1 条线路，请选择要打开的一条：").arg(names.size()), names, 0, false,
-                &ok);
-            if (!ok) return;
-            source.alignment = name;
-        } else if (names.size() == 1) {
-            source.alignment = names.front();
-        }
-    } else {
-        CsvTablesDialog tables(csv, QFileInfo(csv.front()).absolutePath(),
-                               isVisible() ? this : parentWidget());
-        if (tables.exec() != QDialog::Accepted) return;
-        source = tables.source();
-    }
-    openSource(source);
-}
-
-bool RouteWindow::openSource(const RouteSource& source) {
-    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    const RouteRead read = readRoute(source);
-    if (!read.tables) {
-        showMessage(over,
-                    QStringLiteral("不能打开线路“%1”，当前线路未改动。\n").arg(source.title()) +
-                        messageList(read.errors),
-                    QMessageBox::Warning);
-        return false;
-    }
-    route::RouteTables tables = *read.tables;
-    if (tables.name.empty()) tables.name = QFileInfo(source.mainFile()).completeBaseName().toStdString();
-    // The route's own findings, placed in the files they came from; the tables will
-    // mark them too, by their rows.
-    QStringList errors, warnings = read.warnings;
-    const route::Built<route::Route> built = route::Route::build(tables);
-    auto fileOf = [&](route::Table t) -> QString {
-        if (source.kind != RouteSource::Kind::Csv) return QFileInfo(source.file).fileName();
-        switch (t) {
-        case route::Table::Jd:
-        case route::Table::Elements:
-            return QFileInfo(source.plan).fileName();
-        case route::Table::Profile:
-            return QFileInfo(source.profile).fileName();
-        case route::Table::Sections:
-            return QFileInfo(source.sections).fileName();
-        case route::Table::Equations:
-            return QFileInfo(source.equations).fileName();
-        }
-        return {};
-    };
-    auto placed = [&](const route::Diagnostic& d) {
-        return qs(exchange::describe(read.places ? read.places->place(d)
-                                                 : exchange::inFile(d, fileOf(d.table).toStdString())));
-    };
-    for (const route::Diagnostic& d : built.errors)
-        errors << placed(d);
-    for (const route::Diagnostic& d : built.warnings)
-        warnings << placed(d);
-
-    doc_->load(tables);
-    source_ = source;
-    rememberStamps();
-    for (QTableView* v : {planTable_, profileTable_, sectionsTable_, equationsTable_})
-        v->resizeColumnsToContents();
-    forgetAnswers();
-    rememberRecent(source);
-    // A route workbook may carry its structure table; another route's is dropped.
-    if (source.kind != RouteSource::Kind::Workbook || !structures_->loadFromRouteWorkbook(source.file))
-        structures_->clear();
-    showInFront();
-    plan_->fit();
-    if (!errors.isEmpty())
-        showMessage(this,
-                    QStringLiteral("线路已读入，但有 %1 处错误，已在表中标红，改正后才能计算：\n")
-                            .arg(errors.size()) +
-                        messageList(errors + warnings),
-                    QMessageBox::Warning);
-    else if (!warnings.isEmpty())
-        showMessage(this, QStringLiteral("线路已读入。请留意：\n") + messageList(warnings),
-                    QMessageBox::Information);
-    return true;
-}
-
-bool RouteWindow::saveRoute() {
-    if (source_ && source_->kind == RouteSource::Kind::Workbook) return saveRouteTo(source_->file);
-    return saveRouteAs();
-}
-
-bool RouteWindow::saveRouteAs() {
-    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    if (!doc_->readTables()) return saveRouteTo({}); // says why there is nothing to save
-    const QString suggested = doc_->name().isEmpty() ? QStringLiteral("线路") : doc_->name();
-    const QList<RouteSource> recent = recentRoutes(env_);
-    const QString folder = source_            ? QFileInfo(source_->mainFile()).absolutePath()
-                           : recent.isEmpty() ? QDir::homePath()
-                                              : QFileInfo(recent.front().mainFile()).absolutePath();
-    QFileDialog dialog(over, QStringLiteral("线路另存为"),
-                       QDir(folder).filePath(suggested + QStringLiteral(".xlsx")));
-    dialog.setObjectName(QStringLiteral("SaveRouteDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("线路工作簿 (*.xlsx)")});
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.setOptions(dialogOptions());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    return saveRouteTo(dialog.selectedFiles().front());
-}
-
-bool RouteWindow::saveRouteTo(const QString& file) {
-    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    const std::optional<route::RouteTables>& read = doc_->readTables();
-    if (!read) {
-        showMessage(over,
-                    doc_->errorCount() > 0
-                        ? QStringLiteral("表中有 %1 处错误（标红的单元格读不出），改正后才能保存。")
-                              .arg(doc_->errorCount())
-                        : QStringLiteral("还没有线路可以保存：平面表是空的。"),
-                    QMessageBox::Warning);
-        return false;
-    }
-    route::RouteTables tables = *read;
-    tables.name = doc_->name().toStdString();
-    try {
-        exchange::writeRouteWorkbook(platform::toPath(file), tables, structures_->carriedSheets());
-    } catch (const std::exception& e) {
-        showMessage(over, QStringLiteral("保存线路失败，文件未改动：") + qs(e.what()), QMessageBox::Warning);
-        return false;
-    }
-    RouteSource saved;
-    saved.kind = RouteSource::Kind::Workbook;
-    saved.file = file;
-    source_ = saved;
-    rememberStamps();
-    doc_->markSaved();
-    rememberRecent(saved);
-    statusBar()->showMessage(
-        QStringLiteral("已保存线路：") + QDir::toNativeSeparators(file) +
-            (doc_->route() ? QString() : QStringLiteral("（线路有误，已按表中原样保存）")),
-        10000);
-    return true;
-}
-
-void RouteWindow::exportLandXml() {
-    const std::shared_ptr<const route::Route> route = doc_->route();
-    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    if (!route) {
-        showMessage(over,
-                    doc_->errorCount() > 0
-                        ? QStringLiteral("表中有 %1 处错误，改正后才能导出。").arg(doc_->errorCount())
-                        : QStringLiteral("还没有线路可以导出。"),
-                    QMessageBox::Warning);
-        return;
-    }
-    QString suggested = doc_->name().isEmpty() ? QStringLiteral("线路") : doc_->name();
-    const QList<RouteSource> recent = recentRoutes(env_);
-    QString folder =
-        recent.isEmpty() ? QDir::homePath() : QFileInfo(recent.front().mainFile()).absolutePath();
-    QFileDialog dialog(over, QStringLiteral("导出 LandXML"),
-                       QDir(folder).filePath(suggested + QStringLiteral(".xml")));
-    dialog.setObjectName(QStringLiteral("ExportLandXmlDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("LandXML 文件 (*.xml)")});
-    dialog.setDefaultSuffix(QStringLiteral("xml"));
-    dialog.setOptions(dialogOptions());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    exportLandXmlTo(dialog.selectedFiles().front());
-}
-
-bool RouteWindow::exportLandXmlTo(const QString& file) {
-    const std::shared_ptr<const route::Route> route = doc_->route();
-    QWidget* over = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
-    if (!route) return false;
-    try {
-        exchange::writeLandXml(platform::toPath(file), *route);
-    } catch (const std::exception& e) {
-        showMessage(over, QStringLiteral("导出 LandXML 失败：") + qs(e.what()), QMessageBox::Warning);
-        return false;
-    }
-    statusBar()->showMessage(QStringLiteral("已导出 LandXML：") + QDir::toNativeSeparators(file) +
-                                 (route->sections() ? QStringLiteral("（横断面不写入 LandXML）") : QString()),
-                             10000);
-    return true;
-}
-
-QList<RouteSource> RouteWindow::recentRoutes(const Environment& env) {
-    std::unique_ptr<QSettings> settings = env.settings();
-    settings->beginGroup(kSettingsSection);
-    const QStringList texts = settings->value(kRecentRoutesKey).toStringList();
-    settings->endGroup();
-    QList<RouteSource> out;
-    for (const QString& t : texts)
-        if (std::optional<RouteSource> s = RouteSource::fromText(t)) out << *s;
-    return out;
-}
-
-void RouteWindow::rememberRecent(const RouteSource& source) {
-    QList<RouteSource> recent = recentRoutes(env_);
-    recent.removeAll(source);
-    recent.prepend(source);
-    QStringList texts;
-    for (int k = 0; k < std::min<qsizetype>(recent.size(), kRecentRoutes); ++k)
-        texts << recent[k].toText();
-    std::unique_ptr<QSettings> settings = env_.settings();
-    settings->beginGroup(kSettingsSection);
-    settings->setValue(kRecentRoutesKey, texts);
-    settings->endGroup();
-    settings->sync();
-    emit recentChanged();
 }
 
 void RouteWindow::storePlace() {
@@ -885,26 +673,22 @@ void RouteWindow::storePlace() {
     settings->sync();
 }
 
-QString RouteWindow::keepUnsaved(const QString& dir) {
-    if (!doc_->isModified()) return {};
-    const std::optional<route::RouteTables>& read = doc_->readTables();
-    if (!read) return {};
-    route::RouteTables tables = *read;
-    tables.name = doc_->name().toStdString();
-    const QString file = QDir(dir).filePath(
-        QStringLiteral("未保存的线路-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx"));
-    try {
-        QDir().mkpath(dir);
-        exchange::writeRouteWorkbook(platform::toPath(file), tables, structures_->carriedSheets());
-    } catch (const std::exception&) {
-        return {};
-    }
-    return file;
+void RouteWindow::showOpened() {
+    for (QTableView* v : {planTable_, profileTable_, sectionsTable_, equationsTable_})
+        v->resizeColumnsToContents();
+    forgetAnswers();
+    // A route workbook may carry its structure table; another route's is dropped.
+    const std::optional<RouteSource>& source = files_->source();
+    if (!source || source->kind != RouteSource::Kind::Workbook ||
+        !structures_->loadFromRouteWorkbook(source->file))
+        structures_->clear();
+    showInFront();
+    plan_->fit();
+    profile_->fit();
 }
 
 void RouteWindow::closeEvent(QCloseEvent* event) {
-    if (!programEnding_ && !confirmDiscard()) {
+    if (!programEnding_ && !files_->confirmDiscard()) {
         event->ignore();
         return;
     }
@@ -913,8 +697,7 @@ void RouteWindow::closeEvent(QCloseEvent* event) {
     if (stakeList_) stakeList_->reject();
     if (batchCheck_) batchCheck_->reject();
     doc_->clear();
-    source_.reset();
-    stamps_.clear();
+    files_->forgetSource();
     forgetAnswers();
     event->accept();
 }
@@ -925,6 +708,7 @@ StakeListDialog* RouteWindow::showStakeList() {
     if (!stakeList_) {
         stakeList_ = new StakeListDialog(env_, doc_, this);
         stakeList_->setAnglesDms(dms_);
+        stakeList_->setRouteFolder([this] { return files_->folder(); });
         connect(stakeList_, &StakeListDialog::stakesReady, this,
                 [this](std::shared_ptr<const StakeMarks> marks) {
                     plan_->setStakes(marks);
@@ -939,7 +723,10 @@ StakeListDialog* RouteWindow::showStakeList() {
 }
 
 BatchCheckDialog* RouteWindow::showBatchCheck() {
-    if (!batchCheck_) batchCheck_ = new BatchCheckDialog(env_, doc_, this);
+    if (!batchCheck_) {
+        batchCheck_ = new BatchCheckDialog(env_, doc_, this);
+        batchCheck_->setRouteFolder([this] { return files_->folder(); });
+    }
     batchCheck_->show();
     batchCheck_->raise();
     batchCheck_->activateWindow();
@@ -948,77 +735,13 @@ BatchCheckDialog* RouteWindow::showBatchCheck() {
 
 // ---- Files changed on disk ----------------------------------------------------------------------
 
-RouteWindow::FileStamp RouteWindow::stampOf(const QString& file) {
-    const QFileInfo info(file);
-    FileStamp s;
-    s.file = file;
-    s.exists = info.exists();
-    if (s.exists) {
-        s.modified = info.lastModified().toUTC();
-        s.size = info.size();
-    }
-    return s;
-}
-
-void RouteWindow::rememberStamps() {
-    stamps_.clear();
-    if (!source_) return;
-    for (const QString& f : source_->files())
-        stamps_.push_back(stampOf(f));
-}
-
 void RouteWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !stamps_.empty())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && files_->source())
         // After the activation is done, outside the event that brings it.
         QTimer::singleShot(0, this, [this] {
-            if (isActiveWindow()) checkChangedOnDisk();
+            if (isActiveWindow()) files_->checkChangedOnDisk();
         });
-}
-
-bool RouteWindow::checkChangedOnDisk() {
-    if (askingAboutDisk_ || !source_ || stamps_.empty()) return false;
-    QStringList changed, gone;
-    for (FileStamp& s : stamps_) {
-        const FileStamp now = stampOf(s.file);
-        if (now == s) continue;
-        (now.exists ? changed : gone) << QDir::toNativeSeparators(s.file);
-    }
-    if (changed.isEmpty() && gone.isEmpty()) return false;
-    askingAboutDisk_ = true;
-    const RouteSource source = *source_;
-    bool reload = false;
-    if (!changed.isEmpty()) {
-        const QString names = changed.size() == 1
-                                  ? QStringLiteral("“%1”").arg(changed.front())
-                                  : QStringLiteral("“%1”等 %2 个").arg(changed.front()).arg(changed.size());
-        MessageBox box(QMessageBox::Question, kAppTitle,
-                       QStringLiteral("线路文件%1已被其他程序修改。").arg(names), QMessageBox::NoButton,
-                       this);
-        box.setObjectName(QStringLiteral("RouteChangedOnDisk"));
-        box.setInformativeText(doc_->isModified()
-                                   ? QStringLiteral("窗口中的线路有尚未保存的修改，重新读入将丢失这些修改。"
-                                                    "要重新读入文件中的线路吗？")
-                                   : QStringLiteral("要重新读入文件中的线路吗？"));
-        QPushButton* again = box.addButton(QStringLiteral("重新读入"), QMessageBox::AcceptRole);
-        again->setObjectName(QStringLiteral("reload"));
-        QPushButton* keep = box.addButton(QStringLiteral("保留窗口中的线路"), QMessageBox::RejectRole);
-        keep->setObjectName(QStringLiteral("keep"));
-        box.setDefaultButton(doc_->isModified() ? keep : again);
-        box.setEscapeButton(keep);
-        box.exec();
-        reload = box.clickedButton() == again;
-    } else {
-        showMessage(this,
-                    QStringLiteral("线路文件“%1”已被删除或移走。窗口中的线路保持不变。").arg(gone.front()),
-                    QMessageBox::Warning);
-    }
-    // Asked once for this change: the files as they are now are the ones known.
-    rememberStamps();
-    bool done = false;
-    if (reload) done = openSource(source);
-    askingAboutDisk_ = false;
-    return done;
 }
 
 } // namespace cheheng

@@ -185,12 +185,17 @@ std::size_t writeStakeFile(const QString& file, const StakeFileSettings& setting
     };
     if (settings.format == StakeFileFormat::Workbook) {
         exchange::requireStakeSheetFits(list);
-        exchange::StakeSheetWriter writer(list.options());
-        while (next())
-            writer.write(row);
-        const std::string bytes = writer.finish();
-        if (control.cancel.load()) throw JobCancelled{};
-        exchange::writeFileSynced(platform::toPath(file), bytes);
+        // Into the file as the rows come; a cancel, up to the last row, leaves the
+        // old file.
+        exchange::writeStakeWorkbook(platform::toPath(file), list.options(), list.edgeNames(),
+                                     [&](route::StakeRow& into) {
+                                         if (!next()) {
+                                             if (control.cancel.load()) throw JobCancelled{};
+                                             return false;
+                                         }
+                                         into = row;
+                                         return true;
+                                     });
     } else if (settings.format == StakeFileFormat::StakeTable) {
         exchange::writeFileReplacing(platform::toPath(file), [&](std::ostream& out) {
             out << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);

@@ -24,21 +24,15 @@
 #include <QVBoxLayout>
 
 #include "core/number_text.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "plan_view.h"
 #include "route_document.h"
 #include "shown_text.h"
+#include "table_copy.h"
 
 namespace cheheng {
 namespace {
-
-QFileDialog::Options fileDialogOptions() {
-#ifdef _WIN32
-    return {};
-#else
-    return QFileDialog::DontUseNativeDialog;
-#endif
-}
 
 const QString kRed = QStringLiteral("color: rgb(190, 0, 0);");
 
@@ -56,7 +50,7 @@ StakeListDialog::StakeListDialog(Environment env, RouteDocument* document, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildOptions());
 
-    preview_ = new QTableView(this);
+    preview_ = new CopyableTableView(this);
     preview_->setObjectName(QStringLiteral("stakePreview"));
     preview_->setModel(model_);
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -103,8 +97,8 @@ StakeListDialog::StakeListDialog(Environment env, RouteDocument* document, QWidg
     setFields(f);
     s->beginGroup(kStakeExportKey);
     StakeFileSettings e;
-    e.format = static_cast<StakeFileFormat>(
-        std::clamp(s->value(QStringLiteral("Format"), 1).toInt(), 0, static_cast<int>(StakeFileFormat::Pen)));
+    e.format = static_cast<StakeFileFormat>(std::clamp(s->value(QStringLiteral("Format"), 1).toInt(), 0,
+                                                       static_cast<int>(StakeFileFormat::Workbook)));
     e.separator = s->value(QStringLiteral("Separator"), 0).toInt() == 1 ? exchange::Separator::Blanks
                                                                         : exchange::Separator::Comma;
     e.encoding = s->value(QStringLiteral("Encoding"), 0).toInt() == 1 ? exchange::Encoding::Utf8
@@ -494,8 +488,9 @@ bool StakeListDialog::haveList() {
 QString StakeListDialog::suggestedFile(const QString& suffix) const {
     std::unique_ptr<QSettings> s = env_.settings();
     s->beginGroup(kStakeExportKey);
-    const QString folder = s->value(QStringLiteral("Folder"), QDir::homePath()).toString();
+    QString folder = s->value(QStringLiteral("Folder")).toString();
     s->endGroup();
+    if (folder.isEmpty()) folder = routeFolder_ ? routeFolder_() : QDir::homePath();
     const QString name = (doc_->name().isEmpty() ? QStringLiteral("线路") : doc_->name()) +
                          QStringLiteral("逐桩坐标.") + suffix;
     return QDir(folder).filePath(name);
@@ -529,7 +524,7 @@ void StakeListDialog::exportFile() {
     dialog.setNameFilters({format_->currentText() + QStringLiteral(" (*.") + suffix + QLatin1Char(')'),
                            QStringLiteral("所有文件 (*)")});
     dialog.setDefaultSuffix(suffix);
-    dialog.setOptions(fileDialogOptions());
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     exportTo(dialog.selectedFiles().front());
 }
@@ -559,7 +554,7 @@ void StakeListDialog::exportPdf() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("PDF 文件 (*.pdf)")});
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setOptions(fileDialogOptions());
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     printPdfTo(dialog.selectedFiles().front());
 }

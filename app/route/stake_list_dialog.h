@@ -4,6 +4,7 @@
 // print) runs beside the window with a progress bar and a cancel button.
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 #include "environment.h"
@@ -47,6 +48,8 @@ class StakeListDialog : public QDialog {
     void setFileSettings(const StakeFileSettings& settings);
     StakePrintRequest printRequest() const;
     void setAnglesDms(bool dms);
+    // Where exports go until the user has chosen a folder: the route's own.
+    void setRouteFolder(std::function<QString()> folder) { routeFolder_ = std::move(folder); }
 
     // Starts writing the list to `file` beside the window; false when it cannot
     // start (no list, a job under way). The outcome is told in the dialog's status
@@ -96,6 +99,7 @@ class StakeListDialog : public QDialog {
     QRadioButton *noSides_ = nullptr, *offsetSides_ = nullptr, *edgeSides_ = nullptr;
     QLineEdit *offsets_ = nullptr, *skew_ = nullptr;
     QTableView* preview_ = nullptr;
+    std::function<QString()> routeFolder_;
     QLabel* count_ = nullptr;
     QComboBox *format_ = nullptr, *separator_ = nullptr, *encoding_ = nullptr, *scale_ = nullptr;
     QSpinBox* decimals_ = nullptr;

@@ -1,5 +1,6 @@
 #include "stake_print.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -34,9 +35,9 @@ struct Column {
     double width;
     bool number;
 };
-constexpr Column kColumns[] = {{"点名", 34, false},  {"桩号", 26, true}, {"偏距", 18, true},
-                               {"X", 26, true},      {"Y", 26, true},    {"设计高程", 18, true},
-                               {"方位角", 22, true}, {"标签", 16, false}};
+constexpr Column kColumns[] = {{"点名", 30, false},  {"桩号", 26, true}, {"偏距", 16, true},
+                               {"X", 26, true},      {"Y", 26, true},    {"设计高程", 17, true},
+                               {"方位角", 22, true}, {"标签", 24, false}};
 
 QFont fontOf(double points, bool bold = false) {
     QFont f;
@@ -50,16 +51,13 @@ QPageLayout a4(QPageLayout::Orientation orientation) {
                        QPageLayout::Millimeter);
 }
 
-// A segment and a rectangle meet.
-bool meets(QLineF segment, const QRectF& r) {
-    if (r.contains(segment.p1()) || r.contains(segment.p2())) return true;
-    const QLineF edges[] = {{r.topLeft(), r.topRight()},
-                            {r.topRight(), r.bottomRight()},
-                            {r.bottomRight(), r.bottomLeft()},
-                            {r.bottomLeft(), r.topLeft()}};
-    for (const QLineF& e : edges)
-        if (segment.intersects(e) == QLineF::BoundedIntersection) return true;
-    return false;
+constexpr double kSheetMargin = 12; // mm of a plan sheet's edge kept free of the route, for its labels
+
+// A direction turned as a transform turns it (its scale left out).
+QPointF turned(const QTransform& t, QPointF v) {
+    const QPointF w = t.map(v) - t.map(QPointF(0, 0));
+    const double n = std::hypot(w.x(), w.y());
+    return n > 0 ? w / n : QPointF(0, -1);
 }
 
 } // namespace
@@ -83,46 +81,21 @@ void StakeDocument::setPageLayouts(const QPageLayout& table, const QPageLayout& 
     const QRectF planPage = planLayout_.paintRect(QPageLayout::Millimeter);
     planArea_ =
         QRectF(0, kTitleHeight + kFooterGap, planPage.width(), planPage.height() - kTitleHeight - kFooterGap);
-    findTiles();
+    findSheets();
 }
 
 int StakeDocument::tablePages() const {
     return std::max<int>(1, static_cast<int>((rows_ + rowsPerPage_ - 1) / rowsPerPage_));
 }
 
-void StakeDocument::findTiles() {
-    tiles_.clear();
-    if (!request_.plan || drawing_.bounds.isEmpty()) return;
-    // A page shows this many metres across and down.
-    const double w = planArea_.width() * request_.scale / 1000.0;
-    const double h = planArea_.height() * request_.scale / 1000.0;
-    const QRectF b = drawing_.bounds;
-    // The grid centred on the route, so that a route smaller than a page sits in its middle.
-    const int across = std::max(1, static_cast<int>(std::ceil(b.width() / w)));
-    const int down = std::max(1, static_cast<int>(std::ceil(b.height() / h)));
-    const QPointF corner(b.center().x() - across * w / 2, b.center().y() - down * h / 2);
-    auto tileOf = [&](int i, int j) { return QRectF(corner.x() + i * w, corner.y() + j * h, w, h); };
-    std::vector<bool> taken(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), false);
-    // In the order the route passes the pages: each segment of the centre line in
-    // turn, from the start.
-    const QPolygonF& line = drawing_.polyline;
-    for (int n = 1; n < line.size(); ++n) {
-        const QLineF segment(line[n - 1], line[n]);
-        const QRectF box = QRectF(segment.p1(), segment.p2()).normalized();
-        const int i0 = std::clamp(static_cast<int>(std::floor((box.left() - corner.x()) / w)), 0, across - 1);
-        const int i1 =
-            std::clamp(static_cast<int>(std::floor((box.right() - corner.x()) / w)), 0, across - 1);
-        const int j0 = std::clamp(static_cast<int>(std::floor((box.top() - corner.y()) / h)), 0, down - 1);
-        const int j1 = std::clamp(static_cast<int>(std::floor((box.bottom() - corner.y()) / h)), 0, down - 1);
-        for (int i = i0; i <= i1; ++i)
-            for (int j = j0; j <= j1; ++j) {
-                const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(across) +
-                                      static_cast<std::size_t>(i);
-                if (taken[k] || !meets(segment, tileOf(i, j))) continue;
-                taken[k] = true;
-                tiles_.push_back(tileOf(i, j));
-            }
-    }
+void StakeDocument::findSheets() {
+    sheets_.clear();
+    if (!request_.plan || !route_ || drawing_.bounds.isEmpty()) return;
+    // A sheet shows this many metres across and down.
+    const double metresPerMm = request_.scale / 1000.0;
+    sheets_ = cheheng::planSheets(*route_, drawing_,
+                                  QSizeF(planArea_.width() * metresPerMm, planArea_.height() * metresPerMm),
+                                  kSheetMargin * metresPerMm);
 }
 
 // The title block across the top of a page; returns its height in device units.
@@ -200,14 +173,22 @@ void StakeDocument::paintTablePage(QPainter& p, const QRectF& page, route::Stake
         p.setPen(Qt::black);
         x = page.left();
         int c = 0;
-        const QFontMetricsF metrics(p.font(), p.device());
         for (const Column& col : kColumns) {
             const double w = col.width * mm * scale;
             const QRectF cell(x + 1.2 * mm, line.top(), w - 2.4 * mm, line.height());
-            p.drawText(cell, (col.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       metrics.elidedText(cells[c++], Qt::ElideRight, cell.width()));
+            const QString& text = cells[c++];
+            // A text too long for its cell is set smaller, and at the smallest size
+            // broken over two lines: never cut.
+            int flags = (col.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            for (const double points : {8.0, 7.0, 6.5, 6.0}) {
+                p.setFont(fontOf(points));
+                if (QFontMetricsF(p.font(), p.device()).horizontalAdvance(text) <= cell.width()) break;
+                if (points == 6.0) flags |= Qt::TextWrapAnywhere;
+            }
+            p.drawText(cell, flags, text);
             x += w;
         }
+        p.setFont(fontOf(8));
     }
     p.setPen(QPen(Qt::black, 0.25 * mm));
     const double bottom = top + static_cast<double>(count) * kRowHeight * mm;
@@ -221,11 +202,146 @@ void StakeDocument::paintTablePage(QPainter& p, const QRectF& page, route::Stake
     }
 }
 
-void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF& tile, double mm) const {
-    const QRectF area(page.left() + planArea_.left() * mm, page.top() + planArea_.top() * mm,
-                      planArea_.width() * mm, planArea_.height() * mm);
+QRectF StakeDocument::planAreaOn(const QRectF& page, double mm) const {
+    return QRectF(page.left() + planArea_.left() * mm, page.top() + planArea_.top() * mm,
+                  planArea_.width() * mm, planArea_.height() * mm);
+}
+
+StakeDocument::PlanPageLayout StakeDocument::planPageLayout(int sheet) const {
+    // Measured as a PDF of the program measures them.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&bytes);
+    pdf.setResolution(300);
+    pdf.setPageLayout(planLayout_);
+    const double mm = pdf.logicalDpiX() / 25.4;
+    const QRectF page = planLayout_.paintRectPixels(pdf.logicalDpiX());
+    return planLabels(nullptr, &pdf, QRectF(0, 0, page.width(), page.height()), sheet, mm);
+}
+
+StakeDocument::PlanPageLayout StakeDocument::planLabels(QPainter* p, QPaintDevice* device, const QRectF& page,
+                                                        int index, double mm) const {
+    const PlanSheet& sheet = sheets_[static_cast<std::size_t>(index)];
+    const QRectF area = planAreaOn(page, mm);
+    const QTransform toPage = sheet.toPage(area, mm * 1000.0 / request_.scale);
+    const QRectF inside = area.adjusted(mm, mm, -mm, -mm);
+    PlanPageLayout out;
+    out.area = area;
+    // The north arrow (top right), the scale bar (bottom left) and the legend (bottom right).
+    out.furniture = {QRectF(area.right() - 20 * mm, area.top(), 20 * mm, 24 * mm),
+                     QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm),
+                     QRectF(area.right() - 32 * mm, area.bottom() - (marks_ ? 26 : 17) * mm, 32 * mm,
+                            (marks_ ? 26 : 17) * mm)};
+    std::vector<QRectF> taken = out.furniture;
+    // The marks' circles and the centre line, every 1.5 mm of paper, are kept clear too.
+    auto shown = [&](QPointF scene) { return inside.contains(toPage.map(scene)); };
+    for (const auto* marks : {&drawing_.jds, &drawing_.keys})
+        for (const PlanDrawing::Mark& m : *marks)
+            if (shown(m.at)) {
+                const QPointF at = toPage.map(m.at);
+                taken.push_back(QRectF(at - QPointF(1.2 * mm, 1.2 * mm), QSizeF(2.4 * mm, 2.4 * mm)));
+            }
+    const QPolygonF line = toPage.map(drawing_.polyline);
+    for (int k = 1; k < line.size(); ++k) {
+        const QLineF segment(line[k - 1], line[k]);
+        if (!area.intersects(QRectF(segment.p1(), segment.p2()).normalized().adjusted(-1, -1, 1, 1)))
+            continue;
+        const int steps = std::max(1, static_cast<int>(segment.length() / (1.5 * mm)));
+        for (int j = 0; j <= steps; ++j) {
+            const QPointF q = segment.pointAt(static_cast<double>(j) / steps);
+            if (area.contains(q)) taken.push_back(QRectF(q - QPointF(0.5 * mm, 0.5 * mm), QSizeF(mm, mm)));
+        }
+    }
+    // A label in the first of its places that is inside the frame and free; left
+    // out where none is. `leader`: from where a line runs to a label set further out.
+    auto place = [&](const std::vector<QRectF>& places, const QString& text, const QFont& font,
+                     const QColor& colour, std::optional<QPointF> leader = std::nullopt) {
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const QRectF& r = places[k];
+            if (!inside.contains(r)) continue;
+            if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(r); }))
+                continue;
+            taken.push_back(r);
+            out.labels.push_back(r);
+            out.texts << text;
+            if (p) {
+                p->setFont(font);
+                p->setPen(colour);
+                p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+                if (leader && k >= 2) {
+                    p->setPen(QPen(colour, 0.1 * mm));
+                    const QPointF to(std::clamp(leader->x(), r.left(), r.right()),
+                                     std::clamp(leader->y(), r.top(), r.bottom()));
+                    p->drawLine(*leader, to);
+                }
+            }
+            return;
+        }
+    };
+    // Beside its mark, on the side its normal points to, else the other side, else
+    // further out.
+    auto label = [&](QPointF at, QPointF normal, const QString& text, const QColor& colour, double points) {
+        const QFont font = fontOf(points);
+        const QSizeF size = QFontMetricsF(font, device).boundingRect(text).size();
+        std::vector<QRectF> places;
+        for (const double away : {2.5, -2.5, 6.0, -6.0, 10.0}) {
+            const QPointF n = away > 0 ? normal : -normal;
+            const double dx = n.x() < -0.3 ? -size.width() : (n.x() > 0.3 ? 0 : -size.width() / 2);
+            const double dy = n.y() < -0.3 ? -size.height() : (n.y() > 0.3 ? 0 : -size.height() / 2);
+            places.push_back(QRectF(at + n * std::abs(away) * mm + QPointF(dx, dy), size));
+        }
+        place(places, text, font, colour, at);
+    };
+    // Where the sheet's run begins and ends (not at the route's ends): the sheet it joins.
+    const route::Alignment& plan = route_->plan();
+    std::vector<std::function<void()>> matchTexts;
+    for (const auto& [d, other] : {std::pair{sheet.from, index - 1}, std::pair{sheet.to, index + 1}}) {
+        if (other < 0 || other >= planPages()) continue;
+        const route::PlanPoint q = plan.at(d);
+        const QPointF at = toPage.map(drawing_.toScene(q.point));
+        const double az = q.azimuth * 3.14159265358979323846 / 180;
+        const QPointF across =
+            turned(toPage, QPointF(std::cos(az), std::sin(az))); // to the right, scene y down
+        if (p) {
+            p->setPen(QPen(Qt::black, 0.3 * mm, Qt::DashDotLine));
+            p->drawLine(at - across * 9 * mm, at + across * 9 * mm);
+        }
+        for (int j = -6; j <= 6; ++j) // the line kept clear of the other labels
+            taken.push_back(QRectF(at + across * 1.5 * j * mm - QPointF(0.5 * mm, 0.5 * mm), QSizeF(mm, mm)));
+        // The text on the sheet's side of the line, by either end of it, after the
+        // JDs' and key points' own.
+        const int firstPlanPage = (request_.table ? tablePages() : 0) + 1;
+        const QString text = QStringLiteral("接图 %1 见第 %2 页")
+                                 .arg(qs(route_->format(d)), QString::number(firstPlanPage + other));
+        const QFont font = fontOf(7);
+        const QSizeF size = QFontMetricsF(font, device).boundingRect(text).size();
+        std::vector<QRectF> places;
+        for (const double end : {9.0, -9.0}) {
+            const QPointF base = at + across * end * mm;
+            const double x = other < index ? base.x() + mm : base.x() - mm - size.width();
+            places.push_back(QRectF(QPointF(x, base.y() - size.height() / 2), size));
+        }
+        matchTexts.push_back([=, &place] { place(places, text, font, Qt::black); });
+    }
+    for (const PlanDrawing::Mark& m : drawing_.jds)
+        if (shown(m.at)) label(toPage.map(m.at), turned(toPage, m.normal), m.label, kPlanTangentColour, 7.5);
+    for (const PlanDrawing::Mark& m : drawing_.keys)
+        if (shown(m.at)) label(toPage.map(m.at), turned(toPage, m.normal), m.label, kPlanKeyColour, 7);
+    for (const auto& write : matchTexts)
+        write();
+    for (const PlanDrawing::Mark& m : drawing_.ticks) {
+        if (!shown(m.at)) continue;
+        label(toPage.map(m.at) + turned(toPage, m.normal) * (m.priority == 1 ? 1.5 : 0.8) * mm,
+              turned(toPage, m.normal), m.label, kPlanStationColour, m.priority == 1 ? 7 : 6.5);
+    }
+    return out;
+}
+
+void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, int index, double mm) const {
+    const PlanSheet& sheet = sheets_[static_cast<std::size_t>(index)];
+    const QRectF area = planAreaOn(page, mm);
     const double k = mm * 1000.0 / request_.scale; // device units per metre
-    const QTransform toPage(k, 0, 0, k, area.left() - tile.left() * k, area.top() - tile.top() * k);
+    const QTransform toPage = sheet.toPage(area, k);
     p.save();
     p.setClipRect(area);
     // The centre line by kind, the tangents dashed.
@@ -246,14 +362,14 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
     }
     p.resetTransform();
     const QRectF room =
-        tile.adjusted(-tile.width() * 0.05, -tile.height() * 0.05, tile.width() * 0.05, tile.height() * 0.05);
+        area.adjusted(-area.width() * 0.05, -area.height() * 0.05, area.width() * 0.05, area.height() * 0.05);
     // The stakes.
     if (marks_) {
         auto dots = [&](const std::vector<route::Point>& points, const QColor& colour, double sizeMm) {
             std::vector<QPointF> shown;
             for (const route::Point& q : points) {
-                const QPointF s = drawing_.toScene(q);
-                if (room.contains(s)) shown.push_back(toPage.map(s));
+                const QPointF s = toPage.map(drawing_.toScene(q));
+                if (room.contains(s)) shown.push_back(s);
             }
             p.setPen(QPen(colour, sizeMm * mm, Qt::SolidLine, Qt::RoundCap));
             if (!shown.empty()) p.drawPoints(shown.data(), static_cast<int>(shown.size()));
@@ -261,64 +377,50 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
         dots(marks_->side, kSideStakeColour, 0.9);
         dots(marks_->centre, kCentreStakeColour, 1.1);
     }
-    // Ticks, JDs and key points, their labels where they do not cover one another
-    // nor the north arrow and the scale bar.
-    std::vector<QRectF> taken{QRectF(area.right() - 16 * mm, area.top(), 16 * mm, 22 * mm),
-                              QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm)};
-    auto label = [&](const PlanDrawing::Mark& m, const QColor& colour, double points) {
-        const QPointF at = toPage.map(m.at);
-        p.setFont(fontOf(points));
-        const QFontMetricsF metrics(p.font(), p.device());
-        const QRectF r0 = metrics.boundingRect(m.label);
-        const QPointF gap = m.normal * 2.5 * mm;
-        const double dx = m.normal.x() < -0.3 ? -r0.width() : (m.normal.x() > 0.3 ? 0 : -r0.width() / 2);
-        const double dy = m.normal.y() < -0.3 ? -r0.height() : (m.normal.y() > 0.3 ? 0 : -r0.height() / 2);
-        const QRectF r(at + gap + QPointF(dx, dy), r0.size());
-        for (const QRectF& t : taken)
-            if (t.intersects(r)) return;
-        taken.push_back(r);
-        p.setPen(colour);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m.label);
-    };
+    // The key points and JDs as circles, the station ticks across the line.
     for (const PlanDrawing::Mark& m : drawing_.keys) {
-        if (!room.contains(m.at)) continue;
         const QPointF at = toPage.map(m.at);
+        if (!room.contains(at)) continue;
         p.setPen(QPen(kPlanKeyColour, 0.3 * mm));
         p.setBrush(Qt::white);
         p.drawEllipse(at, 0.9 * mm, 0.9 * mm);
-        label(m, kPlanKeyColour, 7);
     }
     for (const PlanDrawing::Mark& m : drawing_.jds) {
-        if (!room.contains(m.at)) continue;
         const QPointF at = toPage.map(m.at);
+        if (!room.contains(at)) continue;
         p.setPen(QPen(kPlanTangentColour, 0.25 * mm));
         p.setBrush(Qt::white);
         p.drawEllipse(at, 0.8 * mm, 0.8 * mm);
-        label(m, kPlanTangentColour, 7);
     }
     for (const PlanDrawing::Mark& m : drawing_.ticks) {
-        if (!room.contains(m.at)) continue;
         const QPointF at = toPage.map(m.at);
+        if (!room.contains(at)) continue;
+        const QPointF n = turned(toPage, m.normal);
         const double half = (m.priority == 1 ? 2.2 : 1.4) * mm;
         p.setPen(QPen(kPlanStationColour, (m.priority == 1 ? 0.35 : 0.2) * mm));
-        p.drawLine(at - m.normal * half, at + m.normal * half);
-        label(m, kPlanStationColour, m.priority == 1 ? 7 : 6.5);
+        p.drawLine(at - n * half, at + n * half);
     }
+    // Their labels, and the match lines.
+    planLabels(&p, p.device(), page, index, mm);
     p.restore();
 
-    // The frame, the north arrow (top right) and the scale bar (bottom left).
+    // The frame, the north arrow turned to north (top right), the scale bar (bottom
+    // left) and the legend (bottom right).
     p.setPen(QPen(Qt::black, 0.3 * mm));
     p.setBrush(Qt::NoBrush);
     p.drawRect(area);
-    const QPointF tip(area.right() - 10 * mm, area.top() + 4 * mm);
+    const QPointF north = turned(toPage, QPointF(0, -1)), east(-north.y(), north.x());
+    const QPointF middle(area.right() - 10 * mm, area.top() + 10 * mm);
+    const QPointF tip = middle + north * 6 * mm;
     QPolygonF arrow;
-    arrow << tip << tip + QPointF(3 * mm, 10 * mm) << tip + QPointF(0, 7.5 * mm)
-          << tip + QPointF(-3 * mm, 10 * mm);
+    arrow << tip << middle - north * 5 * mm + east * 3 * mm << middle - north * 2.5 * mm
+          << middle - north * 5 * mm - east * 3 * mm;
     p.setBrush(Qt::black);
     p.setPen(QPen(Qt::black, 0.2 * mm));
     p.drawPolygon(arrow);
     p.setFont(fontOf(9, true));
-    p.drawText(QRectF(tip.x() - 5 * mm, tip.y() + 10.5 * mm, 10 * mm, 5 * mm), Qt::AlignCenter,
+    const QPointF letter = middle - north * 8.5 * mm;
+    p.drawText(QRectF(letter.x() - 3 * mm, letter.y() - 2.5 * mm, 6 * mm, 5 * mm), Qt::AlignCenter,
                QStringLiteral("北"));
 
     const double metres = niceStep(40.0 * request_.scale / 1000.0); // about 4 cm of paper
@@ -341,6 +443,40 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, const QRectF&
     }
     p.setFont(fontOf(8.5, true));
     p.drawText(QPointF(left.x() + length + 4 * mm, left.y()), QStringLiteral("1:%1").arg(request_.scale));
+
+    struct Entry {
+        QColor colour;
+        QString text;
+        bool dot;
+    };
+    std::vector<Entry> legend{
+        {planColour(route::ElementKind::Straight), QStringLiteral("直线"), false},
+        {planColour(route::ElementKind::Arc), QStringLiteral("圆曲线"), false},
+        {planColour(route::ElementKind::Transition), QStringLiteral("缓和曲线"), false}};
+    if (marks_) {
+        legend.push_back({kCentreStakeColour, QStringLiteral("中桩"), true});
+        legend.push_back({kSideStakeColour, QStringLiteral("边桩"), true});
+    }
+    const double rowMm = 4.2;
+    const QRectF box(area.right() - 30 * mm, area.bottom() - (legend.size() * rowMm + 3) * mm, 28 * mm,
+                     (legend.size() * rowMm + 1.5) * mm);
+    p.setPen(QPen(Qt::black, 0.15 * mm));
+    p.setBrush(Qt::white);
+    p.drawRect(box);
+    p.setFont(fontOf(7));
+    for (std::size_t e = 0; e < legend.size(); ++e) {
+        const double y = box.top() + (0.75 + rowMm * (static_cast<double>(e) + 0.5)) * mm;
+        if (legend[e].dot) {
+            p.setPen(QPen(legend[e].colour, 1.1 * mm, Qt::SolidLine, Qt::RoundCap));
+            p.drawPoint(QPointF(box.left() + 5 * mm, y));
+        } else {
+            p.setPen(QPen(legend[e].colour, 0.5 * mm));
+            p.drawLine(QPointF(box.left() + 2 * mm, y), QPointF(box.left() + 8 * mm, y));
+        }
+        p.setPen(Qt::black);
+        p.drawText(QRectF(box.left() + 10 * mm, y - 2 * mm, 18 * mm, 4 * mm),
+                   Qt::AlignLeft | Qt::AlignVCenter, legend[e].text);
+    }
 }
 
 void StakeDocument::paint(QPagedPaintDevice& device, JobControl& control,
@@ -381,10 +517,15 @@ void StakeDocument::paint(QPagedPaintDevice& device, JobControl& control,
         }
     }
     if (request_.plan) {
-        for (const QRectF& tile : tiles_) {
+        for (int k = 0; k < planPages(); ++k) {
             const auto [mm, page] = begin(planLayout_);
-            titleBlock(painter, page, QStringLiteral("平面图  1:%1").arg(request_.scale), done + 1, mm);
-            paintPlanPage(painter, page, tile, mm);
+            const PlanSheet& sheet = sheets_[static_cast<std::size_t>(k)];
+            titleBlock(painter, page,
+                       QStringLiteral("平面图  1:%1  %2～%3")
+                           .arg(QString::number(request_.scale), qs(route_->format(sheet.from)),
+                                qs(route_->format(sheet.to))),
+                       done + 1, mm);
+            paintPlanPage(painter, page, k, mm);
             step();
         }
     }

@@ -1,8 +1,11 @@
 #pragma once
 // The stake list on paper, printed or as a PDF file: the stake table across pages,
-// then the plan at a stated scale (1:500 ... 1:10000) on as many pages as the route
-// crosses, each page with its title block (route, range, interval, date, page n of
-// m); the plan pages with a north arrow and a scale bar.
+// then the plan at a stated scale (1:500 ... 1:10000) on sheets laid along the route
+// in its order (plan_sheets.h), each page with its title block (route, range,
+// interval, date, page n of m); the plan pages with a north arrow turned to north,
+// a scale bar, a legend and match lines where the sheet's run begins and ends, the
+// labels placed off each other, off the marks and the centre line where they can
+// be, and never over the arrow, the bar or the legend.
 //
 // The pages are painted from the route's stream and the plan's drawing alone, with
 // no widget, so that a long table is painted beside the window (the job's thread),
@@ -16,11 +19,13 @@
 #include <optional>
 #include <vector>
 
+#include "plan_sheets.h"
 #include "plan_view.h"
 #include "route/stakes.h"
 #include "stake_list.h"
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
 namespace cheheng {
@@ -50,12 +55,20 @@ class StakeDocument {
     void setPageLayouts(const QPageLayout& table, const QPageLayout& plan);
 
     int tablePages() const;
-    int planPages() const { return static_cast<int>(tiles_.size()); }
+    int planPages() const { return static_cast<int>(sheets_.size()); }
     int pageCount() const { return (request_.table ? tablePages() : 0) + (request_.plan ? planPages() : 0); }
     int rowsPerPage() const { return rowsPerPage_; }
-    // The plan's pages: the part of the scene (metres) each shows, in the order the
-    // route passes them.
-    const std::vector<QRectF>& planTiles() const { return tiles_; }
+    // The plan's sheets, in the order the route passes them.
+    const std::vector<PlanSheet>& planSheets() const { return sheets_; }
+    // The labels of the plan's page `sheet` as a PDF paints them (its units), the
+    // rectangles of its north arrow, scale bar and legend, and its drawing area;
+    // for the tests.
+    struct PlanPageLayout {
+        std::vector<QRectF> labels, furniture;
+        QStringList texts;
+        QRectF area;
+    };
+    PlanPageLayout planPageLayout(int sheet) const;
 
     // Paints every page onto `device`, which has not begun. Throws JobCancelled when
     // the control asks to stop (after `onCancel`, which may abort a printer), with
@@ -63,11 +76,15 @@ class StakeDocument {
     void paint(QPagedPaintDevice& device, JobControl& control, const std::function<void()>& onCancel = {});
 
   private:
-    void findTiles();
+    void findSheets();
     double titleBlock(QPainter& p, const QRectF& page, const QString& what, int page1, double mm) const;
     void paintTablePage(QPainter& p, const QRectF& page, route::StakeList& list, std::size_t first,
                         std::size_t count, double mm) const;
-    void paintPlanPage(QPainter& p, const QRectF& page, const QRectF& tile, double mm) const;
+    void paintPlanPage(QPainter& p, const QRectF& page, int sheet, double mm) const;
+    // Places (and, with a painter, paints) the labels of a plan page.
+    PlanPageLayout planLabels(QPainter* p, QPaintDevice* device, const QRectF& page, int sheet,
+                              double mm) const;
+    QRectF planAreaOn(const QRectF& page, double mm) const;
 
     StakePrintRequest request_;
     std::shared_ptr<const route::Route> route_;
@@ -78,7 +95,7 @@ class StakeDocument {
     QPageLayout tableLayout_, planLayout_;
     int rowsPerPage_ = 1;
     QRectF planArea_; // millimetres, within the plan page's paint rectangle
-    std::vector<QRectF> tiles_;
+    std::vector<PlanSheet> sheets_;
 };
 
 // Writes the document as a PDF file, whole or not at all (a cancel or a failure

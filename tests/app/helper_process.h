@@ -24,10 +24,11 @@ struct Ended {
     std::string output;
 };
 
-// Starts the helper on the directories, waits for "ready", sends `signal` (none
-// for 0) and waits for the end: at most a minute, then it is killed.
+// Starts the helper on the directories, waits for "ready" (or the line `cue`), sends
+// `signal` (none for 0) and waits for the end: at most a minute, then it is killed.
 inline Ended runHelper(const std::filesystem::path& program, const std::filesystem::path& data,
-                       std::vector<std::string> options, int signal, rlim_t fileSizeLimit = RLIM_INFINITY) {
+                       std::vector<std::string> options, int signal, rlim_t fileSizeLimit = RLIM_INFINITY,
+                       const std::string& cue = "ready") {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
     std::vector<std::string> args{CHEHENG_SESSION_HELPER, utf8Path(program), utf8Path(data)};
@@ -60,7 +61,7 @@ inline Ended runHelper(const std::filesystem::path& program, const std::filesyst
             if (n <= 0) break;
             ended.output.append(chunk, static_cast<std::size_t>(n));
         }
-        if (!signalled && ended.output.find("ready\n") != std::string::npos) {
+        if (!signalled && ended.output.find(cue + "\n") != std::string::npos) {
             ::kill(child, signal);
             signalled = true;
         }

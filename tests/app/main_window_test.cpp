@@ -202,7 +202,7 @@ class MainWindowTest : public QObject {
         QStringList titles;
         for (QAction* top : window->menuBar()->actions())
             titles << top->text();
-        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "帮助(&H)"}));
+        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "坐标(&C)", "帮助(&H)"}));
         const char* menus[] = {"mnuFile", "mnuFile", "mnuFile", "mnuView",
                                "mnuView", "mnuView", "mnuHelp", "mnuHelp"};
         for (std::size_t k = 0; k < std::size(items); ++k) {

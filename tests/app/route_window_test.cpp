@@ -5,12 +5,18 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QUndoStack>
@@ -28,6 +34,8 @@
 #include "route_menu.h"
 #include "route_test_data.h"
 #include "route_window.h"
+#include "stake_list_dialog.h"
+#include "table_copy.h"
 #include "test_environment.h"
 
 using cheheng::MainWindow;
@@ -160,7 +168,7 @@ class RouteWindowTest : public QObject {
         QStringList titles;
         for (QAction* top : window->menuBar()->actions())
             titles << top->text();
-        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "帮助(&H)"}));
+        QCOMPARE(titles, (QStringList{"文件(&F)", "视图(&V)", "线路(&R)", "坐标(&C)", "帮助(&H)"}));
         auto* menu = window->findChild<QMenu*>(QStringLiteral("mnuRoute"));
         QVERIFY(menu);
         QStringList items;
@@ -284,8 +292,11 @@ class RouteWindowTest : public QObject {
         QVERIFY(routes->document()->route());
 
         // Rows pasted below the last are added, and taken back with the paste.
-        const QString copied = el->copy({el->index(3, 0), el->index(3, 7)});
-        QCOMPARE(copied, QStringLiteral("K9+900.413\t\t\t\t\t\t\t右\r\n"));
+        // A copy of a row's first and last cells: the rectangle with its headers, the
+        // cells between left empty; pasted back, the headers are no row.
+        const QString copied = cheheng::selectionText(*el, {el->index(3, 0), el->index(3, 7)});
+        QCOMPARE(copied, QStringLiteral("起点桩号\tX\tY\t方位角\t长度\t起点半径\t终点半径\t转向\r\n"
+                                        "K9+900.413\t\t\t\t\t\t\t右\r\n"));
         QCOMPARE(el->rowCount(), 8);
         el->paste(el->index(7, 4), QStringLiteral("10\r\n20\r\n"));
         QCOMPARE(el->rowCount(), 9);
@@ -304,6 +315,186 @@ class RouteWindowTest : public QObject {
         QCOMPARE(cell(RouteTableKind::Elements, 3, 6), QStringLiteral("1800"));
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(RouteTableKind::Elements, 3, 5), QStringLiteral("1800"));
+    }
+
+    void everyTableCopiesItsSelection() {
+        typeElementRoute();
+        auto* tabs = child<QTabWidget>("routeTabs");
+        auto* copy = child<QAction>("routeCopy");
+        auto* paste = child<QAction>("routePaste");
+        auto select = [](QTableView* view, std::initializer_list<std::pair<int, int>> cells) {
+            view->selectionModel()->clearSelection();
+            for (auto [r, c] : cells)
+                view->selectionModel()->select(view->model()->index(r, c), QItemSelectionModel::Select);
+        };
+        auto shown = [](QTableView* view, int r, int c) {
+            return view->model()->data(view->model()->index(r, c)).toString();
+        };
+
+        // The element table through 编辑 > 复制: the block of rows 1 and 2, columns 0 to 4,
+        // as the published table gives them.
+        auto* plan = child<QTableView>("planTable");
+        tabs->setCurrentWidget(plan);
+        select(plan, {{1, 0}, {1, 1}, {2, 4}});
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral(
+                     "起点桩号\tX\tY\t方位角\t长度\r\nK8+552.052\t39025.584\t\t\t\r\n\t\t\t\t1148.361\r\n"));
+
+        // 主点: nothing selected, nothing to copy; then its own cells, not the plan's.
+        auto* keys = child<QTableView>("keyPointsTable");
+        tabs->setCurrentWidget(keys);
+        keys->selectionModel()->clearSelection();
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(!paste->isEnabled()); // a computed table takes no paste
+        const int zh = computedRow("keyPointsTable", QStringLiteral("ZH"));
+        QVERIFY(zh >= 0);
+        select(keys, {{zh, 0}, {zh, 2}});
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("主点\t所属\t桩号\r\nZH\t\tK8+552.052\r\n"));
+
+        // 竖曲线要素 by the key Ctrl+C: the header and the cells as shown.
+        {
+            auto* view = child<QTableView>("verticalCurvesTable");
+            tabs->setCurrentWidget(view);
+            select(view, {{0, 0}, {0, 1}});
+            view->setFocus();
+            QApplication::clipboard()->clear();
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            const QString header = view->model()->headerData(0, Qt::Horizontal).toString() + '\t' +
+                                   view->model()->headerData(1, Qt::Horizontal).toString();
+            QCOMPARE(QApplication::clipboard()->text(),
+                     header + "\r\n" + shown(view, 0, 0) + '\t' + shown(view, 0, 1) + "\r\n");
+        }
+        // The crest (115 m at K8+500), its station read back from a copy of its cell.
+        auto* vertical = child<QTableView>("verticalCurvesTable");
+        int crest = -1;
+        for (int r = 0; r < vertical->model()->rowCount(); ++r)
+            if (std::abs(number(shown(vertical, r, 2)) - 115) < 1e-9) crest = r;
+        QVERIFY(crest >= 0);
+        select(vertical, {{crest, 1}});
+        const QStringList crestLines =
+            cheheng::selectionText(*vertical->model(), vertical->selectionModel()->selectedIndexes())
+                .split(QStringLiteral("\r\n"));
+        QCOMPARE(crestLines.value(0), QStringLiteral("桩号"));
+        QCOMPARE(stationValue(crestLines.value(1)), 8500.0);
+
+        // The stake list's preview.
+        cheheng::StakeListDialog* stakes = routes->showStakeList();
+        QApplication::setActiveWindow(stakes); // the offscreen platform leaves the route window active
+        QVERIFY(QTest::qWaitForWindowActive(stakes));
+        QTableView* preview = stakes->preview();
+        QVERIFY(preview->model()->rowCount() > 2);
+        select(preview, {{2, 0}, {2, 1}});
+        preview->setFocus();
+        QTest::keyClick(preview, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 preview->model()->headerData(0, Qt::Horizontal).toString() + '\t' +
+                     preview->model()->headerData(1, Qt::Horizontal).toString() + "\r\n" +
+                     shown(preview, 2, 0) + '\t' + shown(preview, 2, 1) + "\r\n");
+        stakes->reject();
+
+        // 曲线要素 of a JD route: JD1 at K5+119.99 with its header.
+        routes->document()->setPlanKind(RouteTableKind::Jd);
+        typeCircleRoute();
+        QVERIFY(routes->document()->route());
+        auto* curves = child<QTableView>("curvesTable");
+        tabs->setCurrentWidget(curves);
+        const int jd1 = computedRow("curvesTable", QStringLiteral("JD1"));
+        QVERIFY(jd1 >= 0);
+        select(curves, {{jd1, 0}, {jd1, 1}});
+        copy->trigger();
+        const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0), QStringLiteral("交点号\t交点桩号"));
+        QCOMPARE(lines.value(1).section('\t', 0, 0), QStringLiteral("JD1"));
+        QVERIFY(std::abs(stationValue(lines.value(1).section('\t', 1, 1)) - 5119.99) < 0.001);
+    }
+
+    void elementAzimuthsAreShownRoundedOrInDms() {
+        routes->document()->setPlanKind(RouteTableKind::Elements);
+        RouteTableModel* el = model(RouteTableKind::Elements);
+        // An azimuth as a LandXML file's points give it, to the last bit of a double.
+        QString published = kPublishedElements;
+        published.replace(QStringLiteral("\t257.8746719\t1552.052"),
+                          QStringLiteral("\t257.87467189999998\t1552.052"));
+        paste(RouteTableKind::Elements, published);
+        const int az = el->columnOf(QStringLiteral("方位角"));
+        const QModelIndex first = el->index(0, az);
+        routes->setAnglesDms(false);
+        QCOMPARE(el->data(first, Qt::EditRole).toString(), QStringLiteral("257.87467189999998"));
+        QCOMPARE(el->data(first, Qt::DisplayRole).toString(), QStringLiteral("257.8746719"));
+        // 0.8746719° = 52.480314′, 0.480314′ = 28.81884″.
+        routes->setAnglesDms(true);
+        QCOMPARE(el->data(first, Qt::DisplayRole).toString(), QStringLiteral("257°52′28.8″"));
+        QCOMPARE(el->data(first, Qt::EditRole).toString(), QStringLiteral("257.87467189999998"));
+        // A copy takes the cell as typed, not as shown.
+        QCOMPARE(cheheng::selectionText(*el, {first}).split(QStringLiteral("\r\n")).value(1),
+                 QStringLiteral("257.87467189999998"));
+        routes->setAnglesDms(false);
+    }
+
+    void aStationTypedOutOfOrderIsMarkedWhereItWasTyped() {
+        typeElementRoute();
+        // The profile K7+000, K8+500, K10+100.413: K8+500 typed as K10+500 goes past
+        // the next PVI. The library finds it on the next row; the row typed is marked too.
+        RouteTableModel* profile = model(RouteTableKind::Profile);
+        const int station = profile->columnOf(QStringLiteral("桩号"));
+        QVERIFY(profile->setData(profile->index(1, station), QStringLiteral("K10+500")));
+        QVERIFY(!routes->document()->route());
+        for (int row : {1, 2})
+            QCOMPARE(profile->data(profile->index(row, station), Qt::BackgroundRole).value<QColor>(),
+                     cheheng::kErrorBackground);
+        QVERIFY(!profile->data(profile->index(0, station), Qt::BackgroundRole).isValid());
+    }
+
+    void fileDialogsStartInTheRoutesFolderAndNameKindsInChinese() {
+        const QString dir = env->root.filePath(QStringLiteral("线路文件夹"));
+        QDir().mkpath(QDir(dir).filePath(QStringLiteral("子文件夹")));
+        QFile plan(QDir(dir).filePath(QStringLiteral("交点.csv")));
+        QVERIFY(plan.open(QIODevice::WriteOnly));
+        plan.write(
+            "交点号,X,Y,桩号,R,Ls1,Ls2\r\nBP,0,0,4800,,,\r\nJD1,319.99,0,,300,0,0\r\nEP,681.6,345.0,,,,\r\n");
+        plan.close();
+        QFile book(QDir(dir).filePath(QStringLiteral("旧线路.xlsx")));
+        QVERIFY(book.open(QIODevice::WriteOnly));
+        book.close();
+        cheheng::RouteSource source;
+        source.plan = plan.fileName();
+        QVERIFY(routes->files()->openSource(source));
+        QCOMPARE(QDir(routes->files()->folder()), QDir(dir));
+        // 另存为 opens in the route's folder, its 类型 column in Chinese.
+        DialogDriver driver({[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY2(dialog, "expected a file dialog");
+            QCOMPARE(QDir(dialog->directory()), QDir(dir));
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(files);
+            const QModelIndex sub = files->index(QDir(dir).filePath(QStringLiteral("子文件夹")));
+            QTRY_COMPARE(files->type(sub), QStringLiteral("文件夹"));
+            QTRY_COMPARE(files->type(files->index(book.fileName())), QStringLiteral("Excel 工作簿"));
+            dialog->reject();
+        }});
+        QVERIFY(!routes->files()->saveRouteAs());
+        QVERIFY(driver.done());
+    }
+
+    void copiedCellsAreQuotedAsASpreadsheetDoes() {
+        // A cell with a tab, one with a quote, one with a line break, and a hole.
+        QStandardItemModel m(2, 3);
+        m.setHorizontalHeaderLabels({QStringLiteral("点名"), QStringLiteral("说\"明"), QStringLiteral("X")});
+        m.setItem(0, 0, new QStandardItem(QStringLiteral("a\tb")));
+        m.setItem(0, 1, new QStandardItem(QStringLiteral("6\"")));
+        m.setItem(1, 0, new QStandardItem(QStringLiteral("两\n行")));
+        m.setItem(1, 2, new QStandardItem(QStringLiteral("1.000")));
+        const QString text =
+            cheheng::selectionText(m, {m.index(0, 0), m.index(0, 1), m.index(1, 0), m.index(1, 2)});
+        QCOMPARE(text,
+                 QStringLiteral("点名\t\"说\"\"明\"\tX\r\n\"a\tb\"\t\"6\"\"\"\t\r\n\"两\n行\"\t\t1.000\r\n"));
+        // Nothing selected: nothing.
+        QCOMPARE(cheheng::selectionText(m, {}), QString());
     }
 
     void faultsAreMarkedWithTheLibrarysText() {
@@ -517,6 +708,50 @@ class RouteWindowTest : public QObject {
         QVERIFY((at(100, -5) - over).manhattanLength() <= 2);
     }
 
+    void theLegendLeavesTheLabelsAlone() {
+        // A road from the north-west corner of the plan to the south-east: its start
+        // and BP label under the top left corner, where the legend would stand.
+        paste(
+            RouteTableKind::Jd,
+            QStringLiteral("BP\t1000\t0\tK0+000\t\t\t\nJD1\t500\t200\t\t400\t80\t80\nEP\t0\t1000\t\t\t\t\n"));
+        QVERIFY(routes->document()->route());
+        cheheng::PlanView* plan = routes->planView();
+        plan->fit();
+        // BP moved to 30 pixels from the top left corner.
+        const QPointF bp = plan->toScene({1000, 0});
+        const QPointF shift =
+            QPointF(plan->viewport()->rect().center() - QPoint(30, 30)) / plan->pixelsPerMetre();
+        plan->centerOn(bp + shift);
+        QTRY_VERIFY((plan->mapFromScene(bp) - QPoint(30, 30)).manhattanLength() <= 3 &&
+                    plan->legend().top() > plan->viewport()->height() / 2);
+        // The legend went to the bottom right; the BP label is shown, no label under the legend.
+        const QStringList labels = plan->shownLabels();
+        QVERIFY(
+            std::any_of(labels.begin(), labels.end(), [](const QString& l) { return l.startsWith("BP"); }));
+        for (const QRect& r : plan->shownLabelRects())
+            QVERIFY(!r.intersects(plan->legend()));
+    }
+
+    void theQueryAnswerIsWholeOnASmallScreen() {
+        routes->resize(1366, 738); // a 768-pixel screen less its task bar
+        typeElementRoute();
+        child<QLineEdit>("queryStation")->setText(QStringLiteral("K8+800"));
+        child<QLineEdit>("queryOffset")->setText(QStringLiteral("左7.5"));
+        routes->runStationQuery();
+        auto* answer = child<QLabel>("queryStationAnswer");
+        QVERIFY(answer->text().count('\n') >= 4); // five lines or more
+        QApplication::processEvents();
+        // Laid out whole, and within reach: scrolled where the pane is lower than it.
+        QVERIFY2(answer->height() >= answer->heightForWidth(answer->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(answer->height())
+                                .arg(answer->heightForWidth(answer->width()))));
+        auto* scroll = child<QScrollArea>("queryScroll");
+        QVERIFY(scroll);
+        if (scroll->widget()->height() > scroll->viewport()->height())
+            QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
     void unsavedRouteAsksBeforeTheWindowOrTheProgramCloses() {
         typeCircleRoute();
         QVERIFY(routes->document()->isModified());
@@ -596,13 +831,13 @@ class RouteWindowTest : public QObject {
                                    "EP,681.6,345.0,,,,\r\n");
         cheheng::RouteSource source;
         source.plan = good;
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QVERIFY(routes->document()->route());
         QVERIFY(!routes->document()->isModified());
         const auto rows = model(RouteTableKind::Jd)->rows();
         const auto* route = routes->document()->route().get();
         // Opened and remembered, newest first.
-        QCOMPARE(RouteWindow::recentRoutes(env->environment()).size(), 1);
+        QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).size(), 1);
 
         const QString damaged =
             write(QStringLiteral("坏交点.csv"), "交点号,X,Y,桩号,R,Ls1,Ls2\r\nBP,0,0,4800,,,\r\n"
@@ -615,7 +850,7 @@ class RouteWindowTest : public QObject {
         {
             DialogDriver driver(
                 {messageHolding(QStringLiteral("不能打开线路“坏交点.csv”，当前线路未改动。"), {why})});
-            QVERIFY(!routes->openSource(source));
+            QVERIFY(!routes->files()->openSource(source));
             QVERIFY(driver.done());
         }
         QCOMPARE(model(RouteTableKind::Jd)->rows(), rows);
@@ -634,17 +869,33 @@ class RouteWindowTest : public QObject {
             DialogDriver driver(
                 {messageHolding(QStringLiteral("不能打开线路“坏.xml”，当前线路未改动。"),
                                 {QString::fromStdString(cheheng::exchange::describe(r.errors.front()))})});
-            QVERIFY(!routes->openSource(x));
+            QVERIFY(!routes->files()->openSource(x));
             QVERIFY(driver.done());
             QCOMPARE(routes->document()->route().get(), route);
         }
-        QCOMPARE(RouteWindow::recentRoutes(env->environment()).size(), 1);
+        QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).size(), 1);
+
+        // A fault the road model finds is placed by the file's own header, as the
+        // command line places it: the profile's station column headed 里程 here, a
+        // station that goes back in the file's line 3.
+        cheheng::RouteSource withProfile;
+        withProfile.plan = good;
+        withProfile.profile = write(QStringLiteral("纵断面.csv"),
+                                    "里程,高程,R\r\nK4+800,100,\r\nK4+750,101,\r\nK5+400,102,\r\n");
+        {
+            DialogDriver driver({messageHolding(QStringLiteral("线路已读入，但有 1 处错误"),
+                                                {withProfile.profile + QStringLiteral(" 第3行 里程 列：")})});
+            QVERIFY(routes->files()->openSource(withProfile));
+            QVERIFY(driver.done());
+        }
+        QVERIFY(!routes->document()->route());
+        routes->document()->markSaved();
     }
 
     void landXmlGoesOutAndComesBack() {
         typeElementRoute();
         const QString file = env->root.filePath(QStringLiteral("导出.xml"));
-        QVERIFY(routes->exportLandXmlTo(file));
+        QVERIFY(routes->files()->exportLandXmlTo(file));
         std::vector<cheheng::route::KeyPoint> keys(routes->document()->route()->plan().keyPoints().begin(),
                                                    routes->document()->route()->plan().keyPoints().end());
         routes->document()->markSaved();
@@ -655,7 +906,7 @@ class RouteWindowTest : public QObject {
         // each on its own printed start, meet with gaps of up to 0.4 mm.
         DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："),
                                             {QStringLiteral("相邻线元最大间隙 0.0004 m")})});
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QVERIFY(driver.done());
         QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
         const auto back = routes->document()->route();
@@ -669,17 +920,49 @@ class RouteWindowTest : public QObject {
         }
         QVERIFY(back->profile());
         // The recent list offers it.
-        const QList<cheheng::RouteSource> recent = RouteWindow::recentRoutes(env->environment());
+        const QList<cheheng::RouteSource> recent =
+            cheheng::RouteFileController::recentRoutes(env->environment());
         QVERIFY(!recent.isEmpty() && recent.front() == source);
+    }
+
+    void aDesignFilesJointsAreSaidOnceNotMarkedRowByRow() {
+        // Two lines meeting with an angle break of 17″, as design programs leave
+        // them: the file's note says it once; the element table, rebuilt from its
+        // cells, marks no row for it.
+        const QString file = env->root.filePath(QStringLiteral("折角.xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "<?xml version=\"1.0\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\">\n"
+            "<Units><Metric linearUnit=\"meter\"/></Units>\n<Alignments><Alignment name=\"A\" staStart=\"0\">"
+            "<CoordGeom>\n<Line><Start>0 0</Start><End>100 0</End></Line>\n"
+            "<Line><Start>100 0</Start><End>200 0.0082</End></Line>\n"
+            "</CoordGeom></Alignment></Alignments></LandXML>\n");
+        f.close();
+        cheheng::RouteSource source;
+        source.kind = cheheng::RouteSource::Kind::LandXml;
+        source.file = file;
+        DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："),
+                                            {QStringLiteral("最大折角 0°00′16.9″")})});
+        QVERIFY(routes->files()->openSource(source));
+        QVERIFY(driver.done());
+        QVERIFY(routes->document()->route());
+        QVERIFY(routes->document()->problems().empty());
+        // Kept through an edit of the table.
+        RouteTableModel* el = model(RouteTableKind::Elements);
+        QVERIFY(el->setData(el->index(1, el->columnOf(QStringLiteral("长度"))), QStringLiteral("100.5")));
+        QVERIFY(routes->document()->route());
+        QVERIFY(routes->document()->problems().empty());
     }
 
     void theRouteWorkbookIsSavedAndOpened() {
         typeElementRoute();
         routes->document()->setName(QStringLiteral("示例"));
         const QString file = env->root.filePath(QStringLiteral("线路.xlsx"));
-        QVERIFY(routes->saveRouteTo(file));
+        QVERIFY(routes->files()->saveRouteTo(file));
         QVERIFY(!routes->document()->isModified());
-        QVERIFY(routes->source() && routes->source()->kind == cheheng::RouteSource::Kind::Workbook);
+        QVERIFY(routes->files()->source() &&
+                routes->files()->source()->kind == cheheng::RouteSource::Kind::Workbook);
         // Read back by the workbook's own reader: the tables as typed.
         const cheheng::exchange::RouteRead read =
             cheheng::exchange::readRouteWorkbook(cheheng::platform::toPath(file));
@@ -689,12 +972,13 @@ class RouteWindowTest : public QObject {
         QCOMPARE(elements.rows[2].length, 1148.361);
         QCOMPARE(read.tables.profile.rows.size(), std::size_t{3});
         QCOMPARE(read.tables.sections.rows.size(), std::size_t{1});
+        QCOMPARE(read.tables.name, std::string("示例")); // the route's name kept in the workbook
 
         // An edit, then 保存线路 writes it back to the same workbook.
         RouteTableModel* el = model(RouteTableKind::Elements);
         QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("1148.5")));
         QVERIFY(routes->document()->isModified());
-        QVERIFY(routes->saveRoute());
+        QVERIFY(routes->files()->saveRoute());
         QVERIFY(!routes->document()->isModified());
         // Opened again, through the menu's way in: the edit is there, the route the same.
         routes->document()->clear();
@@ -705,23 +989,24 @@ class RouteWindowTest : public QObject {
             // The published table's own start points and azimuths differ from the
             // chained ones by their rounding: told as warnings, as when typed.
             DialogDriver driver({messageHolding(QStringLiteral("线路已读入。请留意："), {})});
-            QVERIFY(routes->openSource(source));
+            QVERIFY(routes->files()->openSource(source));
             QVERIFY(driver.done());
         }
         QCOMPARE(routes->document()->planKind(), RouteTableKind::Elements);
-        QCOMPARE(routes->document()->name(),
-                 QStringLiteral("线路")); // a workbook's route takes its file's name
+        // The route's own name, not the file's.
+        QCOMPARE(routes->document()->name(), QStringLiteral("示例"));
+        QCOMPARE(routes->windowTitle(), QStringLiteral("线路 - 示例[*] - 澈衡测量综合程序"));
         QCOMPARE(number(cell(RouteTableKind::Elements, 2, el->columnOf(QStringLiteral("长度")))), 1148.5);
         QVERIFY(routes->document()->route());
-        QCOMPARE(RouteWindow::recentRoutes(env->environment()).front(), source);
+        QCOMPARE(cheheng::RouteFileController::recentRoutes(env->environment()).front(), source);
 
         // The unsaved-route question saves when asked to.
         QVERIFY(el->setData(el->index(2, el->columnOf(QStringLiteral("长度"))), QStringLiteral("1148.361")));
         {
             DialogDriver driver(
                 {answerBox(QStringLiteral("UnsavedRouteQuestion"),
-                           QStringLiteral("线路“线路”已修改，尚未保存。"), QStringLiteral("save"))});
-            QVERIFY(routes->confirmDiscard());
+                           QStringLiteral("线路“示例”已修改，尚未保存。"), QStringLiteral("save"))});
+            QVERIFY(routes->files()->confirmDiscard());
             QVERIFY(driver.done());
         }
         const cheheng::exchange::RouteRead again =
@@ -736,7 +1021,7 @@ class RouteWindowTest : public QObject {
         }();
         {
             DialogDriver driver({messageHolding(QStringLiteral("表中有 1 处错误"), {})});
-            QVERIFY(!routes->saveRoute());
+            QVERIFY(!routes->files()->saveRoute());
             QVERIFY(driver.done());
         }
         QFile f(file);

@@ -38,6 +38,24 @@ TEST(SessionEnd, ASignalToEndRunsTheExitSave) {
     }
 }
 
+TEST(SessionEnd, ASignalToEndEndsTheProgramWhileAQuestionOfTheStartIsOpen) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir program, data;
+        // Another computer's lock on the record: the start asks whether to take it over.
+        test::writeBytes(program / "date.xlsx.lock", "12345\ncheheng\nanother-computer\n");
+        const Ended ended =
+            runHelper(program.path(), data.path(), {"asking"}, signal, RLIM_INFINITY, "asking");
+        EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0)
+            << describe(ended.status) << "\n"
+            << ended.output;
+        EXPECT_EQ(ended.output.find("ready"), std::string::npos) << ended.output; // the window never came
+        // The record as it was (none), the other computer's lock untouched.
+        EXPECT_FALSE(fs::exists(program / "date.xlsx"));
+        EXPECT_EQ(test::readBytes(program / "date.xlsx.lock"), "12345\ncheheng\nanother-computer\n");
+    }
+}
+
 TEST(SessionEnd, QuittingWithTheWindowOpenRunsTheExitSave) {
     TempDir program, data;
     const Ended ended = runHelper(program.path(), data.path(), {"quit"}, 0);

@@ -2,7 +2,7 @@
 // it ends (session_end_test) and of where an installed copy keeps its record
 // (installed_copy_test):
 //
-//     session_helper PROGRAM_DIR DATA_DIR [long-log] [quit | close] [unprivileged]
+//     session_helper PROGRAM_DIR DATA_DIR [long-log] [quit | close] [unprivileged] [asking]
 //
 // It loads the record, shows what the start has to tell, gives p the value 4321.5
 // and appends a line to the log, prints "ready" and runs until it is ended: by a
@@ -13,7 +13,9 @@
 // file dialogs cancelled. With "unprivileged", run by root, it first becomes the
 // user nobody (uid 65534 where no user bears that name), for whom a directory of
 // mode 0555 refuses writes as it does for every user but root; it ends with status 4
-// and the reason when it cannot, or when PROGRAM_DIR still takes its writes.
+// and the reason when it cannot, or when PROGRAM_DIR still takes its writes. With
+// "asking" it prints "asking" once a question of the start is open, and leaves it
+// open; ended by a signal meanwhile, it ends with status 0.
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -105,7 +107,22 @@ int main(int argc, char* argv[]) {
 
     cheheng::MainWindow window(env);
     cheheng::saveAtEveryWayOut(app, window);
-    if (!window.loadRecord()) return 3;
+    // "asking": tells when a question of the start is open, unanswered.
+    QTimer asking;
+    if (args.contains(QStringLiteral("asking"))) {
+        QObject::connect(&asking, &QTimer::timeout, [&asking] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                asking.stop();
+                std::printf("asking\n");
+                std::fflush(stdout);
+            }
+        });
+        asking.start(20);
+    }
+    const bool loaded = window.loadRecord();
+    asking.stop();
+    if (cheheng::endRequested()) return 0;
+    if (!loaded) return 3;
     window.show();
     window.params()[cheheng::P::p] = 4321.5;
     std::string log = "\r\n会话结束之前的一行";

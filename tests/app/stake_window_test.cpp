@@ -269,6 +269,12 @@ class StakeWindowTest : public QObject {
         const QString file = QDir(folder()).filePath(QStringLiteral("逐桩坐标表.xlsx"));
         QVERIFY(d->exportTo(file));
         QVERIFY(waitJob(d));
+        {
+            // The format chosen, the last in the list, comes back in a dialog made anew
+            // (as at the next start).
+            StakeListDialog again(env->environment(), routes->document(), routes);
+            QCOMPARE(again.fileSettings().format, cheheng::StakeFileFormat::Workbook);
+        }
         QCOMPARE(d->statusText(), QStringLiteral("已导出 %1 个桩号：%2")
                                       .arg(d->model()->stations())
                                       .arg(QDir::toNativeSeparators(file)));
@@ -587,6 +593,8 @@ class StakeWindowTest : public QObject {
         const QStringList skipped = batch->skipped();
         QVERIFY2(skipped.size() == 2 && skipped.front().contains(QStringLiteral("第4行")),
                  qPrintable(skipped.join('\n')));
+        // The CASS count line is listed but is no line unread: one line is.
+        QVERIFY2(batch->statusText().endsWith(QStringLiteral("1 行未读入")), qPrintable(batch->statusText()));
         cheheng::BatchCheckModel* m = batch->model();
         QCOMPARE(m->rowCount(), 4);
         QVERIFY(m->slopes());
@@ -657,10 +665,10 @@ class StakeWindowTest : public QObject {
         write("300", -100);
         cheheng::RouteSource source;
         source.plan = jd;
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         cheheng::RouteTableModel* table = model(RouteTableKind::Jd);
         const int r = table->columnOf(QStringLiteral("R"));
-        QVERIFY(!routes->checkChangedOnDisk()); // nothing changed: nothing asked
+        QVERIFY(!routes->files()->checkChangedOnDisk()); // nothing changed: nothing asked
 
         const QString question =
             QStringLiteral("线路文件“%1”已被其他程序修改。").arg(QDir::toNativeSeparators(jd));
@@ -678,11 +686,11 @@ class StakeWindowTest : public QObject {
         write("500", -50);
         {
             DialogDriver driver({answer("keep", false)});
-            QVERIFY(!routes->checkChangedOnDisk());
+            QVERIFY(!routes->files()->checkChangedOnDisk());
             QVERIFY(driver.done());
         }
         QCOMPARE(table->data(table->index(1, r)).toString(), QStringLiteral("300"));
-        QVERIFY(!routes->checkChangedOnDisk());
+        QVERIFY(!routes->files()->checkChangedOnDisk());
 
         // An edit in the window, then the file changes again: the question says what
         // would be lost; kept, the edit stays.
@@ -690,7 +698,7 @@ class StakeWindowTest : public QObject {
         write("600", -20);
         {
             DialogDriver driver({answer("keep", true)});
-            QVERIFY(!routes->checkChangedOnDisk());
+            QVERIFY(!routes->files()->checkChangedOnDisk());
             QVERIFY(driver.done());
         }
         QCOMPARE(table->data(table->index(1, r)).toString(), QStringLiteral("350"));
@@ -708,7 +716,7 @@ class StakeWindowTest : public QObject {
         }
         QCOMPARE(table->data(table->index(1, r)).toString(), QStringLiteral("700"));
         QVERIFY(!routes->document()->isModified());
-        QVERIFY(!routes->checkChangedOnDisk());
+        QVERIFY(!routes->files()->checkChangedOnDisk());
     }
 };
 

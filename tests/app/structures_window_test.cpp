@@ -40,7 +40,7 @@ class StructuresWindowTest : public QObject {
         cheheng::RouteSource source;
         source.kind = cheheng::RouteSource::Kind::Workbook;
         source.file = QStringLiteral(CHEHENG_EXCHANGE_FIXTURES "/openpyxl-structures.xlsx");
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QVERIFY(routes->document()->route());
     }
 
@@ -114,21 +114,21 @@ class StructuresWindowTest : public QObject {
         QDir dir(env->dataDir());
         QVERIFY(dir.mkpath(QStringLiteral(".")));
         const QString saved = dir.filePath(QStringLiteral("另存.xlsx"));
-        QVERIFY(routes->saveRouteTo(saved));
+        QVERIFY(routes->files()->saveRouteTo(saved));
         cheheng::RouteSource source;
         source.kind = cheheng::RouteSource::Kind::Workbook;
         source.file = saved;
         QVERIFY(panel()->loadTable(QStringLiteral(CHEHENG_EXCHANGE_FIXTURES "/openpyxl-structures.xlsx")));
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QCOMPARE(panel()->tableFile(), saved);
         QCOMPARE(panel()->structureList()->rowCount(), 3);
         QCOMPARE(text(panel()->structureList(), 2, 0), QStringLiteral("HD1"));
         // Another route (saved without a table) drops them; so does a new one.
         panel()->clear();
-        QVERIFY(routes->saveRouteTo(dir.filePath(QStringLiteral("没有构造物.xlsx"))));
+        QVERIFY(routes->files()->saveRouteTo(dir.filePath(QStringLiteral("没有构造物.xlsx"))));
         QVERIFY(panel()->loadTable(saved));
         source.file = dir.filePath(QStringLiteral("没有构造物.xlsx"));
-        QVERIFY(routes->openSource(source));
+        QVERIFY(routes->files()->openSource(source));
         QCOMPARE(panel()->structureList()->rowCount(), 0);
         QVERIFY(!routes->planView()->overlay());
         QVERIFY(panel()->loadTable(saved));

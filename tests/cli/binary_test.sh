@@ -21,6 +21,15 @@ status=$?
 grep -q '^5100.0000,5.0000,976.5323,21.2382,' "$work/out" || fail "at: the answered row is missing"
 grep -q '^第 2 行：' "$work/err" || fail "at: the refused row's line is not named"
 
+# Rows from a pipe are answered in blocks: every one of many rows comes out, in
+# the order of the rows, and a refused row among them is still told by its line.
+awk 'BEGIN { for (i = 0; i < 3000; ++i) print (i == 1500 ? "K9+000" : 4200 + (i * 37) % 1800 " 2.5") }' >"$work/rows"
+"$bin" at --jd "$fixtures/circle_jd.csv" <"$work/rows" 2>"$work/err" | cat >"$work/out"
+[ "$(wc -l <"$work/out")" -eq 3000 ] || fail "at, many rows: not one line a row answered"
+awk 'NR != 1501 { printf "%.4f,2.5000\n", $1 }' "$work/rows" >"$work/expected"
+tail -n +2 "$work/out" | cut -d, -f1,2 | cmp -s - "$work/expected" || fail "at, many rows: rows lost or out of order"
+[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^第 1501 行：' "$work/err" || fail "at, many rows: the refused row is not told"
+
 "$bin" info --jd "$fixtures/overlapping_jd.csv" >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -eq 2 ] || fail "refused route: exit status $status, not 2"

@@ -157,6 +157,10 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
     for (int i = 1; i <= 5000; ++i)
         faulty += "JD" + std::to_string(i) + ",x" + std::to_string(i) + ",0,,300,0,0\n";
     faulty += "EP,9000,0,,,,\n";
+    // 5000 points whose Y is not a number.
+    std::string badPoints;
+    for (int i = 1; i <= 5000; ++i)
+        badPoints += "P" + std::to_string(i) + ",,y" + std::to_string(i) + ",200,0\r\n";
     // A line of 2 MB in a table, past a limit of 1 MB.
     const std::string longLine = files.write("long.csv", kHeader + std::string(2 << 20, '1') + "\n");
 
@@ -241,6 +245,12 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          2,
          // JDk stands on line k + 2: the hundredth on line 102.
          {"第102行 X 列", "此外还有 4900 处错误未列出"},
+         64},
+        {"5000 unreadable points: the first 100 told and a count",
+         {"locate", "--jd", jd, "--points", files.write("bad.dat", badPoints)},
+         {},
+         1,
+         {"bad.dat 第100行", "此外还有 4900 行未读"},
          64},
         {"a standard input line of 100 MB",
          {"at", "--jd", jd},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +45,82 @@ TEST(FormatFixed, RoundsThe15DigitFormHalfAwayFromZero) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+}
+
+// formatFixed by its definition, on the text of printf: the value to 15 significant
+// digits ("%.14e"), then that decimal rounded half away from zero at `decimals`.
+std::string fixedByDefinition(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const std::string text = buf;
+    const bool negative = text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    std::string digits = text.substr(first, 1) + text.substr(first + 2, 14);
+    const int exponent = std::atoi(text.c_str() + text.find('e') + 1);
+    // digits[0] stands for 10^exponent; keep those down to 10^-decimals.
+    const int keep = exponent + decimals + 1;
+    std::string kept;
+    if (keep > 15)
+        kept = digits + std::string(static_cast<std::size_t>(keep - 15), '0');
+    else if (keep >= 0)
+        kept = digits.substr(0, static_cast<std::size_t>(keep));
+    if (keep >= 0 && keep < 15 && digits[static_cast<std::size_t>(keep)] >= '5') {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9')
+            kept[--i] = '0';
+        if (i == 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[i - 1];
+    }
+    if (kept.size() < static_cast<std::size_t>(decimals) + 1)
+        kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
+    const bool zero = kept.find_first_not_of('0') == std::string::npos;
+    std::string out = negative && !zero ? "-" : "";
+    out += kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
+    if (decimals > 0) out += "." + kept.substr(kept.size() - static_cast<std::size_t>(decimals));
+    return out;
+}
+
+// Many values, shaped as results are (coordinates of 6 and 7 digits before the
+// point, stations, angles, small offsets) and at every magnitude, with the values
+// halfway between two shown ones and their neighbours a bit either side.
+TEST(FormatFixed, GivesTheDigitsOfThe15DigitFormForManyValues) {
+    std::uint64_t x = 4242;
+    auto next = [&] { // in [0, 1)
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(x >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const int decimals = k % 10;
+        const double scale = std::pow(10.0, decimals);
+        const double magnitude = std::pow(10.0, std::floor(next() * 22) - 8);
+        const double sign = next() < 0.3 ? -1 : 1;
+        double value = 0;
+        switch (k % 5) {
+        case 0:
+            value = sign * magnitude * (1 + 9 * next());
+            break;
+        case 1:
+            value = sign * (3000000 + 600000 * next());
+            break;
+        case 2: // halfway between two shown values
+            value = sign * (std::floor(next() * magnitude * scale) + 0.5) / scale;
+            break;
+        case 3: { // a shown value given with 6 decimals, then the next double either side
+            const double six = sign * std::round(next() * 4e12) / 1e6;
+            value = next() < 0.5 ? std::nextafter(six, 1e300) : std::nextafter(six, -1e300);
+            break;
+        }
+        default:
+            value = sign * std::round(next() * 1e7) / 1e4 * (1 + 1e-15 * (next() - 0.5));
+            break;
+        }
+        ASSERT_EQ(formatFixed(value, decimals), fixedByDefinition(value, decimals))
+            << std::hexfloat << value << " to " << decimals;
+    }
+    EXPECT_EQ(fixedByDefinition(1.0005, 3), "1.001"); // the definition holds the known cases
+    EXPECT_EQ(fixedByDefinition(-0.0004, 3), "0.000");
 }
 
 TEST(FormatFixed, ValuesThatRoundToZeroHaveNoMinusSign) {

@@ -417,8 +417,10 @@ TEST(LandXmlChecks, TheTolerancesHoldOnBothSidesOfTheirBoundaries) {
         {"a station 0.9 mm off", twoElements(0, 0, 0, 0.0009), false, ""},
         {"a station 1.1 mm off", twoElements(0, 0, 0, 0.0011), false,
          "各线元的 staStart 与由线元长度累计的桩号最多相差 0.001 m"},
-        {"a station 0.2 m off", twoElements(0, 0, 0, 0.2), false,
-         "的 staStart 200.2000 与上一线元的起点桩号加其长度 200.0000 相差 0.200 m，超过 0.100 m"},
+        {"a station 99 mm off", twoElements(0, 0, 0, 0.099), false,
+         "各线元的 staStart 与由线元长度累计的桩号最多相差 0.099 m"},
+        {"a station 101 mm off", twoElements(0, 0, 0, 0.101), false,
+         "的 staStart 200.1010 与上一线元的起点桩号加其长度 200.0000 相差 0.101 m，超过 0.100 m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,6 +440,23 @@ TEST(LandXmlChecks, TheTolerancesHoldOnBothSidesOfTheirBoundaries) {
             const route::Built<route::Route> b = route::Route::build(*t.value);
             EXPECT_TRUE(b.warnings.empty()) << (b.warnings.empty() ? "" : b.warnings.front().text);
         }
+    }
+    // An element under 1 mm is none: a line of 0.9 mm between the two is skipped
+    // and said, one of 1.1 mm is an element.
+    for (const double tiny : {0.0009, 0.0011}) {
+        SCOPED_TRACE(tiny);
+        std::string text = twoElements(tiny, 0);
+        char line[200];
+        std::snprintf(line, sizeof line, "<Line><Start>100 0</Start><End>%.9f 0</End></Line>\n<Curve",
+                      100 + tiny);
+        text = replaced(text, "<Curve", line);
+        const LandXmlRead r = readText(text);
+        ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+        EXPECT_EQ(elementsOf(r.alignments[0]).rows.size(), tiny < 0.001 ? 2u : 3u);
+        const std::string said = allText(r.alignments[0].tables.warnings);
+        EXPECT_EQ(said.find("Line（第2个线元）长度不足 1 mm，不是线元，未读入") != std::string::npos,
+                  tiny < 0.001)
+            << said;
     }
     // The points win: the curve stands on its own start, 99 mm from the line's end,
     // and a point of it lies where its centre and radius put it.
@@ -541,6 +560,33 @@ TEST(LandXmlDialects, ElementsWrittenOtherWaysReadToTheSameGeometry) {
     EXPECT_EQ(
         allText(late.alignments[0].tables.warnings),
         "线路.xml 第9行：线路“A”：纵断面从 K0+120.000 起，在线路起点 K0+100.000 之后，此前没有设计高程\n");
+
+    // An unsymmetrical parabola, 40 m in and 60 m out at K0+200: against the
+    // textbook's offsets from the grade lines, e·(x/l1)² before the PVI and
+    // e·(x/l2)² after it (x from either end), e = l1·l2·(g2 − g1) / (2·(l1 + l2)).
+    const LandXmlRead unsym = readText(document(
+        kLineAndArc +
+        "<Profile><ProfAlign><PVI>100 10</PVI><UnsymParaCurve lengthIn=\"40\" lengthOut=\"60\">200 12"
+        "</UnsymParaCurve><PVI>340 9</PVI></ProfAlign></Profile>"));
+    ASSERT_TRUE(unsym.alignments[0].tables.ok()) << allText(unsym.alignments[0].tables.errors);
+    const route::Route curved = built(*unsym.alignments[0].tables.value);
+    const double g1 = 0.02, g2 = -3.0 / 140, l1 = 40, l2 = 60, e = l1 * l2 * (g2 - g1) / (2 * (l1 + l2));
+    struct Height {
+        double station, elevation;
+    };
+    const Height heights[] = {{150, 10 + g1 * 50},
+                              {160, 10 + g1 * 60},
+                              {170, 10 + g1 * 70 + e * (10 / l1) * (10 / l1)},
+                              {195, 12 - g1 * 5 + e * (35 / l1) * (35 / l1)},
+                              {200, 12 + e},
+                              {230, 12 + g2 * 30 + e * (30 / l2) * (30 / l2)},
+                              {255, 12 + g2 * 55 + e * (5 / l2) * (5 / l2)},
+                              {300, 12 + g2 * 100}};
+    for (const Height& h : heights)
+        EXPECT_NEAR(*curved.at(h.station).centreElevation, h.elevation, 1e-9) << h.station;
+    EXPECT_NE(
+        allText(unsym.alignments[0].tables.warnings).find("按在其桩号 K0+200.000 处相接的两段抛物线读入"),
+        std::string::npos);
 
     // Elements that cannot be computed are refused by name and station; the other
     // alignments of the file are read.
@@ -690,10 +736,10 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
          replaced(document(kLineAndArc), "</CoordGeom>",
                   "<IrregularLine><Start>200 100</Start></IrregularLine></CoordGeom>"),
          false, 9, "平面线形中第3个线元是 IrregularLine，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral"},
-        {"an unsymmetrical vertical curve",
+        {"an unsymmetrical vertical curve past its neighbour",
          replaced(fixture, "<ParaCurve length=\"80.0000000\">200.000000 53.000000</ParaCurve>",
-                  "<UnsymParaCurve lengthIn=\"40\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
-         false, 0, "纵断面第2个变坡点是不对称竖曲线 UnsymParaCurve"},
+                  "<UnsymParaCurve lengthIn=\"240\" lengthOut=\"50\">200.000000 53.000000</UnsymParaCurve>"),
+         false, 0, "纵断面第2个变坡点 UnsymParaCurve的 lengthIn 或 lengthOut 越过相邻的变坡点"},
         {"no staStart", replaced(document(kLineAndArc), " staStart=\"100\"", ""), false, 5,
          "线路“A”：缺少起点桩号 staStart"},
         {"no CoordGeom", document("<Profile/>"), false, 5, "线路“A”：没有平面线形 CoordGeom"},

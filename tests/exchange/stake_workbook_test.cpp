@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "core/number_text.h"
 #include "core/station_text.h"
@@ -11,6 +13,7 @@
 #include "exchange/stake_files.h"
 #include "exchange/stake_workbook.h"
 #include "exchange_test_support.h"
+#include "record/xlsx_workbook.h"
 #include "route/route.h"
 #include "workbook_test_support.h"
 
@@ -117,6 +120,52 @@ TEST(StakeWorkbook, OneRowAStationWithTheStakeTablesValues) {
                 empty += table[3 * s][7].empty();
             return empty;
         }());
+}
+
+// The workbook goes into a new file beside its place as the rows come and takes the
+// place only when whole: a list stopped part-way (a cancel, a failure) leaves the
+// old file and nothing beside it; a finished one replaces the file, through a
+// symbolic link into the file it leads to, the link kept.
+TEST(StakeWorkbook, TheOldFileStaysUntilTheNewOneIsWhole) {
+    const route::Route r = routeA();
+    route::StakeListOptions options;
+    options.from = route::StationValue{240, 0};
+    options.to = route::StationValue{420, 0};
+    options.offsets = {-7.5};
+    const test::TemporaryDirectory dir;
+    const fs::path file = dir / "逐桩坐标表.xlsx";
+    test::writeBytes(file, "the old list");
+    const auto onlyTheFile = [&] {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename());
+        return names == std::vector<fs::path>{file.filename()};
+    };
+
+    route::StakeList list(r, options);
+    int rows = 0;
+    struct Stopped {};
+    EXPECT_THROW(writeStakeWorkbook(file, options, {},
+                                    [&](route::StakeRow& row) {
+                                        if (++rows == 5) throw Stopped{};
+                                        return list.next(row);
+                                    }),
+                 Stopped);
+    EXPECT_EQ(test::readBytes(file), "the old list");
+    EXPECT_TRUE(onlyTheFile());
+
+    EXPECT_THROW(writeStakeWorkbook(dir / "没有的文件夹" / "x.xlsx", list), std::runtime_error);
+
+    const fs::path link = dir / "link.xlsx";
+    fs::create_symlink(file.filename(), link);
+    route::StakeList whole(r, options);
+    EXPECT_EQ(writeStakeWorkbook(link, whole), 10u); // K0+240 to K0+420 every 20 m
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::string bytes = test::readBytes(file);
+    EXPECT_EQ(bytes.substr(0, 2), "PK");
+    EXPECT_EQ(XlsxWorkbook::read(bytes).rows(0).size(), 11u); // the header and the stations
+    fs::remove(link);
+    EXPECT_TRUE(onlyTheFile());
 }
 
 TEST(StakeWorkbook, StakesAtTheEdgesHaveTheirOffsetsAndASideWithoutWidthHasNone) {

@@ -240,7 +240,31 @@ def dump(path):
         print("name", hex_text(name.name), hex_text(name.attr_text))
 
 
+def make_route_with_coordinates(out):
+    """A route workbook as a person makes it: a straight in 线元 and the sheet 坐标系,
+    numbers typed as numbers, the rotation in DMS text, a blank row, items in their
+    own order."""
+    wb = openpyxl.Workbook()
+    plan = wb.active
+    plan.title = "线元"
+    plan.append(["起点桩号", "X", "Y", "方位角", "长度", "起点半径", "终点半径", "转向"])
+    plan.append([0, 3400000.123456, 500000.654321, 45, 100, None, None, None])
+    system = wb.create_sheet("坐标系")
+    system.append(["项目", "值"])
+    system.append(["椭球", "西安80"])
+    system.append(["带宽", "任意"])
+    system.append(["中央子午线", 114.5])
+    system.append([None, None])
+    system.append(["投影面高", 420])
+    system.append(["局部网x0", -3300000])
+    system.append(["局部网y0", 12.5])
+    system.append(["局部网旋转角", "-0°12′30.5″"])
+    system.append(["局部网尺度", 1.0000125])
+    wb.save(out)
+
+
 MAKERS = {
+    "route-with-coordinates": make_route_with_coordinates,
     "shared-strings": make_shared_strings,
     "second-sheet-active": make_second_sheet_active,
     "formulas": make_formulas,

@@ -490,6 +490,51 @@ TEST(RecordSave, WhereASpreadsheetAndTheProgramChangedTheSameCellTheOutsideVersi
     EXPECT_EQ(readRecordBytes(readBytes(record)).params[P::x0], 2.75);
 }
 
+// The disk, with a spreadsheet saving the record once, at the worst moment: after
+// the program read the record to start its save from, and before its new file takes
+// the record's place.
+class SpreadsheetSavesMeanwhile : public DiskFiles {
+  public:
+    fs::path record;
+    std::vector<std::pair<std::string, std::string>> edit;
+    bool saved = false;
+
+    void write(const fs::path& path, std::string_view bytes) override {
+        DiskFiles::write(path, bytes);
+        if (saved || path.extension() != ".tmp" || path.parent_path() != record.parent_path() ||
+            !utf8Path(path.filename()).starts_with("date.xlsx."))
+            return;
+        saved = true;
+        if (!test::openpyxlEdit(record, edit)) throw std::runtime_error("openpyxl did not save");
+    }
+};
+
+TEST(RecordSave, ASpreadsheetSavingWhileTheExitSaveIsWrittenKeepsItsEdit) {
+    TempDir program, user;
+    const fs::path record = program / "date.xlsx";
+    ASSERT_TRUE(test::openpyxlMake("extras", record));
+    auto files = std::make_shared<SpreadsheetSavesMeanwhile>();
+    files->record = record;
+    files->edit = {{"B11", "999.5"}, {"D7", "同时保存的备注"}};
+    Opened o = openIn(program.path(), user.path(), files);
+    ParameterSet s = o.record.params;
+    s[P::x0] = 2.75;
+    const std::vector<std::string> notices = o.workbook.save(s, o.record.log);
+    ASSERT_TRUE(files->saved);
+    // The spreadsheet's save is seen before the rename: the save starts again from
+    // it, so both edits are in the record, and the user is told of the outside one.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(contains(notices[0], "在本程序运行期间被其他程序（例如电子表格程序）修改并保存过"))
+        << notices[0];
+    const auto view = test::openpyxlDump(record);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->cell(0, "B11"), (OpenpyxlCell{'n', "999.5"}));
+    EXPECT_EQ(view->cell(0, "D7"), (OpenpyxlCell{'s', "同时保存的备注"}));
+    EXPECT_EQ(view->cell(0, "B7"), (OpenpyxlCell{'n', "2.75"}));
+    EXPECT_EQ(namesStartingWith(program.path(), "date.xlsx."),
+              std::vector<std::string>{}); // no new file left
+}
+
 TEST(RecordSave, ANewRecordMadeOnRequestIsNoOutsideEdit) {
     TempDir program, user;
     Opened o = openIn(program.path(), user.path());

@@ -2,13 +2,19 @@
 // back by openpyxl and by this reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "record/xlsx_package.h"
 #include "record/xlsx_workbook.h"
+#include "record/zip_stream.h"
 #include "workbook_test_support.h"
 
 namespace cheheng {
@@ -164,11 +170,22 @@ TEST(XlsxWorkbookWriting, SheetsOfNumbersAndTextsReadBackExactlyByOpenpyxlAndByT
                                  "bad \xFF byte",
                                  "𝐱 outside the BMP"};
     const double numbers[] = {0, -0.0, 3412345.678, 0.1 + 0.2, 1e-7, -2.5e300, 4119.99, 10000000000};
-    for (const XlsxText mode : {XlsxText::Shared, XlsxText::Inline}) {
-        XlsxWriter writer(mode, {XlsxStyle{"", true}, XlsxStyle{"0.000", false}});
+    // Numbers given as their decimal text, written as they are.
+    const char* decimals[] = {"0",     "-0.5",      "3412345.678", "0.30000000000000004",
+                              "1E-07", "-2.5E+300", "4119.9900",   "10000000000"};
+    for (const auto& [mode, streamed] :
+         {std::pair{XlsxText::Shared, false}, std::pair{XlsxText::Inline, false},
+          std::pair{XlsxText::Shared, true}, std::pair{XlsxText::Inline, true}}) {
+        std::string streamedBytes;
+        ZipStream zip([&](std::string_view bytes) { streamedBytes.append(bytes); });
+        const std::vector<XlsxStyle> styles{XlsxStyle{"", true}, XlsxStyle{"0.000", false}};
+        XlsxWriter writer = streamed ? XlsxWriter(zip, mode, styles) : XlsxWriter(mode, styles);
         writer.startSheet("数", {{12, 0, 20}, 1});
-        for (double v : numbers) {
-            const XlsxCell row[] = {XlsxCell::ofNumber(v), {}, XlsxCell::ofNumber(v, 2)};
+        for (std::size_t i = 0; i < std::size(numbers); ++i) {
+            const XlsxCell row[] = {XlsxCell::ofNumber(numbers[i]),
+                                    {},
+                                    XlsxCell::ofNumber(numbers[i], 2),
+                                    XlsxCell::ofNumberText(decimals[i], 2)};
             writer.addRow(row);
         }
         writer.startSheet("文本");
@@ -179,7 +196,9 @@ TEST(XlsxWorkbookWriting, SheetsOfNumbersAndTextsReadBackExactlyByOpenpyxlAndByT
         writer.startSheet("空"); // a sheet without rows
         const test::TempDir dir;
         const auto file = dir / "written.xlsx";
-        test::writeBytes(file, writer.finish());
+        const std::string made = writer.finish();
+        EXPECT_EQ(made.empty(), streamed);
+        test::writeBytes(file, streamed ? streamedBytes : made);
 
         // Bytes that are not UTF-8 become U+FFFD, characters XML cannot carry
         // "_xHHHH_" (which openpyxl leaves as it is stored), a literal "_x000D_"
@@ -197,6 +216,9 @@ TEST(XlsxWorkbookWriting, SheetsOfNumbersAndTextsReadBackExactlyByOpenpyxlAndByT
                     << column << i + 1 << " " << cell.value;
             }
             EXPECT_EQ(view->cell(0, "B" + std::to_string(i + 1)).type, 0);
+            const test::OpenpyxlCell given = view->cell(0, "D" + std::to_string(i + 1));
+            ASSERT_EQ(given.type, 'n') << decimals[i];
+            EXPECT_EQ(std::stod(given.value), std::strtod(decimals[i], nullptr)) << decimals[i];
         }
         EXPECT_EQ(view->cell(1, "A1"), (test::OpenpyxlCell{'s', "交点"}));
         EXPECT_EQ(view->cell(1, "B2"), (test::OpenpyxlCell{'s', "line one\r\nline two"}));
@@ -272,6 +294,49 @@ TEST(XlsxWorkbookWriting, ALongSheetIsDeflatedAsItComesAndReadsBackWhole) {
         EXPECT_EQ(rows[r].cells[0].second.text,
                   "K" + std::to_string(r / 50) + "+" + std::to_string(r % 50 * 20));
     }
+}
+
+// A zip file written as it grows: the sink has most of a long part before the part
+// ends, in blocks far smaller than the file, and libzip reads every part back with
+// its CRC: whole parts, parts in pieces, empty ones of either kind, a UTF-8 name.
+TEST(ZipStream, WritesTheFileAsItGrowsAndLibzipReadsItBack) {
+    std::string file;
+    std::size_t largestBlock = 0;
+    ZipStream zip([&](std::string_view bytes) {
+        file.append(bytes);
+        largestBlock = std::max(largestBlock, bytes.size());
+    });
+    // 3 MB of digits of a fixed sequence: they deflate to about half.
+    std::string piece(1000, '0'), long_;
+    std::uint64_t x = 7;
+    zip.add("[Content_Types].xml", "<Types/>");
+    zip.begin("xl/worksheets/sheet1.xml");
+    for (int k = 0; k < 3000; ++k) {
+        for (char& ch : piece) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            ch = static_cast<char>('0' + (x >> 60) % 10);
+        }
+        zip.append(piece);
+        long_ += piece;
+    }
+    EXPECT_GT(file.size(), 1000000u); // most of it on its way before the part ends
+    zip.end();
+    zip.begin("empty in pieces");
+    zip.end();
+    zip.add("逐桩/空.xml", "");
+    zip.add("xl/styles.xml", std::string(100000, 's'));
+    zip.finish();
+    EXPECT_LT(largestBlock, std::size_t{1} << 17);
+
+    const ZipPackage package(file);
+    EXPECT_EQ(package.parts(), (std::vector<std::string>{"[Content_Types].xml", "xl/worksheets/sheet1.xml",
+                                                         "empty in pieces", "逐桩/空.xml", "xl/styles.xml"}));
+    EXPECT_EQ(package.read("[Content_Types].xml"), "<Types/>");
+    EXPECT_EQ(package.read("xl/worksheets/sheet1.xml"), long_);
+    EXPECT_EQ(package.read("empty in pieces"), "");
+    EXPECT_EQ(package.read("逐桩/空.xml"), "");
+    EXPECT_EQ(package.read("xl/styles.xml"), std::string(100000, 's'));
+    EXPECT_THROW(zip.add("after", "x"), std::logic_error);
 }
 
 TEST(XlsxWorkbookWriting, SheetNamesASpreadsheetRefusesAreRefused) {

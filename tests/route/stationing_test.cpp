@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/number_text.h"
+#include "core/station_text.h"
 #include "route/stationing.h"
 
 namespace cheheng::route {
@@ -108,6 +114,102 @@ TEST(Stationing, RefusesStationsItCannotPlace) {
     EXPECT_EQ(refusal(twice, {190, 0}), "K0+190.000 有三处：K0+190.000（第1段）、K0+190.000#2（第2段）、"
                                         "K0+190.000#3（第3段），请写明所在段");
     EXPECT_EQ(twice.format(200 + 150 + 10), "K0+190.000#3");
+}
+
+// Many equations of every kind a design shows: 短链 and 长链 of a fraction of a
+// millimetre up to 50 m, 长链 that fall back over several earlier zones, and zones
+// as short as a millimetre. Every answer is checked against the zones read one by
+// one from their definition (zone 1 from the start station to the first back
+// station, zone z + 1 from ahead station z to the next back station).
+TEST(Stationing, ManyEquationsAnswerAsTheZonesOneByOne) {
+    std::uint64_t x = 2027;
+    auto next = [&] { // in [0, 1)
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(x >> 11) / 9007199254740992.0;
+    };
+    struct Zone {
+        double low, high, distance; // its values and the internal distance of its start
+    };
+    std::vector<EquationRow> rows;
+    std::vector<Zone> zones{{10000, 0, 10000}};
+    double ahead = 10000;
+    for (int k = 0; k < 600; ++k) {
+        const double length = next() < 0.05 ? 0.001 : std::round(next() * 300000) / 1000;
+        const double back = ahead + length;
+        const double pick = next();
+        const double change = pick < 0.1   ? 0.0004
+                              : pick < 0.5 ? std::round(next() * 50000) / 1000 + 0.001
+                              : pick < 0.6 ? -0.0004
+                              : pick < 0.9 ? -(std::round(next() * 30000) / 1000 + 0.001)
+                                           : -(100 + std::round(next() * 600000) / 1000);
+        rows.push_back({back, back + change, k + 2});
+        zones.back().high = back;
+        zones.push_back({back + change, std::numeric_limits<double>::infinity(),
+                         zones.back().distance + (back - zones.back().low)});
+        ahead = back + change;
+    }
+    const Stationing s = made(10000, rows);
+    ASSERT_EQ(s.equations().size(), rows.size());
+
+    const auto holds = [](const Zone& z, double v) { return v >= z.low && v <= z.high; };
+    const auto readings = [&](double v) {
+        std::vector<double> out;
+        for (const Zone& z : zones) {
+            const double d = z.distance + (v - z.low);
+            if (holds(z, v) && (out.empty() || out.back() != d)) out.push_back(d);
+        }
+        return out;
+    };
+    const auto rounded = [](double v) { return *parseNumber(formatFixed(v, 3)); };
+    const auto shown = [&](double d) { // the zone of a distance and its text
+        std::size_t zone = 0;
+        while (zone + 1 < zones.size() && zones[zone + 1].distance <= d)
+            ++zone;
+        const double v = zones[zone].low + (d - zones[zone].distance);
+        bool earlier = false, earlierShown = false;
+        for (std::size_t e = 0; e < zone; ++e) {
+            earlier = earlier || holds(zones[e], v);
+            earlierShown =
+                earlierShown || (rounded(v) >= rounded(zones[e].low) && rounded(v) <= rounded(zones[e].high));
+        }
+        const std::string mark = "#" + std::to_string(zone + 1);
+        return std::pair{StationValue{v, earlier ? static_cast<int>(zone) + 1 : 0},
+                         formatStation(v) + (earlierShown ? mark : "")};
+    };
+
+    std::vector<double> values;
+    for (const Zone& z : zones) {
+        for (const double v : {z.low, z.low - 0.0001, z.low + 0.0001, z.low + 0.5})
+            values.push_back(v);
+        if (std::isfinite(z.high)) values.push_back(z.high);
+    }
+    for (int k = 0; k < 2000; ++k)
+        values.push_back(10000 + next() * (zones.back().low - 9000));
+    int repeated = 0, skipped = 0;
+    for (const double v : values) {
+        const std::vector<double> expected = readings(v);
+        ASSERT_EQ(s.readings(v), expected) << v;
+        repeated += expected.size() > 1;
+        skipped += expected.empty();
+        if (expected.size() == 1)
+            EXPECT_EQ(s.toDistance({v, 0}), expected.front()) << v;
+        else
+            EXPECT_NE(refusal(s, {v, 0}), "accepted") << v;
+    }
+    // The table shows what it is meant to: values held twice and values skipped.
+    EXPECT_GT(repeated, 100);
+    EXPECT_GT(skipped, 100);
+
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        const double end = std::isfinite(zones[z].high) ? zones[z].high : zones[z].low + 1000;
+        for (const double v : {zones[z].low, (zones[z].low + end) / 2}) {
+            const double d = zones[z].distance + (v - zones[z].low);
+            const auto [station, text] = shown(d);
+            EXPECT_EQ(s.toStation(d), station) << d;
+            EXPECT_EQ(s.format(d), text) << d;
+            EXPECT_EQ(s.toDistance({v, static_cast<int>(z) + 1}), d) << d;
+        }
+    }
 }
 
 TEST(Stationing, RefusesEquationsOutOfOrder) {
