@@ -1136,6 +1136,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
 
     pugi::xml_node coordGeom, profile;
     std::vector<pugi::xml_node> equations, superelevation;
+    // A child read here must be one that unusedPart keeps: the others are emptied.
     for (const pugi::xml_node& c : elementsOf(node_)) {
         const std::string_view name = src_.local(c);
         if (name == "CoordGeom" && !coordGeom)
