@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -324,6 +325,7 @@ struct Source {
     DirUnit declaredDirUnit = DirUnit::Radians;
     std::map<std::string, std::string, std::less<>> cgPoints; // name → "n e [z]"
     bool cgPointsUsed = false;
+    std::set<std::string, std::less<>> cgPointsTwice; // names given to two different points
     std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
     std::optional<DirConvention> convention;          // once the first directions decided it
 
@@ -522,6 +524,11 @@ std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::
         if (it == src_.cgPoints.end()) {
             refuse(src_.lineOf(p), owner + "的 " + std::string(name) + " 引用的点 " + inQuotes(ref.value()) +
                                        " 在 CgPoints 中没有");
+            return std::nullopt;
+        }
+        if (src_.cgPointsTwice.count(it->first) > 0) {
+            refuse(src_.lineOf(p), owner + "的 " + std::string(name) + " 引用的点 " + inQuotes(ref.value()) +
+                                       " 在 CgPoints 中有两个坐标不同的点同名");
             return std::nullopt;
         }
         src_.cgPointsUsed = true;
@@ -749,11 +756,18 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previo
             }
             if (turn == 0 && e.end) {
                 // The points alone: the turn whose sweep gives the length, else the
-                // shorter way round.
+                // one whose start tangent goes on from the element before (the two
+                // are opposite), else the shorter way round.
                 const double cw = sweptAngle(centre, *e.start, *e.end, 1);
                 const double ccw = sweptAngle(centre, *e.start, *e.end, -1);
+                const double radial = azimuthOf(centre, *e.start);
                 if (e.length)
                     turn = std::abs(R * cw - *e.length) <= std::abs(R * ccw - *e.length) ? 1 : -1;
+                else if (std::isfinite(previousEndAzimuth))
+                    turn = angleApart(radial + 90, previousEndAzimuth) <=
+                                   angleApart(radial - 90, previousEndAzimuth)
+                               ? 1
+                               : -1;
                 else
                     turn = cw <= ccw ? 1 : -1;
             }
@@ -901,6 +915,19 @@ std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previo
         if (directionsDiffer(apart, s.length) && turned < kPi && apart > turned / 2 && apart < turned * 1.5)
             fromPoints = deflection > 0 ? 1 : -1;
     }
+    // Without rot or a PI, Start and End fit a spiral turning either way: the one
+    // that leaves the element before along its own end tangent (within the angle
+    // breaks of a design, far less than the chord's angle) turns as the file means.
+    if (e.rot == 0 && fromPoints == 0 && !e.pi && e.end && std::isfinite(previousEndAzimuth) &&
+        distanceOf(*e.start, *e.end) > 0) {
+        s.turn = 1;
+        if (const std::optional<route::PlanPoint> end = localEnd(s)) {
+            const double chord = azimuthOf(*e.start, *e.end), angle = azimuthOf({0, 0}, end->centre);
+            const double right = angleApart(chord - angle, previousEndAzimuth);
+            const double left = angleApart(chord + angle, previousEndAzimuth);
+            if (std::min(right, left) * 4 < std::max(right, left)) fromPoints = right < left ? 1 : -1;
+        }
+    }
     int turn = e.rot;
     if (turn == 0) {
         if (fromPoints == 0) {
@@ -1023,7 +1050,10 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     const auto shown = [&](double distance) {
         return stationing_ ? stationing_->toStation(distance) : route::StationValue{distance, 0};
     };
+    // The first profile row each PVI of the file gives (an UnsymParaCurve gives two).
+    std::vector<std::size_t> firstRow(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        firstRow[i] = profile_.rows.size();
         const Raw& r = rows[i];
         route::PviRow row;
         row.station = shown(r.distance);
@@ -1104,14 +1134,16 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     std::size_t j = 0;
     while (j < rows.size() && rows[j].distance < *staStart_)
         ++j;
-    if (j == 0 || j == rows.size() || profile_.rows.size() != rows.size() || !stationing_) return;
+    if (j == 0 || j == rows.size() || !out_.tables.errors.empty() || !stationing_) return;
     const Raw& a = rows[j - 1];
     const Raw& b = rows[j];
     const double grade = (b.elevation - a.elevation) / (b.distance - a.distance);
     double reach = a.distance;
-    if (j > 1 && profile_.rows[j - 1].radius > 0) {
+    if (a.lengthOut) {
+        reach += *a.lengthOut;
+    } else if (j > 1 && profile_.rows[firstRow[j - 1]].radius > 0) {
         const double before = (a.elevation - rows[j - 2].elevation) / (a.distance - rows[j - 2].distance);
-        reach += profile_.rows[j - 1].radius * std::abs(grade - before) / 2;
+        reach += profile_.rows[firstRow[j - 1]].radius * std::abs(grade - before) / 2;
     }
     if (reach > *staStart_) return;
     route::PviRow first;
@@ -1119,7 +1151,8 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
     first.elevation = a.elevation + grade * (*staStart_ - a.distance);
     first.line = a.line;
     profileFrom_ = rows.front().distance;
-    profile_.rows.erase(profile_.rows.begin(), profile_.rows.begin() + static_cast<std::ptrdiff_t>(j));
+    profile_.rows.erase(profile_.rows.begin(),
+                        profile_.rows.begin() + static_cast<std::ptrdiff_t>(firstRow[j]));
     profile_.rows.insert(profile_.rows.begin(), first);
 }
 
@@ -1662,11 +1695,23 @@ void parse(std::string bytes, const std::string& file, Parsed& p, Reading readin
         if (const std::optional<DirUnit> u = dirUnitOf(trimXml(system.attribute("directionUnit").value())))
             p.src.declaredDirUnit = *u;
     }
-    if (const pugi::xml_node cg = childOf(p.src, p.root, "CgPoints"))
+    // Every CgPoints group of the file; a name given twice with other coordinates
+    // says nothing of which point an element means.
+    for (const pugi::xml_node& cg : elementsOf(p.root)) {
+        if (p.src.local(cg) != "CgPoints") continue;
         for (const pugi::xml_node& c : elementsOf(cg))
             if (p.src.local(c) == "CgPoint")
-                if (const pugi::xml_attribute n = c.attribute("name"))
-                    p.src.cgPoints.emplace(std::string(trimXml(n.value())), c.text().get());
+                if (const pugi::xml_attribute n = c.attribute("name")) {
+                    const auto [it, added] =
+                        p.src.cgPoints.emplace(std::string(trimXml(n.value())), c.text().get());
+                    if (!added) {
+                        const auto a = readNumbers(it->second), b = readNumbers(c.text().get());
+                        if (!a || !b || a->size() < 2 || b->size() < 2 || (*a)[0] != (*b)[0] ||
+                            (*a)[1] != (*b)[1])
+                            p.src.cgPointsTwice.insert(it->first);
+                    }
+                }
+    }
 }
 
 // The alignments of the document, in its order.

@@ -9,7 +9,8 @@
 //   from and to any radius, INF for a straight end) becomes an element table, one
 //   row an element, each row with its own start point and start azimuth. Points
 //   are "northing easting" (a third value, the elevation, is left alone), given in
-//   place or by pntRef to a <CgPoint>.
+//   place or by pntRef to a <CgPoint> of any <CgPoints> group (a name that two
+//   different points carry is refused where it is referred to).
 // - Each element stands on its own points; nothing of one element's pose is
 //   carried into the next. A Line runs from Start to End (its length from them).
 //   A Curve from Start, Center, End and `rot`: the radius from Center to Start,
@@ -21,7 +22,9 @@
 //   `length` or `constant` (A² = L·R1·R2/|R1 − R2|) and `rot`; a spiral whose
 //   start radius is not the previous element's end radius is a curvature jump of
 //   the design, read as it is. The turn is `rot` (cw right, ccw left), checked
-//   against the points; where `rot` is missing the points give it.
+//   against the points; where `rot` is missing the points give it, and where
+//   they fit either turn (a Curve by Center without length, a Spiral without
+//   PI) the turn is the one that goes on from the element before's end tangent.
 // - An element's other numbers are checks: `length` and `radius` against the
 //   points, the Curve's End against its circle, a Spiral's End against where its
 //   start, direction, radii and length put it, a PI against both tangents. A

@@ -630,11 +630,39 @@ TEST(LandXmlChecks, WithoutDirectionsOrRotTheGeometryIsTheSame) {
     }
 }
 
+// A loop of three quarters of a circle written by its Start, Center and End only
+// (no rot, no length): the shorter way round is a quarter circle turning the other
+// way, which would leave the straight before it backwards. The straight runs due
+// north from (0, 0) to (100, 0); the loop of R 50 about (100, ±50) ends 270° on at
+// (50, ±50), its length 50·3π/2, and a straight leaves it square to the first.
+TEST(LandXmlChecks, ALoopWithoutRotGoesOnFromTheElementBefore) {
+    for (const int turn : {1, -1}) {
+        SCOPED_TRACE(turn);
+        const std::string e = turn > 0 ? "50" : "-50";
+        const LandXmlRead r = readText(document("<CoordGeom><Line><Start>0 0</Start><End>100 0</End></Line>"
+                                                "<Curve><Start>100 0</Start><Center>100 " +
+                                                e + "</Center><End>50 " + e +
+                                                "</End></Curve>"
+                                                "<Line><Start>50 " +
+                                                e + "</Start><End>50 " + (turn > 0 ? "-50" : "50") +
+                                                "</End></Line></CoordGeom>"));
+        ASSERT_TRUE(r.ok()) << allText(r.errors);
+        ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
+        const route::ElementRow& arc = elementsOf(r.alignments[0]).rows[1];
+        EXPECT_EQ(arc.turn, turn);
+        EXPECT_NEAR(arc.length, 50 * 3 * std::acos(-1.0) / 2, 1e-9);
+        EXPECT_NEAR(*arc.azimuth, 0, 1e-9);
+    }
+}
+
 TEST(LandXmlChecks, PointsByReferenceToCgPoints) {
     const std::string text = document(
         "<CoordGeom><Line><Start pntRef=\"P1\"/><End pntRef=\"P2\"/></Line></CoordGeom>",
         "<Metric linearUnit=\"meter\"/>",
-        "<CgPoints><CgPoint name=\"P1\">10 20 5</CgPoint><CgPoint name=\"P2\">10 120</CgPoint></CgPoints>\n");
+        // Two groups, as some programs write them, one repeating a point of the other
+        // with no elevation: the same point in plan.
+        "<CgPoints><CgPoint name=\"P1\">10 20 5</CgPoint></CgPoints>\n"
+        "<CgPoints><CgPoint name=\"P2\">10 120</CgPoint><CgPoint name=\"P1\">10 20</CgPoint></CgPoints>\n");
     const LandXmlRead r = readText(text);
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r.alignments[0].tables.ok()) << allText(r.alignments[0].tables.errors);
@@ -746,6 +774,12 @@ TEST(LandXmlRefusals, EveryRefusalNamesTheFileThePlaceAndWhy) {
         {"a pntRef to no point",
          replaced(document(kLineAndArc), "<Start>0 0</Start>", "<Start pntRef=\"X9\"/>"), false, 7,
          "Line（第1个线元）的 Start 引用的点 “X9” 在 CgPoints 中没有"},
+        {"a pntRef to a name of two points",
+         document(replaced(kLineAndArc, "<Start>0 0</Start>", "<Start pntRef=\"S\"/>"),
+                  "<Metric linearUnit=\"meter\"/>",
+                  "<CgPoints><CgPoint name=\"S\">0 0</CgPoint></CgPoints>\n"
+                  "<CgPoints><CgPoint name=\"S\">0 0.5</CgPoint></CgPoints>\n"),
+         false, 9, "Line（第1个线元）的 Start 引用的点 “S” 在 CgPoints 中有两个坐标不同的点同名"},
         {"equations out of order",
          replaced(document(kLineAndArc), "</CoordGeom>",
                   "</CoordGeom><StaEquation staBack=\"150\" staAhead=\"150\"/>"),

@@ -493,6 +493,10 @@ def generate():
     gen_published(cases)
     gen_refusals(cases)
     landxml_cases.gen_landxml(cases, CASES, at_row)
+    landxml_cases.gen_dialects(cases, CASES, at_row)
+    landxml_cases.gen_long_and_equations(cases, CASES, at_row)
+    landxml_cases.gen_profile_edges(cases, CASES, at_row)
+    landxml_cases.gen_locate_joints(cases, locate_rows)
     with open(os.path.join(CASES, "cases.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(cases.list, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -1183,6 +1187,33 @@ def route_b_plan(style, folder):
     return G.element_route(dict(point=written[0][1], azimuth=written[0][2]), b["rows"], b["start"], written)
 
 
+def check_written_equations(binary, ns):
+    """Route C written as LandXML: each StaEquation's staBack and staAhead as the
+    table gives them, its staInternal where the internal distance reaches the back
+    station (geometry.Stations, the start plus the shown length before it)."""
+    import tempfile
+    import xml.etree.ElementTree as ET
+
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "c.xml")
+        run = subprocess.run([binary, "convert", "--elements", os.path.join(CASES, "route_c_elements_gbk.csv"),
+                              "--equations", os.path.join(CASES, "route_c_equations_gbk.csv"), out],
+                             capture_output=True, timeout=60)
+        if run.returncode != 0:
+            return ["convert of route C failed: %r" % run.stderr.decode("utf-8")[:300]]
+        root = ET.parse(out).getroot()
+    written = root.findall("x:Alignments/x:Alignment/x:StaEquation", ns)
+    want = G.Stations(12345.678, [(12500.0, 12520.0), (13900.0, 13850.0)]).eq
+    if len(written) != len(want):
+        return ["%d StaEquations written, %d expected" % (len(written), len(want))]
+    faults = []
+    for n, (back, ahead, internal) in zip(written, want):
+        for name, value in (("staBack", back), ("staAhead", ahead), ("staInternal", internal)):
+            if abs(float(n.get(name)) - value) > 1e-4:
+                faults.append("StaEquation %s: %s, expected %.4f" % (name, n.get(name), value))
+    return faults
+
+
 def check_written_landxml(binary):
     """Route B written as LandXML by the program, read here by ElementTree: every
     element's points and attributes against geometry.py. Returns the faults."""
@@ -1199,6 +1230,7 @@ def check_written_landxml(binary):
             return ["convert failed: %r" % run.stderr.decode("utf-8")[:300]]
         root = ET.parse(out).getroot()
     ns = {"x": "http://www.landxml.org/schema/LandXML-1.2"}
+    faults = check_written_equations(binary, ns)
     nodes = list(root.find("x:Alignments/x:Alignment/x:CoordGeom", ns))
     if len(nodes) != len(plan.elements):
         return ["%d elements written, %d expected" % (len(nodes), len(plan.elements))]
@@ -1324,11 +1356,11 @@ def check(binary):
     written = check_written_landxml(binary)
     if written:
         failed += 1
-        print("FAIL route B written as LandXML and read by ElementTree")
+        print("FAIL routes B and C written as LandXML and read by ElementTree")
         for fault in written[:25]:
             print("   ", fault)
     else:
-        print("ok   route B written as LandXML and read by ElementTree")
+        print("ok   routes B and C written as LandXML and read by ElementTree")
     print("%d cases, %d failed; %d numeric cells compared; largest difference of a printed value from the "
           "exact one: %.2g m, %.2g° (the printed rounding is half a unit of 1e-4 m, 1e-6°)" % (len(cases), failed, report.get("cells", 0), report.get("length", 0.0),
                              report.get("angle", 0.0)))
