@@ -26,6 +26,12 @@ std::string s(const QString& text) {
 
 const QString kSystemKey = QStringLiteral("coordinates/system");
 
+// The answer with the line that names the system's source in front.
+CoordinateAnswer namingSource(CoordinateAnswer answer, const std::string& source) {
+    if (answer.error.empty() && !answer.lines.empty()) answer.lines.insert(answer.lines.begin(), source);
+    return answer;
+}
+
 } // namespace
 
 CoordinateMenu::CoordinateMenu(Environment env, Dialogue& log, QWidget* window)
@@ -84,6 +90,15 @@ void CoordinateMenu::setProjectSystem(const geodesy::CoordinateSystem& system) {
         stored << q(item.name) + QLatin1Char('\t') + q(item.value);
     if (std::unique_ptr<QSettings> settings = env_.settings ? env_.settings() : nullptr)
         settings->setValue(kSystemKey, stored);
+}
+
+CoordinateMenu::SystemInUse CoordinateMenu::systemInUse() const {
+    if (routeSystem_)
+        if (const auto route = routeSystem_()) {
+            const QString name = route->second.isEmpty() ? QStringLiteral("（未命名）") : route->second;
+            return {route->first, "所用坐标系：线路“" + s(name) + "”的坐标系"};
+        }
+    return {projectSystem(), "所用坐标系：程序的默认坐标系（坐标系设置）"};
 }
 
 CoordinateDialog* CoordinateMenu::dialog(const QString& name) {
@@ -176,13 +191,17 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                          {"l", "L（经度）", "117°00′00″"},
                          {"form", "角度写法", "0", {"度分秒或十进制度", "度.分秒（30.45254425）"}}},
                         [this](const QStringList& v) {
-                            return forwardQuery(projectSystem(), s(v[0]), s(v[1]),
-                                                v[2] == QLatin1String("1"));
+                            const SystemInUse u = systemInUse();
+                            return namingSource(
+                                forwardQuery(u.system, s(v[0]), s(v[1]), v[2] == QLatin1String("1")),
+                                u.source);
                         });
     if (name == QLatin1String("mnuCoordInverse"))
-        return dialogOf(
-            "高斯投影反算", {{"x", "x（北坐标）", "3320000"}, {"y", "y（东坐标）", "500000"}},
-            [this](const QStringList& v) { return inverseQuery(projectSystem(), s(v[0]), s(v[1])); });
+        return dialogOf("高斯投影反算", {{"x", "x（北坐标）", "3320000"}, {"y", "y（东坐标）", "500000"}},
+                        [this](const QStringList& v) {
+                            const SystemInUse u = systemInUse();
+                            return namingSource(inverseQuery(u.system, s(v[0]), s(v[1])), u.source);
+                        });
     if (name == QLatin1String("mnuCoordRezone"))
         return dialogOf("换带",
                         {{"meridian", "目标中央子午线", "120"},
@@ -190,7 +209,9 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                          {"x", "x（北坐标）", "3320000"},
                          {"y", "y（东坐标）", "640000"}},
                         [this, widthText](const QStringList& v) {
-                            return rezoneQuery(projectSystem(), s(v[0]), widthText(v[1]), s(v[2]), s(v[3]));
+                            const SystemInUse u = systemInUse();
+                            return namingSource(
+                                rezoneQuery(u.system, s(v[0]), widthText(v[1]), s(v[2]), s(v[3])), u.source);
                         });
     if (name == QLatin1String("mnuCoordGround"))
         return dialogOf("平面与地面距离、长度变形",
@@ -204,7 +225,8 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                             std::vector<std::string> f;
                             for (const QString& t : v)
                                 f.push_back(s(t));
-                            return groundQuery(projectSystem(), f);
+                            const SystemInUse u = systemInUse();
+                            return namingSource(groundQuery(u.system, f), u.source);
                         });
     if (name == QLatin1String("mnuCoordFour"))
         return dialogOf("四参数", {{"points", "公共点（每行：点名,x,y,x′,y′）", "", {}, Kind::Lines}},
@@ -252,8 +274,10 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                          {"second", "L（经度）或 Y（米）", "117°00′00″"},
                          {"third", "大地高 H 或 Z（米）", "0"}},
                         [this](const QStringList& v) {
-                            return geocentricQuery(projectSystem(), s(v[1]), s(v[2]), s(v[3]),
-                                                   v[0] == QLatin1String("1"));
+                            const SystemInUse u = systemInUse();
+                            return namingSource(geocentricQuery(u.system, s(v[1]), s(v[2]), s(v[3]),
+                                                                v[0] == QLatin1String("1")),
+                                                u.source);
                         });
     // mnuCoordPointFile
     const QStringList formats = pointFileFormatNames();
@@ -267,7 +291,8 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
          {"four", "四参数 x0,y0,θ,m", "0,0,0,1"},
          {"output", "输出点文件", "", {}, Kind::SaveFile}},
         [this, widthText](const QStringList& v) -> CoordinateAnswer {
-            const geodesy::CoordinateSystem from = projectSystem();
+            const SystemInUse u = systemInUse();
+            const geodesy::CoordinateSystem from = u.system;
             try {
                 if (v[2] == QLatin1String("0")) {
                     geodesy::CoordinateSystem to = from;
@@ -278,14 +303,16 @@ CoordinateDialog* CoordinateMenu::make(const QString& name) {
                     to.zoneWidth = std::stoi(widthText(v[4]));
                     if (to.zoneWidth == 0) to.zoneInY = false;
                     const geodesy::Projection a(from), b(to);
-                    return convertPointFile(
-                        v[0], v[6], v[1].toInt(),
-                        [&](double& x, double& y) {
-                            const geodesy::PlanePoint p = geodesy::changeZone(a, b, x, y);
-                            x = p.x;
-                            y = p.y;
-                        },
-                        q("换带至 " + geodesy::describe(to)), QApplication::activeWindow());
+                    return namingSource(convertPointFile(
+                                            v[0], v[6], v[1].toInt(),
+                                            [&](double& x, double& y) {
+                                                const geodesy::PlanePoint p = geodesy::changeZone(a, b, x, y);
+                                                x = p.x;
+                                                y = p.y;
+                                            },
+                                            q("换带至 " + geodesy::describe(to)),
+                                            QApplication::activeWindow()),
+                                        u.source);
                 }
                 const QStringList parts = v[5].split(QLatin1Char(','));
                 if (parts.size() != 4) return {"四参数应为“x0,y0,θ,m”", {}};

@@ -5,7 +5,10 @@
 // to the record), and the conversion of point files with progress.
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "coordinate_dialog.h"
 #include "core/dialogue.h"
@@ -27,6 +30,17 @@ class CoordinateMenu : public QObject {
     geodesy::CoordinateSystem projectSystem() const;
     void setProjectSystem(const geodesy::CoordinateSystem& system);
 
+    // The open route's coordinate system and the route's name, where a route is
+    // open that names one: the computations then work on it instead of the
+    // default, and their first logged line says which of the two they used.
+    using RouteSystem = std::function<std::optional<std::pair<geodesy::CoordinateSystem, QString>>()>;
+    void setRouteSystem(RouteSystem routeSystem) { routeSystem_ = std::move(routeSystem); }
+    struct SystemInUse {
+        geodesy::CoordinateSystem system;
+        std::string source; // the log line naming where it comes from
+    };
+    SystemInUse systemInUse() const;
+
     // The dialog of a menu item by its object name (mnuCoordSystem, ...), made on
     // the first call; for the tests and the screenshots.
     CoordinateDialog* dialog(const QString& name);
@@ -39,6 +53,7 @@ class CoordinateMenu : public QObject {
     QWidget* window_;
     QMenu* menu_;
     std::map<QString, CoordinateDialog*> dialogs_;
+    RouteSystem routeSystem_;
 };
 
 } // namespace cheheng

@@ -29,6 +29,7 @@
 #include "record/synced_files.h"
 #include "record_lock.h"
 #include "route_menu.h"
+#include "route_window.h"
 #include "version.h"
 
 namespace cheheng {
@@ -215,6 +216,13 @@ void MainWindow::buildMenus() {
 
     coordinates_ = new CoordinateMenu(env_, *dialogue_, this);
     bar->addMenu(coordinates_->menu());
+    // The route open in the route window, where it names a coordinate system, is
+    // what the 坐标 menu's computations are on.
+    coordinates_->setRouteSystem([this]() -> std::optional<std::pair<geodesy::CoordinateSystem, QString>> {
+        const RouteWindow* w = routes_->existingRouteWindow();
+        if (!w || !w->isVisible() || !w->document()->coordinateSystem()) return std::nullopt;
+        return std::pair{*w->document()->coordinateSystem(), w->document()->name()};
+    });
 
     QMenu* help = menu("mnuHelp", QStringLiteral("帮助(&H)"));
     connect(item(help, "mnuHelpSearchForHelpOn", QStringLiteral("搜索帮助主题(&S)...")), &QAction::triggered,

@@ -7,7 +7,8 @@
 namespace cheheng::platform {
 
 // Paths cross between Qt and the store as std::filesystem::path, never as narrow
-// strings: the program's directory may hold Chinese characters.
+// strings: the program's directory may hold Chinese characters. The store's paths
+// have the system's separators, Qt's its own '/'.
 std::filesystem::path toPath(const QString& path);
 QString fromPath(const std::filesystem::path& path);
 

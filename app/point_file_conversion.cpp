@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <cmath>
 
+#include "core/number_text.h"
 #include "exchange/point_files.h"
 #include "geodesy/projection.h"
 #include "message_box.h"
+#include "platform.h"
 
 namespace cheheng {
 namespace {
@@ -54,7 +57,12 @@ CoordinateAnswer convertPointFile(const QString& input, const QString& output, i
                                   const std::function<void(double& x, double& y)>& change,
                                   const QString& what, QWidget* parent) {
     if (input.trimmed().isEmpty() || output.trimmed().isEmpty()) return {"请给出输入点文件和输出点文件", {}};
-    if (QFileInfo(input).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
+    // The same file under another name (a link) is the same file too.
+    const auto same = [](const QFileInfo& a, const QFileInfo& b) {
+        if (a.absoluteFilePath() == b.absoluteFilePath()) return true;
+        return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
+    };
+    if (same(QFileInfo(input), QFileInfo(output)))
         return {"输出点文件不能就是输入点文件（原有的点会丢失）", {}};
     const PointFileKind& kind = kPointFiles[qBound(0, format, int(std::size(kPointFiles)) - 1)];
     // Reading is one step (shown busy), converting and writing point by point.
@@ -65,14 +73,14 @@ CoordinateAnswer convertPointFile(const QString& input, const QString& output, i
     progress.setValue(0);
     QApplication::processEvents();
     const exchange::PointFileReading read =
-        exchange::readPointFile(input.toStdString(), kind.format, kind.order);
+        exchange::readPointFile(platform::toPath(input), kind.format, kind.order);
     if (read.failure) return {exchange::describe(*read.failure), {}};
     if (read.points.empty()) return {"点文件“" + s(input) + "”中没有能读的点", {}};
     progress.setLabelText(QStringLiteral("正在转换点文件…"));
     progress.setRange(0, int(read.points.size()));
     std::size_t i = 0;
     try {
-        exchange::writePointFile(output.toStdString(), writeOptions(kind), [&](exchange::PointRecord& p) {
+        exchange::writePointFile(platform::toPath(output), writeOptions(kind), [&](exchange::PointRecord& p) {
             if (i == read.points.size()) return false;
             if (i % 512 == 0) {
                 progress.setValue(int(i));
@@ -82,6 +90,11 @@ CoordinateAnswer convertPointFile(const QString& input, const QString& output, i
             p = read.points[i++];
             try {
                 change(p.x, p.y);
+                // As the command line's results: a scale or shift out of all proportion.
+                if (!(std::abs(p.x) < 1e9 && std::abs(p.y) < 1e9))
+                    throw geodesy::GeodesyError("换算得的坐标 x=" + plainNumber(p.x) +
+                                                " y=" + plainNumber(p.y) +
+                                                " 大得不合理（绝对值须小于 10 亿米），请检查参数");
             } catch (const geodesy::GeodesyError& e) {
                 throw std::runtime_error(s(input) + " 第" + std::to_string(p.line) + "行（点 " + p.name +
                                          "）：" + e.what());

@@ -4,23 +4,54 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 #include "message_box.h"
 #include "record_questions.h"
 
 namespace cheheng {
 
+namespace {
+
+// The lines of a lock file that name its computer: the computer's name (the host
+// name on Linux, %COMPUTERNAME% on Windows: upper case, at most 15 characters) and
+// the machine's own identifier, as two computers may bear the same name.
+struct LockOwner {
+    QByteArray host, machine;
+};
+
+LockOwner lockOwner(const QString& lockPath) {
+    QFile file(lockPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    return {lines.value(2), lines.value(3)};
+}
+
+// What a lock taken on this computer names, read from one taken for the purpose:
+// whatever Qt writes on this system, compared with what it wrote there.
+const LockOwner& thisComputer() {
+    static const LockOwner owner = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("probe.lock"));
+        QLockFile probe(path);
+        if (!dir.isValid() || !probe.tryLock(0)) return LockOwner{QSysInfo::machineHostName().toUtf8(), {}};
+        return lockOwner(path);
+    }();
+    return owner;
+}
+
+} // namespace
+
 ForeignLock askAboutForeignLock(QLockFile& lock, const QString& lockPath, const QString& recordPath,
                                 RecordQuestions& questions, QWidget* parent) {
     qint64 pid = 0;
     QString host, application;
     if (!lock.getLockInfo(&pid, &host, &application) || host.isEmpty()) return ForeignLock::None;
-    // The lock names its computer by its host name and, after them, the machine's
-    // own identifier: two computers may bear the same name.
-    QByteArray machine;
-    if (QFile file(lockPath); file.open(QIODevice::ReadOnly)) machine = file.readAll().split('\n').value(3);
+    const LockOwner owner = lockOwner(lockPath);
+    const LockOwner& here = thisComputer();
     const bool elsewhere =
-        host != QSysInfo::machineHostName() || (!machine.isEmpty() && machine != QSysInfo::machineUniqueId());
+        host.toUtf8() != here.host ||
+        (!owner.machine.isEmpty() && !here.machine.isEmpty() && owner.machine != here.machine);
     if (!elsewhere) return ForeignLock::None;
     const QString since = QFileInfo(lockPath).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString about =

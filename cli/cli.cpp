@@ -24,6 +24,7 @@
 #include "exchange/text_file.h"
 #include "formation_command.h"
 #include "geodesy_command.h"
+#include "input_lines.h"
 #include "route/route.h"
 #include "route/slope_staking.h"
 #include "route/stakes.h"
@@ -51,9 +52,10 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
             每个边桩各一行；输出 CSV：name,station,offset,x,y,z,azimuth,tag，
             或用 --format 写成点文件或逐桩坐标表工作簿
   formation 路基设计表：须有标准横断面；按 stakes 的 --from、--to、--interval、
-            --mode、--keypoints、--extra 列桩，每桩一行：桩号,设计高程,左横坡(%),
-            右横坡(%),加宽值,加宽侧，各点（中央分隔带边缘、路缘带边缘、行车道边缘、
-            硬路肩边缘、路基边缘）的距离与高程，超高阶段,曲线；-o 文件.xlsx 写成
+            --mode、--keypoints、--extra 列桩，每桩一行：桩号,设计高程,左横坡,
+            右横坡（%，向外下降为正）,加宽值,加宽侧，各点（中央分隔带边缘、路缘带
+            边缘、行车道边缘、硬路肩边缘、路基边缘）的距离与高程，内侧（曲线内侧
+            为左或右）,超高阶段,曲线；-o 文件.xlsx 写成
             工作簿（工作表“路基设计表”），-o 其他文件写 CSV；
             --curves 改为每曲线一行：超高缓和段的起终点与长度、按渐变率所需的长度
             及核对、外侧横坡为 0 处和临界断面的桩号、加宽值
@@ -68,7 +70,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   convert   转换线路的形式：cheheng-route convert 输入 输出，输入为下面任一种
             线路（用 --jd 等选项给出时只写输出），输出的形式由扩展名定：.xlsx
             为路线工作簿，.xml 为 LandXML，其他（没有扩展名的路径或已有的文件夹）
-            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）
+            为 CSV 表的文件夹；线路须能建成才写出（横断面不写入 LandXML）；
+            路线工作簿的“构造物”工作表随之写入输出的路线工作簿
 
 线路（CSV 表文件，UTF-8（带不带 BOM 均可）或 GBK，列按表头识别）：
   --jd 文件         交点表：交点号,X,Y,桩号,R,Ls1,Ls2；首行 BP，末行 EP
@@ -120,7 +123,8 @@ const char kHelp[] = R"(用法：cheheng-route 子命令 线路 [选项]
   --edges           边桩放在横断面的路基边缘（左、右各一个），须有横断面；
                     有标准横断面时放在它的每个分界点，tag 列注明点名
   --skew 斜交角     边桩方向，自前进方向顺时针量，默认 90（正交）
-  --format 格式     csv（默认）；cass（CASS .dat：点名,编码,Y,X,H，GBK）；
+  --format 格式     csv（默认；-o 的文件名以 .xlsx 结尾时为 xlsx）；
+                    cass（CASS .dat：点名,编码,Y,X,H，GBK）；
                     pnezd、penzd、pne、pen（仪器文本，逗号分隔，GBK）；
                     xlsx（逐桩坐标表工作簿：每桩一行，桩号,X,Y,高程,方位角，
                     各边桩的 X,Y,高程，备注；须用 -o 给出文件）
@@ -220,21 +224,27 @@ struct UsageError {
     std::string text;
 };
 
+// A file or folder named on the command line. Arguments are UTF-8 on every system
+// (main.cpp takes Windows' wide command line), never text in the code page.
+std::filesystem::path filePath(const std::string& name) {
+    return exchange::pathFromText(name);
+}
+
 // The extension of a path, in lower case (".xlsx"); "" where it has none.
-std::string extensionOf(std::string_view name) {
-    std::string ext = exchange::pathText(std::filesystem::path(name).extension());
+std::string extensionOf(const std::string& name) {
+    std::string ext = exchange::pathText(filePath(name).extension());
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ext;
 }
 
-bool isFolder(std::string_view name) {
+bool isFolder(const std::string& name) {
     std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(name), error);
+    return std::filesystem::is_directory(filePath(name), error);
 }
 
 // The form of a route given as one path: by its extension, or a folder.
-std::optional<RouteForm> routeForm(std::string_view name) {
+std::optional<RouteForm> routeForm(const std::string& name) {
     const std::string ext = extensionOf(name);
     if (ext == ".xlsx") return RouteForm::Workbook;
     if (ext == ".xml") return RouteForm::LandXml;
@@ -428,7 +438,7 @@ Options parseArgs(const std::vector<std::string>& args) {
 // `err`): nullopt when a file is refused or, for a LandXML file of several
 // alignments and none named, with their names.
 std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err) {
-    const auto path = [](const std::string& name) { return std::filesystem::path(name); };
+    const auto path = filePath;
     exchange::RouteRead read;
     switch (o.form) {
     case RouteForm::Workbook:
@@ -624,48 +634,9 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
-// One line of `in`, ended by LF, CR LF or a lone CR (as an old Mac or a controller
-// writes), into `line`; false at the end. Of a line longer than the limit only the
-// limit is kept and `overlong` is set, so that no line is held whole.
-bool readLine(std::istream& in, std::string& line, bool& overlong) {
-    line.clear();
-    overlong = false;
-    std::streambuf* from = in.rdbuf();
-    const std::size_t limit = exchange::inputLimits().lineBytes;
-    using Traits = std::char_traits<char>;
-    Traits::int_type c = from->sbumpc();
-    if (Traits::eq_int_type(c, Traits::eof())) return false;
-    for (; !Traits::eq_int_type(c, Traits::eof()); c = from->sbumpc()) {
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (from->sgetc() == '\n') from->sbumpc();
-            return true;
-        }
-        if (line.size() < limit)
-            line.push_back(Traits::to_char_type(c));
-        else
-            overlong = true;
-    }
-    return true;
-}
-
-// Reads the rows of `in` one by one, handing each that is not blank to `row` with
-// its line number (from 1); a BOM before the first is dropped. A line past the
-// limit is told on `err` and makes `status` 1.
+// The rows of `in` as eachInputLine hands them.
 template <class Row> void eachRow(std::istream& in, std::ostream& err, int& status, Row row) {
-    std::string line;
-    bool overlong = false;
-    for (int number = 1; readLine(in, line, overlong); ++number) {
-        if (overlong) {
-            err << "第 " << number << " 行：" << exchange::overlongLineText() << "，未读\n";
-            status = 1;
-            continue;
-        }
-        std::string_view text = line;
-        if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        text = trimmed(text);
-        if (!text.empty()) row(number, text);
-    }
+    eachInputLine(in, err, status, row);
 }
 
 // A row that cannot be answered: why, in Chinese.
@@ -673,15 +644,24 @@ struct RowError {
     std::string text;
 };
 
+// What the route readers refuse in a table refused in a row or an option: no
+// coordinate, station or elevation of a road comes near 10⁹ m.
+constexpr double kLargestValue = 1e9;
+std::string tooLarge(const std::string& what, const std::string& text) {
+    return what + "“" + text + "”大得不合理（绝对值须小于 10 亿米）";
+}
+
 double number(const std::string& text, const char* what) {
     const std::optional<double> v = parseNumber(text);
     if (!v) throw RowError{std::string(what) + "“" + text + "”不是数"};
+    if (std::abs(*v) >= kLargestValue) throw RowError{tooLarge(what, text)};
     return *v;
 }
 
 route::StationValue station(const std::string& text) {
     const StationParse p = parseStation(text);
     if (!p.station) throw RowError{p.error};
+    if (std::abs(p.station->value) >= kLargestValue) throw RowError{tooLarge("桩号", text)};
     return *p.station;
 }
 
@@ -802,6 +782,8 @@ std::vector<std::string> listItems(const std::string& text, const char* option) 
 route::StationValue stationOption(const std::string& text, const char* option) {
     const StationParse p = parseStation(text);
     if (!p.station) throw UsageError{std::string("选项 ") + option + " 的桩号“" + text + "”：" + p.error};
+    if (std::abs(p.station->value) >= kLargestValue)
+        throw UsageError{"选项 " + std::string(option) + " 的" + tooLarge("桩号", text)};
     return *p.station;
 }
 
@@ -835,6 +817,20 @@ std::optional<exchange::PointFileOptions> pointFormat(const std::string& name) {
     return std::nullopt;
 }
 
+// The format of stakes' and structures' output: --format, or for -o NAME.xlsx
+// without one the workbook; a text format into a workbook's name is refused (a
+// spreadsheet would call the file damaged).
+std::string outputFormatOf(const Options& o) {
+    std::string ext = o.output ? exchange::pathText(std::filesystem::path(*o.output).extension()) : "";
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!o.format) return ext == ".xlsx" ? "xlsx" : "csv";
+    if (ext == ".xlsx" && *o.format != "xlsx")
+        throw UsageError{"-o 的“" + *o.output + "”是工作簿的名字，而 --format 为 " + *o.format +
+                         "：请用 --format xlsx，或换个文件名"};
+    return *o.format;
+}
+
 // The options of stakes, read before the route is. Throws UsageError.
 StakeRequest stakeRequest(const Options& o) {
     StakeRequest r;
@@ -864,7 +860,7 @@ StakeRequest stakeRequest(const Options& o) {
         if (!p.degrees) throw UsageError{"选项 --skew 的斜交角“" + *o.skew + "”：" + p.error};
         l.skew = *p.degrees;
     }
-    const std::string format = o.format.value_or("csv");
+    const std::string format = outputFormatOf(o);
     if (format == "csv") {
         r.format = StakeFormat::Table;
     } else if (format == "xlsx") {
@@ -892,7 +888,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
     route::StakeRow row;
     try {
         if (request.format == StakeFormat::Workbook) {
-            exchange::writeStakeWorkbook(*o.output, *list);
+            exchange::writeStakeWorkbook(filePath(*o.output), *list);
         } else if (request.format == StakeFormat::Table) {
             const auto table = [&](std::ostream& to, exchange::StakeTableOptions options) {
                 exchange::StakeTableWriter writer(to, options);
@@ -900,7 +896,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
                     writer.write(row);
             };
             if (o.output) {
-                exchange::writeFileReplacing(*o.output, [&](std::ostream& file) {
+                exchange::writeFileReplacing(filePath(*o.output), [&](std::ostream& file) {
                     file << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);
                     table(file, {o.k, o.dms, "\r\n"});
                 });
@@ -908,7 +904,7 @@ int runStakes(const Options& o, const StakeRequest& request, const Route& r, std
                 table(out, {o.k, o.dms, "\n"});
             }
         } else if (o.output) {
-            exchange::writeStakePointFile(*o.output, request.points, *list);
+            exchange::writeStakePointFile(filePath(*o.output), request.points, *list);
         } else {
             exchange::PointWriter writer(out, request.points);
             exchange::PointRecord point;
@@ -936,7 +932,7 @@ StructuresRequest structuresRequest(const Options& o) {
                 "缺少 --structures 文件（构造物表）；线路为路线工作簿且其中有“构造物”工作表时可不给"};
         r.routeWorkbook = o.route;
     }
-    const std::string format = o.format.value_or("csv");
+    const std::string format = outputFormatOf(o);
     if (format == "csv") {
         r.format = StructuresRequest::Format::Table;
     } else if (format == "xlsx") {
@@ -985,7 +981,7 @@ std::pair<exchange::PointFormat, exchange::PointOrder> pointsFileFormat(const Op
     if (o.pointsFormat) {
         name = *o.pointsFormat;
     } else {
-        std::string ext = std::filesystem::path(*o.points).extension().string();
+        std::string ext = exchange::pathText(filePath(*o.points).extension());
         for (char& c : ext)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (ext == ".dat")
@@ -1017,7 +1013,8 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
     };
     if (o.points) {
         const auto [fileFormat, order] = pointsFileFormat(o);
-        const exchange::PointFileReading read = exchange::readPointFile(*o.points, fileFormat, order);
+        const exchange::PointFileReading read =
+            exchange::readPointFile(filePath(*o.points), fileFormat, order);
         if (read.failure) {
             err << exchange::describe(*read.failure) << '\n';
             return 2;
@@ -1027,9 +1024,7 @@ int eachPoint(const Options& o, std::istream& in, std::ostream& err, bool needZ,
         tell(err, read.skipped, "");
         if (!read.skipped.empty()) status = 1;
         for (const exchange::PointRecord& p : read.points) {
-            const auto where = [&] {
-                return exchange::pathText(*o.points) + " 第" + std::to_string(p.line) + "行";
-            };
+            const auto where = [&] { return *o.points + " 第" + std::to_string(p.line) + "行"; };
             answer(where, [&] { each(p.name, route::Point{p.x, p.y}, p.h); });
         }
         return status;
@@ -1075,11 +1070,17 @@ int runSlope(const Options& o, const Writer& w, double tolerance, std::istream& 
 // ---- convert ------------------------------------------------------------------------
 
 int runConvert(const Options& o, const Route& r, std::ostream& out, std::ostream& err) {
-    const std::filesystem::path target(*o.target);
+    const std::filesystem::path target = filePath(*o.target);
+    // A route workbook's 构造物 sheet goes with it into a workbook; other forms have
+    // no place for it, which is told.
+    std::vector<exchange::CarriedSheet> carried;
+    if (o.form == RouteForm::Workbook && o.route && !carriedStructures(*o.route, carried, err)) return 2;
+    if (!carried.empty() && o.targetForm != RouteForm::Workbook)
+        err << "警告：构造物表只写入线路工作簿，没有写入 " << *o.target << '\n';
     try {
         switch (o.targetForm) {
         case RouteForm::Workbook:
-            exchange::writeRouteWorkbook(target, r.tables());
+            exchange::writeRouteWorkbook(target, r.tables(), carried);
             break;
         case RouteForm::LandXml:
             if (!r.tables().sections.rows.empty())

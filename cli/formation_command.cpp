@@ -23,7 +23,7 @@ void writeCurves(const route::Route& r, std::ostream& out) {
 }
 
 std::string extensionOf(const std::string& name) {
-    std::string ext = exchange::pathText(std::filesystem::path(name).extension());
+    std::string ext = exchange::pathText(exchange::pathFromText(name).extension());
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ext;
@@ -39,8 +39,14 @@ int runFormation(const route::Route& r, const FormationRequest& request, std::os
     }
     try {
         if (request.curves) {
+            // The check per curve is a short CSV; a workbook's name would hold CSV text.
+            if (request.output && extensionOf(*request.output) == ".xlsx") {
+                err << "cheheng-route：超高核对表写成 CSV，-o 的文件名请用 .csv（“" << *request.output
+                    << "”是工作簿的名字）\n";
+                return 2;
+            }
             if (request.output)
-                exchange::writeFileReplacing(std::filesystem::path(*request.output),
+                exchange::writeFileReplacing(exchange::pathFromText(*request.output),
                                              [&](std::ostream& file) { writeCurves(r, file); });
             else
                 writeCurves(r, out);
@@ -51,9 +57,9 @@ int runFormation(const route::Route& r, const FormationRequest& request, std::os
         if (!request.output) {
             exchange::writeFormationCsv(out, rows, "\n");
         } else if (extensionOf(*request.output) == ".xlsx") {
-            exchange::writeFormationWorkbook(std::filesystem::path(*request.output), rows);
+            exchange::writeFormationWorkbook(exchange::pathFromText(*request.output), rows);
         } else {
-            exchange::writeFileReplacing(std::filesystem::path(*request.output), [&](std::ostream& file) {
+            exchange::writeFileReplacing(exchange::pathFromText(*request.output), [&](std::ostream& file) {
                 file << exchange::byteOrderMark(exchange::Encoding::Utf8Bom);
                 exchange::writeFormationCsv(file, rows, "\r\n");
             });

@@ -18,6 +18,7 @@
 #include "geodesy/projection.h"
 #include "geodesy/seven_parameter.h"
 #include "route/route.h"
+#include "route/stakes.h"
 
 namespace cheheng::cli {
 namespace {
@@ -76,6 +77,15 @@ const char kHelp[] = R"(用法：cheheng-route 坐标系子命令 [坐标系] [�
 
 const std::set<std::string> kCommands = {"bl2xy",      "xy2bl",      "rezone",      "ground",
                                          "distortion", "four-param", "seven-param", "geocentric"};
+
+// The common points of a solution are held (for their residuals): control points,
+// some tens; past this bound standard input is a point list given by mistake.
+constexpr std::size_t kMostCommonPoints = 10000;
+void commonPointRoom(std::size_t held) {
+    if (held >= kMostCommonPoints)
+        throw Usage{"公共点多于 " + std::to_string(kMostCommonPoints) +
+                    " 个：求参数用的是公共点（控制点），换算点请用 --params"};
+}
 
 int bl2xy(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
     const CoordinateSystem system = systemOption(a);
@@ -165,28 +175,34 @@ int routeDistortionRun(const Args& a, const Projection& p, std::ostream& out, st
     const route::Route& r = *built.value;
     const double interval = numberOption(a, "--interval", 20);
     if (!(interval > 0)) throw Usage{"选项 --interval 须为正"};
-    std::vector<GroundPoint> points;
-    std::vector<std::string> names;
     const double start = r.plan().startDistance(), end = r.plan().endDistance();
+    // The stake list's bound on its stations, told before any point is made.
+    if (const double count = std::floor((end - start) / interval) + 2; !(count <= route::kMostStations))
+        throw Usage{"选项 --interval：线路按此间距约有 " + plainNumber(count) + " 个点，多于 " +
+                    std::to_string(route::kMostStations) + " 个的上限，请加大间距"};
+    // Each point told as it is made, none held: only the worst is kept.
+    out << "name,x,y,h,scale,factor,cm_per_km,limit\n";
+    std::string worstName;
+    double worst = 0;
+    bool within = true;
     for (double d = start;; d += interval) {
         const double at = std::min(d, end);
         const route::RoutePoint q = r.at(at);
-        points.push_back({q.plan.point.x, q.plan.point.y, q.centreElevation.value_or(0)});
-        names.push_back(r.format(at));
+        const GroundPoint g{q.plan.point.x, q.plan.point.y, q.centreElevation.value_or(0)};
+        const GridFactor f = gridFactor(p, g);
+        const std::string name = r.format(at);
+        out << name << ',' << coordinate(g.x) << ',' << coordinate(g.y) << ',' << coordinate(g.h) << ','
+            << formatFixed(f.pointScale, 10) << ',' << formatFixed(f.factor, 10) << ','
+            << formatFixed(f.distortionCmPerKm, 2) << ',' << (f.withinLimit() ? "未超限" : "超限") << '\n';
+        within = within && f.withinLimit();
+        if (worstName.empty() || std::abs(f.distortionCmPerKm) > std::abs(worst)) {
+            worstName = name;
+            worst = f.distortionCmPerKm;
+        }
         if (at >= end) break;
     }
-    const RouteDistortion along = routeDistortion(p, points);
-    out << "name,x,y,h,scale,factor,cm_per_km,limit\n";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const GridFactor& f = along.points[i];
-        out << names[i] << ',' << coordinate(points[i].x) << ',' << coordinate(points[i].y) << ','
-            << coordinate(points[i].h) << ',' << formatFixed(f.pointScale, 10) << ','
-            << formatFixed(f.factor, 10) << ',' << formatFixed(f.distortionCmPerKm, 2) << ','
-            << (f.withinLimit() ? "未超限" : "超限") << '\n';
-    }
-    err << "最大长度变形：" << names[along.worst] << " "
-        << formatFixed(along.points[along.worst].distortionCmPerKm, 2) << " cm/km；"
-        << limitText(along.withinLimit()) << '\n';
+    err << "最大长度变形：" << worstName << " " << formatFixed(worst, 2) << " cm/km；" << limitText(within)
+        << '\n';
     return 0;
 }
 
@@ -217,6 +233,7 @@ int fourParam(const Args& a, std::istream& in, std::ostream& out, std::ostream& 
     if (a.flags.count("--solve")) {
         std::vector<CommonPoint2> points;
         eachRow(in, err, status, {4}, "点名,x,y,x′,y′", [&](const Row& r) {
+            commonPointRoom(points.size());
             points.push_back({r.name.empty() ? std::to_string(r.line) : r.name,
                               {readNumber(r.fields[0], "x"), readNumber(r.fields[1], "y")},
                               {readNumber(r.fields[2], "x′"), readNumber(r.fields[3], "y′")}});
@@ -266,6 +283,7 @@ int sevenParam(const Args& a, std::istream& in, std::ostream& out, std::ostream&
     if (a.flags.count("--solve")) {
         std::vector<CommonPoint3> points;
         eachRow(in, err, status, {6}, "点名,X,Y,Z,X′,Y′,Z′", [&](const Row& r) {
+            commonPointRoom(points.size());
             double v[6];
             const char* names[] = {"X", "Y", "Z", "X′", "Y′", "Z′"};
             for (int i = 0; i < 6; ++i)
@@ -300,6 +318,8 @@ int sevenParam(const Args& a, std::istream& in, std::ostream& out, std::ostream&
                            readNumber(r.fields[2], "Z")};
         const Geocentric t =
             inverse ? invertSevenParameter(p, *convention, g) : applySevenParameter(p, *convention, g);
+        if (!(std::abs(t.x) < 1e9 && std::abs(t.y) < 1e9 && std::abs(t.z) < 1e9))
+            throw RowFault{"换算得的坐标大得不合理（绝对值须小于 10 亿米），请检查参数"};
         out << csvField(r.name) << ',' << coordinate(t.x) << ',' << coordinate(t.y) << ',' << coordinate(t.z)
             << ',' << said << '\n';
     });

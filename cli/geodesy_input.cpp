@@ -9,6 +9,7 @@
 #include "exchange/route_workbook.h"
 #include "exchange/text_file.h"
 #include "geodesy/projection.h"
+#include "input_lines.h"
 
 namespace cheheng::cli::geo {
 
@@ -182,8 +183,12 @@ double readAngle(const std::string& field, AngleForm form, const char* what) {
 }
 
 double readNumber(const std::string& field, const char* what) {
-    if (const auto n = parseNumber(field)) return *n;
-    throw RowFault{std::string(what) + "不是数：“" + field + "”"};
+    const auto n = parseNumber(field);
+    if (!n) throw RowFault{std::string(what) + "不是数：“" + field + "”"};
+    // As the point files: no coordinate or height of a survey comes near 10⁹ m.
+    if (std::abs(*n) >= 1e9)
+        throw RowFault{std::string(what) + "“" + field + "”大得不合理（绝对值须小于 10 亿米）"};
+    return *n;
 }
 
 std::string coordinate(double v) {
@@ -226,12 +231,8 @@ std::vector<std::string> fieldsOf(const std::string& line) {
 // for a point named by a number without a height).
 void eachRow(std::istream& in, std::ostream& err, int& status, const std::vector<std::size_t>& counts,
              const std::string& shape, const std::function<void(const Row&)>& answer) {
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (trimmed(line).empty()) continue;
-        Row row{number, "", fieldsOf(line)};
+    eachInputLine(in, err, status, [&](int number, std::string_view line) {
+        Row row{number, "", fieldsOf(std::string(line))};
         const auto fits = [&](std::size_t n) {
             for (const std::size_t c : counts)
                 if (c == n) return true;
@@ -254,7 +255,7 @@ void eachRow(std::istream& in, std::ostream& err, int& status, const std::vector
             err << "第 " << number << " 行：" << e.what() << '\n';
             status = 1;
         }
-    }
+    });
 }
 
 std::pair<exchange::PointFormat, exchange::PointOrder> pointFileFormat(const Args& a, const std::string& key,
@@ -265,7 +266,7 @@ std::pair<exchange::PointFormat, exchange::PointOrder> pointFileFormat(const Arg
     if (const auto f = a.get(key)) {
         name = *f;
     } else {
-        const std::string ext = exchange::pathText(std::filesystem::path(file).extension());
+        const std::string ext = exchange::pathText(exchange::pathFromText(file).extension());
         if (ext == ".dat" || ext == ".DAT") name = "cass";
         if (ext == ".csv" || ext == ".CSV") name = "csv";
     }

@@ -2,9 +2,11 @@
 // What cheheng-route's coordinate commands share: the command line's options, the
 // coordinate system they give, angles in the three forms, the input rows and point
 // files, and where plane results go.
+#include <cmath>
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "exchange/point_file_output.h"
 #include "exchange/point_files.h"
 #include "geodesy/coordinate_system.h"
+#include "geodesy/projection.h"
 
 namespace cheheng::cli::geo {
 
@@ -67,7 +71,8 @@ enum class AngleForm { Dms, Packed, Decimal };
 AngleForm angleForm(const Args& a);
 // Written to 0.00001″ (DMS, packed) or 1e-10° (decimal).
 std::string angleText(double degrees, AngleForm form);
-// Throw RowFault naming `what` for a field that does not read.
+// Throw RowFault naming `what` for a field that does not read (a number, a coordinate
+// or height, 10⁹ m or more).
 double readAngle(const std::string& field, AngleForm form, const char* what);
 double readNumber(const std::string& field, const char* what);
 
@@ -84,7 +89,8 @@ struct Row {
     std::vector<std::string> fields;
 };
 
-// The rows of `in`, one a line, blank lines skipped; each row's fields without the
+// The rows of `in`, one a line (ended as readLine says, a line past the limit told
+// and left out), blank lines skipped; each row's fields without the
 // name, whose count must be one of `counts`. A row has a name first where its
 // first field is no number and the rest fit, or where only the rest fit ("点名,x,y,"
 // for a point named by a number without a height). A row that cannot be answered
@@ -101,56 +107,59 @@ void eachPlanePoint(const Args& a, std::istream& in, std::ostream& err, int& sta
 std::pair<exchange::PointFormat, exchange::PointOrder> pointFileFormat(const Args& a, const std::string& key,
                                                                        const std::string& file);
 
-// Where plane results go: CSV rows on `out`, or a point file (-o FILE).
+// Where plane results go: CSV rows on `out`, or a point file (-o FILE) written as
+// the rows come, none held.
 class PlaneOutput {
   public:
     PlaneOutput(const Args& a, std::ostream& out) : out_(out) {
         if (const auto file = a.get("-o")) {
             file_ = *file;
             const auto [format, order] = pointFileFormat(a, "--format", *file);
+            exchange::PointFileOptions options;
             if (format == exchange::PointFormat::CassDat)
-                options_ = exchange::cassDatFile();
+                options = exchange::cassDatFile();
             else if (format == exchange::PointFormat::SpreadsheetCsv)
-                options_ = exchange::spreadsheetCsvFile();
+                options = exchange::spreadsheetCsvFile();
             else
-                options_ =
+                options =
                     exchange::controllerFile(order, exchange::Separator::Comma, exchange::Encoding::Gbk);
-            options_.decimals = 4;
+            options.decimals = 4;
+            output_ = std::make_unique<exchange::PointFileOutput>(file_, options);
         } else {
             if (a.has("--format")) throw Usage{"--format 须与 -o 一同给出"};
             out_ << "name,x,y,h,convergence,scale\n";
         }
     }
+    // Throws geodesy::GeodesyError for a result no survey has (10⁹ m or more, or
+    // not a number: a four-parameter scale or shift out of all proportion).
     void add(const exchange::PointRecord& p, double convergence, double scale, AngleForm form) {
-        if (file_.empty())
+        if (!(std::abs(p.x) < 1e9 && std::abs(p.y) < 1e9))
+            throw geodesy::GeodesyError("换算得的坐标 x=" + plainNumber(p.x) + " y=" + plainNumber(p.y) +
+                                        " 大得不合理（绝对值须小于 10 亿米），请检查参数");
+        if (output_)
+            output_->write(p);
+        else
             out_ << csvField(p.name) << ',' << coordinate(p.x) << ',' << coordinate(p.y) << ','
                  << heightText(p.h) << ',' << angleText(convergence, form) << ',' << formatFixed(scale, 10)
                  << '\n';
-        else
-            points_.push_back(p);
     }
     int finish(std::ostream& err, int status) {
-        if (file_.empty()) return status;
-        std::size_t i = 0;
+        if (!output_) return status;
+        std::size_t count = 0;
         try {
-            exchange::writePointFile(file_, options_, [&](exchange::PointRecord& p) {
-                if (i == points_.size()) return false;
-                p = points_[i++];
-                return true;
-            });
+            count = output_->finish();
         } catch (const std::exception& e) {
             err << "cheheng-route：" << e.what() << '\n';
             return 2;
         }
-        out_ << "已写入 " << file_ << "（" << points_.size() << " 个点）\n";
+        out_ << "已写入 " << file_ << "（" << count << " 个点）\n";
         return status;
     }
 
   private:
     std::ostream& out_;
     std::string file_;
-    exchange::PointFileOptions options_;
-    std::vector<exchange::PointRecord> points_;
+    std::unique_ptr<exchange::PointFileOutput> output_;
 };
 
 } // namespace cheheng::cli::geo

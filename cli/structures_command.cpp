@@ -61,4 +61,28 @@ int runStructures(const route::Route& route, const StructuresRequest& request, s
     return status;
 }
 
+bool carriedStructures(const std::string& file, std::vector<exchange::CarriedSheet>& carried,
+                       std::ostream& err) {
+    std::string why;
+    std::optional<std::string> bytes = exchange::readFileBytes(exchange::pathFromText(file), why);
+    if (!bytes) {
+        err << "cheheng-route：" << file << "：" << why << '\n';
+        return false;
+    }
+    if (!exchange::workbookHasStructures(*bytes)) return true;
+    const exchange::Read<structures::StructureTable> read =
+        exchange::readStructureWorkbookBytes(std::move(*bytes), file);
+    for (const exchange::FileDiagnostic& e : read.errors)
+        err << exchange::describe(e) << '\n';
+    for (const exchange::FileDiagnostic& w : read.warnings)
+        err << "警告：" << exchange::describe(w) << '\n';
+    if (!read.ok()) {
+        err << "cheheng-route：构造物表被拒绝，没有转换（改正后再转换，免得丢掉它）\n";
+        return false;
+    }
+    carried.push_back(
+        {std::string(exchange::kStructureSheetName), exchange::structureTableRows(*read.value)});
+    return true;
+}
+
 } // namespace cheheng::cli

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "exchange/point_files.h"
+#include "exchange/route_workbook.h"
 #include "route/route.h"
 
 namespace cheheng::cli {
@@ -35,5 +36,11 @@ struct StructuresRequest {
 
 int runStructures(const route::Route& route, const StructuresRequest& request, std::ostream& out,
                   std::ostream& err);
+
+// The 构造物 sheet of the route workbook `file`, as a converted workbook carries it:
+// none where the workbook has no such sheet; a table refused is told on `err` and
+// the conversion stops (false), so that no sheet is dropped unseen.
+bool carriedStructures(const std::string& file, std::vector<exchange::CarriedSheet>& carried,
+                       std::ostream& err);
 
 } // namespace cheheng::cli

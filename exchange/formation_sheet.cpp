@@ -73,13 +73,18 @@ FormationTableRows::FormationTableRows(const route::Route& route, route::Station
     : route_(&route), stations_(std::move(stations)), decimals_(decimals) {
     const route::Superelevation* se = route.superelevation();
     if (!se) throw std::invalid_argument("线路没有标准横断面，列不出路基设计表");
+    // The stake list's bound, before any row is made.
+    if (const std::size_t count = stations_.estimate(); count > route::kMostStations)
+        throw std::invalid_argument("所列范围按此桩距约有 " + std::to_string(count) + " 个桩号，多于 " +
+                                    std::to_string(route::kMostStations) + " 个的上限：请加大桩距或缩小范围");
     // The break points a template has do not change along the road: widening moves
     // them, a part of width 0 has none anywhere.
     const route::FormationSection shape =
         route::formationSection(se->formation(), route::normalSlopes(se->formation()), 0);
     leftPoints_ = shape.left.size();
     rightPoints_ = shape.right.size();
-    header_ = {"桩号", "设计高程", "左横坡(%)", "右横坡(%)", "加宽值", "加宽侧"};
+    // The crossfalls' sign is in their headers: the table goes out on its own.
+    header_ = {"桩号", "设计高程", "左横坡(%，向外下降为正)", "右横坡(%，向外下降为正)", "加宽值", "加宽侧"};
     for (std::size_t k = leftPoints_; k-- > 0;) {
         header_.push_back("左" + shape.left[k].name + "距离");
         header_.push_back("左" + shape.left[k].name + "高程");
@@ -89,6 +94,7 @@ FormationTableRows::FormationTableRows(const route::Route& route, route::Station
         header_.push_back("右" + p.name + "距离");
         header_.push_back("右" + p.name + "高程");
     }
+    header_.push_back("内侧");
     header_.push_back("超高阶段");
     header_.push_back("曲线");
 }
@@ -119,6 +125,7 @@ bool FormationTableRows::next(std::vector<std::string>& cells) {
         cells[c++] = fixed(p.offset, 4);
         cells[c++] = fixed(p.elevation, 4);
     }
+    cells[c++] = f->slopes.inner > 0 ? "右" : f->slopes.inner < 0 ? "左" : "";
     cells[c] = f->slopes.stage;
     return true;
 }
@@ -135,7 +142,22 @@ void writeFormationCsv(std::ostream& out, FormationTableRows& rows, std::string_
         line(cells);
 }
 
+std::size_t FormationTableRows::remaining() const {
+    const std::size_t room = static_cast<std::size_t>(kSheetRowLimit) - 1;
+    if (stations_.estimate() <= room) return stations_.estimate();
+    route::StationList walk = stations_;
+    std::size_t count = 0;
+    for (route::StakeStation s; walk.next(s);)
+        ++count;
+    return count;
+}
+
 std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationTableRows& rows) {
+    // Said before the rows are worked out, not a million rows later.
+    if (const std::size_t count = rows.remaining(); count >= static_cast<std::size_t>(kSheetRowLimit))
+        throw std::runtime_error("路基设计表有 " + std::to_string(count) + " 个桩号，一张工作表只能容纳 " +
+                                 std::to_string(kSheetRowLimit - 1) +
+                                 " 个（每个桩号一行）：请加大桩距或缩小范围，或改写 CSV");
     XlsxWriter writer(XlsxText::Inline, {XlsxStyle{"", true}, XlsxStyle{"0.0000", false}});
     std::vector<double> widths(rows.header().size(), 11);
     widths.front() = 16;
@@ -146,7 +168,7 @@ std::size_t writeFormationWorkbook(const std::filesystem::path& file, FormationT
     writer.addRow(cells);
     std::vector<std::string> texts;
     std::size_t stations = 0;
-    const std::size_t last = rows.header().size() - 2; // 超高阶段, 曲线 and 加宽侧 are texts
+    const std::size_t last = rows.header().size() - 3; // 内侧, 超高阶段, 曲线 and 加宽侧 are texts
     while (rows.next(texts)) {
         if (writer.rowsWritten() >= kSheetRowLimit)
             throw std::runtime_error("路基设计表的桩号多于一张工作表能容纳的 " +

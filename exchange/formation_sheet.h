@@ -5,11 +5,12 @@
 // or as a workbook of one sheet.
 //
 // Columns: 桩号 (K-notation at the list's shown precision), 设计高程 (the profile's,
-// where the design states it), 左横坡(%), 右横坡(%) (of the carriageways, positive
-// falling away from the centre line), 加宽值 and 加宽侧, then the left side's break
-// points from the formation's edge inward, 中桩高程, and the right side's from the
-// centre outward, each as 距离 (metres from the centre line, positive) and 高程, and
-// last 超高阶段 and 曲线. Lengths and elevations to 0.1 mm, crossfalls to 0.001 %.
+// where the design states it), 左横坡(%，向外下降为正), 右横坡(…) (of the carriageways,
+// positive falling away from the centre line, as the headers say), 加宽值 and 加宽侧,
+// then the left side's break points from the formation's edge inward, 中桩高程, and
+// the right side's from the centre outward, each as 距离 (metres from the centre
+// line, positive) and 高程, and last 内侧 (the curve's inner side, 左 or 右, empty on
+// a straight), 超高阶段 and 曲线. Lengths and elevations to 0.1 mm, crossfalls to 0.001 %.
 // A station outside the profile has only its 桩号 and its 曲线.
 #include <cstddef>
 #include <filesystem>
@@ -25,7 +26,7 @@ namespace cheheng::exchange {
 inline constexpr std::string_view kFormationSheetName = "路基设计表";
 
 // The table's rows as texts: the header first. Throws std::invalid_argument for a
-// route without a template.
+// route without a template, or stations past route::kMostStations.
 class FormationTableRows {
   public:
     FormationTableRows(const route::Route& route, route::StationList stations, int decimals = 3);
@@ -33,6 +34,9 @@ class FormationTableRows {
     // The next station's cells (texts; an empty text for a value the route does not
     // hold), false after the last.
     bool next(std::vector<std::string>& cells);
+    // How many rows are still to come: the stations' estimate where it is within a
+    // sheet, else counted (stations only, without their geometry).
+    std::size_t remaining() const;
 
   private:
     const route::Route* route_;

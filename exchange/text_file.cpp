@@ -18,6 +18,10 @@ std::string pathText(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+fs::path pathFromText(std::string_view text) {
+    return pathFromUtf8(text);
+}
+
 InputLimits& inputLimits() {
     static InputLimits limits;
     return limits;

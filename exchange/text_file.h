@@ -12,8 +12,10 @@
 
 namespace cheheng::exchange {
 
-// A path as UTF-8 text, for messages.
+// A path as UTF-8 text, for messages; and a path from UTF-8 text (a name typed on
+// the command line or in a file), never read in the system's code page.
 std::string pathText(const std::filesystem::path& path);
+std::filesystem::path pathFromText(std::string_view text);
 
 // The bounds every reader keeps to, far above any real design, so that no file
 // (or standard input) makes the program work or hold without end. A setting: the

@@ -65,6 +65,10 @@ std::string ellipsoidText(const Ellipsoid& e) {
     return plainNumber(e.a) + "," + plainNumber(e.inverseFlattening);
 }
 
+namespace {
+constexpr double kLargestShift = 1e9;
+} // namespace
+
 std::string checkCoordinateSystem(const CoordinateSystem& s) {
     const Ellipsoid& e = s.ellipsoid;
     if (!finite(e.a) || e.a < 6.3e6 || e.a > 6.4e6)
@@ -83,6 +87,10 @@ std::string checkCoordinateSystem(const CoordinateSystem& s) {
     if (!finite(s.scale) || s.scale < 0.9 || s.scale > 1.1)
         return "中央子午线比例因子 " + plainNumber(s.scale) + " 不在 0.9～1.1 之内";
     if (!finite(s.falseEasting) || !finite(s.falseNorthing)) return "东偏或北偏不是有限的数";
+    // As every coordinate the program reads: nothing of a survey comes near 10⁹ m.
+    if (std::abs(s.falseEasting) >= kLargestShift || std::abs(s.falseNorthing) >= kLargestShift)
+        return "东偏 " + plainNumber(s.falseEasting) + " 或北偏 " + plainNumber(s.falseNorthing) +
+               " 大得不合理（绝对值须小于 10 亿米）";
     if (s.zoneInY && s.zoneWidth == 0) return "任意带没有带号，y 前不能加带号";
     if (s.zoneInY && s.localGrid) return "有局部网（四参数）时 y 前不能加带号";
     if (!finite(s.projectionHeight) || s.projectionHeight < -1000 || s.projectionHeight > 9000)
@@ -90,6 +98,9 @@ std::string checkCoordinateSystem(const CoordinateSystem& s) {
     if (s.localGrid) {
         const LocalGrid& g = *s.localGrid;
         if (!finite(g.x0) || !finite(g.y0) || !finite(g.rotationDeg)) return "局部网的参数不是有限的数";
+        if (std::abs(g.x0) >= kLargestShift || std::abs(g.y0) >= kLargestShift)
+            return "局部网的平移 x0=" + plainNumber(g.x0) + " y0=" + plainNumber(g.y0) +
+                   " 大得不合理（绝对值须小于 10 亿米）";
         if (!finite(g.scale) || g.scale < 0.9 || g.scale > 1.1)
             return "局部网的尺度 m=" + plainNumber(g.scale) + " 不在 0.9～1.1 之内";
     }

@@ -65,7 +65,8 @@ struct CoordinateSystem {
 // central meridian outside −180..180, one that is not a zone's for a 3° or 6° zone, a
 // zone width other than 0, 3, 6, a scale not in 0.9..1.1, a zone number in y for a
 // zone of any meridian or together with a local grid, a projection height outside
-// −1000..9000 m, a local grid's scale not in 0.9..1.1, anything not finite.
+// −1000..9000 m, a local grid's scale not in 0.9..1.1, a false easting or northing
+// or a local grid's shift of 10⁹ m or more, anything not finite.
 std::string checkCoordinateSystem(const CoordinateSystem& system);
 
 // The zone number of a 3° or 6° system: L0/3, or (L0 + 3)/6; 0 for any other.

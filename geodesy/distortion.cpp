@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/number_text.h"
+
 namespace cheheng::geodesy {
 namespace {
 
@@ -24,6 +26,10 @@ bool GridFactor::withinLimit() const {
 }
 
 GridFactor gridFactor(const Projection& projection, const GroundPoint& p) {
+    // The heights a projection surface may have: a ground point's beyond them (a
+    // height of −9·10⁸ m turned a distance negative) is a mistyped one.
+    if (!(p.h >= -1000 && p.h <= 9000))
+        throw GeodesyError("高程 H=" + plainNumber(p.h) + " m 不在 −1000～9000 m 之内");
     const CoordinateSystem& s = projection.system();
     const GeographicPoint g = projection.inverse(p.x, p.y);
     GridFactor out;

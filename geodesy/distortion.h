@@ -23,7 +23,8 @@ struct GroundPoint {
     double h = 0;        // ellipsoidal height of the ground there, metres
 };
 
-// The grid factor F at a point, and its distortion.
+// The grid factor F at a point, and its distortion. Throws GeodesyError for a height
+// outside −1000..9000 m (the range of a projection surface's).
 struct GridFactor {
     double factor = 1;
     double pointScale = 1;        // k (times m on a local grid)

@@ -90,7 +90,7 @@ GeographicPoint Projection::inverse(double x, double y) const {
     GeographicPoint out;
     double lat = 0, dl = 0;
     mercatorOf(system_, enlarged_).Reverse(0, east, north, lat, dl, out.convergence, out.scale);
-    if (std::abs(dl) > kFarthest)
+    if (!(std::abs(dl) <= kFarthest) || !std::isfinite(lat)) // far off, or so far that nothing comes out
         throw GeodesyError("点 x=" + formatFixed(x, 3) + " y=" + formatFixed(y, 3) + " 离中央子午线超过 30°");
     double lon = system_.centralMeridian + dl;
     if (lon > 180) lon -= 360;

@@ -23,11 +23,13 @@ std::string withoutBlanks(const std::string& text) {
 }
 
 // The shortest text that reads back to the same double, so that a system kept
-// and read again is the same to the last bit.
+// and read again is the same to the last bit; without an exponent where it fits
+// (500000, not 5e+05, as a surveyor writes a false easting).
 std::string exact(double value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (written.ec != std::errc{}) written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
 }
 
 const char* const kNames[] = {"椭球",     "长半轴a",  "扁率倒数",     "中央子午线", "带宽",

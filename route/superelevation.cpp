@@ -291,11 +291,29 @@ std::optional<double> distanceOfProgress(const CurveSuper& c, std::optional<doub
 }
 } // namespace
 
+std::optional<std::size_t> Superelevation::joinedAt(const CurveSuper& c, bool entry) const {
+    if (curves_.empty() || &c < curves_.data() || &c >= curves_.data() + curves_.size()) return std::nullopt;
+    const auto k = static_cast<std::size_t>(&c - curves_.data());
+    if (entry && k > 0 && joinedToNext_[k - 1]) return k - 1;
+    if (!entry && joinedToNext_[k]) return k;
+    return std::nullopt;
+}
+
 std::optional<double> Superelevation::levelOuterSide(const CurveSuper& c, bool entry) const {
+    if (const std::optional<std::size_t> k = joinedAt(c, entry)) {
+        // One plane from the first's full superelevation to the second's: level where
+        // the tilt, ta + (tb − ta)·s, passes 0 (each carriageway alike about the median).
+        const CurveSuper& a = curves_[*k];
+        const CurveSuper& b = curves_[*k + 1];
+        const double ta = a.turn * a.rate, tb = b.turn * b.rate;
+        const double from = a.exitStart, to = b.entryStart + b.entryLength;
+        return from + unshaped(a.shape, ta / (ta - tb)) * (to - from);
+    }
     return distanceOfProgress(c, progressOfOuterRise(formation_, c, 0, false), entry);
 }
 
 std::optional<double> Superelevation::criticalSection(const CurveSuper& c, bool entry) const {
+    if (joinedAt(c, entry)) return std::nullopt; // one plane throughout
     return distanceOfProgress(c, progressOfOuterRise(formation_, c, 0, true), entry);
 }
 

@@ -85,11 +85,18 @@ class Superelevation {
     // Where on a curve's run-off in (entry) or out the outer side's crossfall passes
     // 0, and where it reaches the inner side's crown (the critical section, 临界断面,
     // from which the section is one plane); nullopt where the axis has no such
-    // section (the median edges) or the rate never reaches it.
+    // section (the median edges) or the rate never reaches it. Where reverse curves
+    // are joined, their common change is one plane throughout: the level section
+    // lies where it passes level, and there is no critical section. `curve` is one
+    // of curves().
     std::optional<double> levelOuterSide(const CurveSuper& curve, bool entry) const;
     std::optional<double> criticalSection(const CurveSuper& curve, bool entry) const;
 
   private:
+    // The index of the first of two joined curves whose common change holds this
+    // curve's run-off in (entry) or out; nullopt where the run-off is its own.
+    std::optional<std::size_t> joinedAt(const CurveSuper& curve, bool entry) const;
+
     std::vector<CurveSuper> curves_; // in rising distance
     std::vector<bool> joinedToNext_;
     Formation formation_;

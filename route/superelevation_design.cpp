@@ -63,10 +63,11 @@ std::optional<CurveSuper> byStations(const Alignment& plan, const Superelevation
     c.exitLength = d[3] - d[2];
     c.widening = r.widening;
     c.wideningKind = r.wideningKind;
-    c.wideningEntryStart = d[0];
+    // The widening is full where the superelevation is, its transitions before and after.
     c.wideningEntryLength = r.widening1.value_or(c.entryLength);
+    c.wideningEntryStart = d[1] - c.wideningEntryLength;
     c.wideningExitLength = r.widening2.value_or(c.exitLength);
-    c.wideningExitStart = d[3] - c.wideningExitLength;
+    c.wideningExitStart = d[2];
     return c;
 }
 
@@ -149,9 +150,11 @@ Built<Superelevation> superelevationOnPlan(const Alignment& plan, const Formatio
             length(r.widening1, found->ls1 > 0 ? found->ls1 : c.entryLength, "加宽过渡段长度", widened);
         const double w2 =
             length(r.widening2, found->ls2 > 0 ? found->ls2 : c.exitLength, "加宽过渡段长度", widened);
-        c.wideningEntryStart = begin - before1;
+        // The full widening holds on the whole circular curve, wherever the run-off
+        // lies: its transition ends at HY (ZY) and starts again at YH (YZ).
+        c.wideningEntryStart = begin + found->ls1 - w1;
         c.wideningEntryLength = w1;
-        c.wideningExitStart = end + before2 - w2;
+        c.wideningExitStart = end - found->ls2;
         c.wideningExitLength = w2;
         curves.push_back(c);
     }

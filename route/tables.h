@@ -134,7 +134,9 @@ struct FormationTable {
 // the plan has no JDs, and as LandXML's Superelevation gives it). Lengths default to the curve's
 // transitions; a run-off starts `before` metres before ZH (ends that far after HZ
 // on the way out), by default 0 where there is a transition and the whole run-off
-// (on the straight) where there is none. Rates percent, widening metres.
+// (on the straight) where there is none. The widening's transition ends at HY (ZY)
+// and starts again at YH (YZ), wherever the run-off lies, so that the whole circular
+// curve is fully widened. Rates percent, widening metres.
 struct SuperelevationRow {
     std::string curve;                                      // 交点号
     double rate = 0;                                        // 超高横坡度 i_h
@@ -147,7 +149,8 @@ struct SuperelevationRow {
     WideningKind wideningKind = WideningKind::Proportional; // 加宽过渡方式
     // By stations: normal crown at runoffStart, full from fullStart to fullEnd,
     // normal again at runoffEnd (超高起点桩号, 全超高起点桩号, 全超高终点桩号,
-    // 超高终点桩号); all four or none. The curve's turn is the plan's there.
+    // 超高终点桩号); all four or none. The curve's turn is the plan's there; the widening is
+    // full from fullStart to fullEnd, its transitions before and after.
     std::optional<StationValue> runoffStart, fullStart, fullEnd, runoffEnd;
     int line = 0;
 };

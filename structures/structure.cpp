@@ -1,7 +1,10 @@
 #include "structure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "route/stakes.h"
 
 namespace cheheng::structures {
 
@@ -58,6 +61,21 @@ struct Checker {
 
 void checkPart(const Part& part, const Checker& fault) {
     const std::string what = partName(part);
+    // A part as far from its structure as a side stake may be from the road, no further.
+    const auto near = [&](FramePoint p, const char* column) {
+        if (!finite(p)) return;
+        for (const double d : {p.d1, p.d2})
+            if (const std::string far = route::offsetFault(d); !far.empty()) {
+                fault(column, what + "的 d1、d2 离构造物中心过远：" + far.substr(far.find("须")));
+                return;
+            }
+    };
+    if (const auto* g = std::get_if<PileGrid>(&part.shape)) near(g->centre, "d1");
+    if (const auto* r = std::get_if<Rectangle>(&part.shape)) near(r->centre, "d1");
+    if (const auto* w = std::get_if<WallLine>(&part.shape)) {
+        near(w->from, "d1");
+        near(w->to, "d1终");
+    }
     if (const auto* g = std::get_if<PileGrid>(&part.shape)) {
         if (g->rows < 1) fault("行数", what + "的行数须为 1 或更多");
         if (g->columns < 1) fault("列数", what + "的列数须为 1 或更多");
@@ -101,13 +119,17 @@ void checkPart(const Part& part, const Checker& fault) {
 std::vector<Problem> check(const StructureTable& table) {
     std::vector<Problem> out;
     std::set<std::string> names;
+    std::size_t piles = 0; // of the whole table, told once where it passes the bound
     for (std::size_t i = 0; i < table.structures.size(); ++i) {
         const Structure& s = table.structures[i];
         Checker fault{out, static_cast<int>(i), -1, s.line};
         if (s.name.empty()) fault("构造物", "缺少构造物名称");
         if (!names.insert(s.name).second) fault("构造物", "构造物“" + s.name + "”出现两次");
         if (!std::isfinite(s.station.value)) fault("桩号", s.name + "的桩号不是数");
-        if (!std::isfinite(s.offset)) fault("偏距", s.name + "的偏距不是数");
+        if (!std::isfinite(s.offset))
+            fault("偏距", s.name + "的偏距不是数");
+        else if (const std::string far = route::offsetFault(s.offset); !far.empty())
+            fault("偏距", s.name + "的" + far);
         if (!(s.skew >= kLeastSkew && s.skew <= 180 - kLeastSkew))
             fault("右夹角", s.name + "的右夹角须在 0° 与 180° 之间（90° 为正交）");
         if (s.layout == Layout::Radial && s.skew != 90)
@@ -116,6 +138,13 @@ std::vector<Problem> check(const StructureTable& table) {
         for (std::size_t k = 0; k < s.parts.size(); ++k) {
             const Checker partFault{out, static_cast<int>(i), static_cast<int>(k), s.parts[k].line};
             checkPart(s.parts[k], partFault);
+            if (const auto* g = std::get_if<PileGrid>(&s.parts[k].shape); g && piles <= kMostPiles) {
+                piles += static_cast<std::size_t>(std::max(g->rows, 0)) *
+                         static_cast<std::size_t>(std::max(g->columns, 0));
+                if (piles > kMostPiles)
+                    partFault("行数", "到此处构造物表的桩已有 " + std::to_string(piles) + " 根，多于 " +
+                                          std::to_string(kMostPiles) + " 根的上限（行数、列数是否写错）");
+            }
             // Two parts of one name would give their points one name.
             if (!parts.insert(partName(s.parts[k])).second)
                 partFault("名称", s.name + "有两个部件都叫“" + partName(s.parts[k]) + "”，请用名称列区分");

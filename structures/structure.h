@@ -13,6 +13,7 @@
 // How the frame lies on the ground is the layout rule (frame.h).
 //
 // Lengths are metres, angles decimal degrees, elevations metres.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -126,7 +127,11 @@ struct Problem {
 // spacing that is not positive; a cap or footing whose length or width is not
 // positive; a wall line of zero length; a culvert whose inlet and outlet are one
 // point, wing walls without the barrel's width, a wing angle not in [0, 180) or a
-// negative wing length; a top below the bottom.
+// negative wing length; a top below the bottom; a structure's offset or a part's
+// d1, d2 beyond the side stakes' ±10⁴ m (route::offsetFault); more than kMostPiles piles in the
+// table (the largest bridge has some thousands: more is a mistyped count, not a
+// design), so that the points stay well within memory.
+inline constexpr std::size_t kMostPiles = 100'000;
 std::vector<Problem> check(const StructureTable& table);
 
 } // namespace cheheng::structures

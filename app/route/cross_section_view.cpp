@@ -28,6 +28,40 @@ std::vector<route::BreakPoint> surface(const route::FormationSection& s) {
     return out;
 }
 
+// Label columns for points at `want` (rising), at least `gap` apart: points that
+// crowd are spread as a group around their mean, the groups kept within [lo, hi].
+std::vector<double> spread(const std::vector<double>& want, double gap, double lo, double hi) {
+    struct Group {
+        std::size_t first, count;
+        double sum;
+    };
+    // A group's first column: its labels centred on the mean of their points.
+    auto start = [gap](const Group& g) {
+        return g.sum / static_cast<double>(g.count) - static_cast<double>(g.count - 1) * gap / 2;
+    };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        groups.push_back({i, 1, want[i]});
+        // Merge backwards while the last group runs into the one before it.
+        while (groups.size() > 1) {
+            Group& a = groups[groups.size() - 2];
+            const Group& b = groups.back();
+            if (start(a) + static_cast<double>(a.count) * gap <= start(b) + 1e-9) break;
+            a.count += b.count;
+            a.sum += b.sum;
+            groups.pop_back();
+        }
+    }
+    std::vector<double> out(want.size());
+    for (const Group& g : groups) {
+        const double width = static_cast<double>(g.count - 1) * gap;
+        const double first = std::clamp(start(g), lo, std::max(lo, hi - width));
+        for (std::size_t k = 0; k < g.count; ++k)
+            out[g.first + k] = first + static_cast<double>(k) * gap;
+    }
+    return out;
+}
+
 } // namespace
 
 CrossSectionView::CrossSectionView(QWidget* parent) : QWidget(parent) {
@@ -40,18 +74,20 @@ CrossSectionView::CrossSectionView(QWidget* parent) : QWidget(parent) {
 }
 
 void CrossSectionView::setSection(std::optional<route::FormationSection> section, QString station,
-                                  double profileElevation, std::optional<double> fill,
-                                  std::optional<double> cut, QString why) {
+                                  double profileElevation, SlopeRatios left, SlopeRatios right, QString why) {
     section_ = std::move(section);
     station_ = std::move(station);
     profile_ = profileElevation;
-    fill_ = fill;
-    cut_ = cut;
+    left_ = left;
+    right_ = right;
     why_ = std::move(why);
     if (section_) {
         const std::vector<route::BreakPoint> pts = surface(*section_);
         // Room for the side slopes' run beyond the edges.
-        const double run = std::max({fill_.value_or(0) * kSlopeDrop, cut_.value_or(0) * 0.25, 0.5}) + 0.3;
+        const double run =
+            std::max({left_.fill.value_or(0) * kSlopeDrop, right_.fill.value_or(0) * kSlopeDrop,
+                      left_.cut.value_or(0) * 0.25, right_.cut.value_or(0) * 0.25, 0.5}) +
+            0.3;
         x0_ = pts.front().offset - run;
         x1_ = pts.back().offset + run;
         z0_ = profile_, z1_ = profile_;
@@ -67,7 +103,7 @@ void CrossSectionView::setSection(std::optional<route::FormationSection> section
 
 QRectF CrossSectionView::plotArea() const {
     // Above: the title and the elevations standing over the points; below: the names.
-    return QRectF(20, 112, std::max(10, width() - 40), std::max(10, height() - 112 - 80));
+    return QRectF(20, 130, std::max(10, width() - 40), std::max(10, height() - 130 - 80));
 }
 
 QPointF CrossSectionView::toWidget(double offset, double elevation) const {
@@ -97,11 +133,32 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
     QString slopes = QStringLiteral("左横坡 ") + qs(formatFixed(sl.left.lanes, 3)) +
                      QStringLiteral("%    右横坡 ") + qs(formatFixed(sl.right.lanes, 3)) +
                      QStringLiteral("%（正为向外下降）");
+    // The earth shoulders' slopes, where the template has them: too narrow to be
+    // written on the drawing, and they differ from the lanes' on a run-off.
+    auto hasShoulder = [](const std::vector<route::BreakPoint>& side) {
+        return side.size() >= 2 && std::abs(side.back().offset - side[side.size() - 2].offset) > 1e-9;
+    };
+    // A third line, so that a narrow view does not cut them off.
+    QString more;
+    if (hasShoulder(s.left) && hasShoulder(s.right))
+        more = QStringLiteral("土路肩横坡 左 ") + qs(formatFixed(sl.left.shoulder, 3)) +
+               QStringLiteral("%  右 ") + qs(formatFixed(sl.right.shoulder, 3)) + QLatin1Char('%');
     const double widening = sl.left.widening + sl.right.widening;
     if (widening > 0)
-        slopes += QStringLiteral("    加宽 ") + qs(formatFixed(widening, 3)) +
-                  (sl.right.widening > 0 ? QStringLiteral(" m（右）") : QStringLiteral(" m（左）"));
+        more += (more.isEmpty() ? QString() : QStringLiteral("    ")) + QStringLiteral("加宽 ") +
+                qs(formatFixed(widening, 3)) +
+                (sl.right.widening > 0 ? QStringLiteral(" m（右）") : QStringLiteral(" m（左）"));
     g.drawText(QRectF(8, 22, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, slopes);
+    g.drawText(QRectF(8, 40, width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter, more);
+
+    // Heights are drawn larger than widths: say by how much, as the profile does.
+    const double across = toWidget(1, 0).x() - toWidget(0, 0).x();
+    const double up = toWidget(0, 0).y() - toWidget(0, 1).y();
+    if (across > 0 && std::abs(up / across - 1) > 0.05) {
+        g.setPen(QColor(90, 90, 90));
+        g.drawText(QRectF(8, height() - 20, width() - 16, 18), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("竖向放大 ") + qs(formatFixed(up / across, 1)) + QStringLiteral(" 倍"));
+    }
 
     // The profile's design elevation.
     g.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
@@ -112,12 +169,13 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
     g.setPen(QPen(QColor(140, 90, 40), 1.2, Qt::DashDotLine));
     for (const route::BreakPoint* edge : {&pts.front(), &pts.back()}) {
         const double out = edge->offset < 0 ? -1 : 1;
-        if (fill_)
+        const SlopeRatios& m = edge->offset < 0 ? left_ : right_;
+        if (m.fill)
             g.drawLine(toWidget(edge->offset, edge->elevation),
-                       toWidget(edge->offset + out * *fill_ * kSlopeDrop, edge->elevation - kSlopeDrop));
-        if (cut_)
+                       toWidget(edge->offset + out * *m.fill * kSlopeDrop, edge->elevation - kSlopeDrop));
+        if (m.cut)
             g.drawLine(toWidget(edge->offset, edge->elevation),
-                       toWidget(edge->offset + out * *cut_ * 0.25, edge->elevation + 0.25));
+                       toWidget(edge->offset + out * *m.cut * 0.25, edge->elevation + 0.25));
     }
     // The surface.
     QPainterPath path(toWidget(pts.front().offset, pts.front().elevation));
@@ -141,33 +199,56 @@ void CrossSectionView::paintEvent(QPaintEvent*) {
         const QString f = qs(formatFixed(fall == 0 ? 0.0 : fall, 2)) + QLatin1Char('%');
         const double room = toWidget(b.offset, 0).x() - toWidget(a.offset, 0).x();
         if (room < fm.horizontalAdvance(w) + 2) continue;
-        g.drawText(QRectF(mid.x() - room / 2, mid.y() - 20, room, 16), Qt::AlignCenter, f);
-        g.drawText(QRectF(mid.x() - room / 2, mid.y() + 4, room, 16), Qt::AlignCenter, w);
+        // On white, so that the profile's line or the surface does not strike them through.
+        for (const auto& [text, top] : {std::pair{f, mid.y() - 20}, std::pair{w, mid.y() + 4}}) {
+            const QRectF box(mid.x() - room / 2, top, room, 16);
+            g.fillRect(box.center().x() - fm.horizontalAdvance(text) / 2.0 - 1, top + 1,
+                       fm.horizontalAdvance(text) + 2, 14, Qt::white);
+            g.drawText(box, Qt::AlignCenter, text);
+        }
     }
     // The break points: a dot, the elevation above and the name below, turned to
-    // stand upright so that narrow parts keep their labels apart.
+    // stand upright; where points crowd (a median between its kerb strips) their
+    // labels are spread apart and led back to their points.
+    const std::vector<double> columns = labelColumns();
+    const double bottom = plotArea().bottom();
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const route::BreakPoint& p = pts[i];
         const QPointF at = toWidget(p.offset, p.elevation);
+        const double x = columns[i];
         g.setPen(Qt::NoPen);
         g.setBrush(QColor(200, 30, 30));
         g.drawEllipse(at, 3, 3);
         g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(QColor(150, 150, 150), 1));
+        if (std::abs(x - at.x()) > 0.5) {
+            g.drawLine(QPointF(at.x(), at.y() - 5), QPointF(x, at.y() - 24));
+            g.drawLine(QPointF(at.x(), bottom + 2), QPointF(x, bottom + 10));
+        }
         g.setPen(QColor(20, 20, 20));
         g.save();
-        g.translate(at.x() + fm.height() / 3.0, at.y() - 26);
+        g.translate(x + fm.height() / 3.0, at.y() - 26);
         g.rotate(-90);
         g.drawText(QPointF(0, 0), qs(formatFixed(p.elevation, 3)));
         g.restore();
         g.save();
-        g.translate(at.x() + fm.height() / 3.0, plotArea().bottom() + 76);
+        g.translate(x + fm.height() / 3.0, bottom + 76);
         g.rotate(-90);
         g.setPen(QColor(90, 90, 90));
         g.drawText(QPointF(0, 0), qs(p.name));
         g.restore();
         g.setPen(QPen(QColor(210, 210, 210), 1, Qt::DotLine));
-        g.drawLine(QPointF(at.x(), at.y() + 6), QPointF(at.x(), plotArea().bottom() + 2));
+        g.drawLine(QPointF(at.x(), at.y() + 6), QPointF(at.x(), bottom + 2));
     }
+}
+
+std::vector<double> CrossSectionView::labelColumns() const {
+    if (!section_) return {};
+    std::vector<double> want;
+    for (const route::BreakPoint& p : surface(*section_))
+        want.push_back(toWidget(p.offset, p.elevation).x());
+    const QRectF a = plotArea();
+    return spread(want, QFontMetrics(font()).height() + 2, a.left(), a.right());
 }
 
 // ---- The panel --------------------------------------------------------------------------
@@ -206,7 +287,7 @@ void CrossSectionPanel::setRoute(std::shared_ptr<const route::Route> route) {
     route_ = std::move(route);
     if (!route_ || !route_->superelevation()) {
         distance_.reset();
-        view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt,
+        view_->setSection(std::nullopt, {}, 0, {}, {},
                           route_
                               ? QStringLiteral("线路没有标准横断面：在“标准横断面”表中给出各部分宽度和横坡，"
                                                "在“超高加宽”表中给出各曲线的超高和加宽")
@@ -228,7 +309,7 @@ void CrossSectionPanel::showStation() {
             throw route::OutOfRoute("桩号 " + route_->format(d) + " 在线路范围之外");
         show(std::clamp(d, a.startDistance(), a.endDistance()));
     } catch (const route::OutOfRoute& e) {
-        view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt, qs(e.what()));
+        view_->setSection(std::nullopt, {}, 0, {}, {}, qs(e.what()));
     }
 }
 
@@ -251,13 +332,13 @@ void CrossSectionPanel::show(double distance) {
     const std::optional<route::FormationSection> f = route_->formationAt(distance);
     const route::Formation& t = route_->superelevation()->formation();
     if (!f) {
-        view_->setSection(std::nullopt, {}, 0, std::nullopt, std::nullopt,
+        view_->setSection(std::nullopt, {}, 0, {}, {},
                           QStringLiteral("桩号 ") + qs(route_->format(distance)) +
                               QStringLiteral(" 在纵断面范围之外，没有设计高程"));
         return;
     }
     view_->setSection(f, qs(route_->format(distance)), route_->profile()->at(distance).elevation,
-                      t.right.fill, t.right.cut);
+                      {t.left.fill, t.left.cut}, {t.right.fill, t.right.cut});
 }
 
 } // namespace cheheng

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "route/route.h"
 
@@ -25,14 +26,21 @@ class CrossSectionView : public QWidget {
   public:
     explicit CrossSectionView(QWidget* parent = nullptr);
 
-    // The section to draw with its station's text and its profile elevation;
-    // nullopt draws `why` instead.
+    // The side slopes (1:m) leaving one edge, where the template gives them.
+    struct SlopeRatios {
+        std::optional<double> fill, cut;
+    };
+    // The section to draw with its station's text, its profile elevation and each
+    // side's slope ratios; nullopt draws `why` instead.
     void setSection(std::optional<route::FormationSection> section, QString station, double profileElevation,
-                    std::optional<double> fill, std::optional<double> cut, QString why = {});
+                    SlopeRatios left, SlopeRatios right, QString why = {});
     const std::optional<route::FormationSection>& section() const { return section_; }
 
     // Where a signed offset and an elevation are drawn (for the tests).
     QPointF toWidget(double offset, double elevation) const;
+    // The x of each break point's labels, left edge to right edge: at the point, or
+    // spread at least a line's height apart where points crowd.
+    std::vector<double> labelColumns() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +51,7 @@ class CrossSectionView : public QWidget {
     std::optional<route::FormationSection> section_;
     QString station_, why_;
     double profile_ = 0;
-    std::optional<double> fill_, cut_;
+    SlopeRatios left_, right_;
     double x0_ = -1, x1_ = 1, z0_ = 0, z1_ = 1;
 };
 

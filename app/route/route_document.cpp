@@ -80,6 +80,20 @@ class NameCommand : public QUndoCommand {
     QString before_, after_;
 };
 
+class CoordinateSystemCommand : public QUndoCommand {
+  public:
+    using System = std::optional<geodesy::CoordinateSystem>;
+    CoordinateSystemCommand(RouteDocument* doc, System before, System after)
+        : QUndoCommand(QStringLiteral("改变线路坐标系")), doc_(doc), before_(std::move(before)),
+          after_(std::move(after)) {}
+    void redo() override { doc_->setCoordinateSystemNow(after_); }
+    void undo() override { doc_->setCoordinateSystemNow(before_); }
+
+  private:
+    RouteDocument* doc_;
+    System before_, after_;
+};
+
 } // namespace
 
 RouteDocument::RouteDocument(QObject* parent) : QObject(parent), undo_(new QUndoStack(this)) {
@@ -124,6 +138,16 @@ void RouteDocument::setNameNow(const QString& name) {
     emit nameChanged(name);
 }
 
+void RouteDocument::setCoordinateSystem(const std::optional<geodesy::CoordinateSystem>& system) {
+    undo_->push(new CoordinateSystemCommand(this, coordinateSystem_, system));
+}
+
+void RouteDocument::setCoordinateSystemNow(const std::optional<geodesy::CoordinateSystem>& system) {
+    coordinateSystem_ = system;
+    if (readTables_) readTables_->coordinateSystem = system;
+    emit coordinateSystemChanged();
+}
+
 void RouteDocument::load(const route::RouteTables& tables) {
     loading_ = true;
     undo_->clear();
@@ -151,6 +175,7 @@ void RouteDocument::load(const route::RouteTables& tables) {
     lastBuilt_.reset();
     emit planKindChanged(planKind_);
     emit nameChanged(name_);
+    emit coordinateSystemChanged();
     recheck();
 }
 

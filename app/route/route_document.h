@@ -38,6 +38,10 @@ class RouteDocument : public QObject {
     void setPlanKind(RouteTableKind kind); // undoable
     QString name() const { return name_; }
     void setName(const QString& name); // undoable
+    // The route's coordinate system (the workbook's sheet 坐标系); none where the
+    // route does not name one.
+    const std::optional<geodesy::CoordinateSystem>& coordinateSystem() const { return coordinateSystem_; }
+    void setCoordinateSystem(const std::optional<geodesy::CoordinateSystem>& system); // undoable
 
     // Replaces everything by a route as read from a file (or a new, empty one); the
     // undo stack starts afresh and the route counts as unchanged.
@@ -62,11 +66,13 @@ class RouteDocument : public QObject {
     // Used by the undo commands.
     void setPlanKindNow(RouteTableKind kind);
     void setNameNow(const QString& name);
+    void setCoordinateSystemNow(const std::optional<geodesy::CoordinateSystem>& system);
 
   signals:
     // After every check of the tables: the route, the problems and the marks are new.
     void checked();
     void nameChanged(const QString& name);
+    void coordinateSystemChanged();
     void planKindChanged(RouteTableKind kind);
     void modifiedChanged(bool modified);
 

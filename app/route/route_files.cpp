@@ -24,7 +24,7 @@ namespace cheheng {
 namespace {
 
 // Where a file's name says which table it holds.
-enum class Place { None, Jd, Elements, Profile, Sections, Equations };
+enum class Place { None, Jd, Elements, Profile, Sections, Equations, Formation, Superelevation };
 
 Place placeByName(const QString& file) {
     const QString name = QFileInfo(file).completeBaseName().toLower();
@@ -34,6 +34,9 @@ Place placeByName(const QString& file) {
         return false;
     };
     if (has({"断链", "equation", "chain"})) return Place::Equations;
+    // Before 横断: 标准横断面 is the formation's template, not the sections' table.
+    if (has({"标准横断", "formation", "template"})) return Place::Formation;
+    if (has({"超高", "加宽", "superelevation", "widening"})) return Place::Superelevation;
     if (has({"横断", "section"})) return Place::Sections;
     if (has({"竖曲线", "纵断", "profile", "pvi"})) return Place::Profile;
     if (has({"线元", "element"})) return Place::Elements;
@@ -60,6 +63,8 @@ QString RouteSource::toText() const {
         if (!profile.isEmpty()) o[QStringLiteral("profile")] = profile;
         if (!sections.isEmpty()) o[QStringLiteral("sections")] = sections;
         if (!equations.isEmpty()) o[QStringLiteral("equations")] = equations;
+        if (!formation.isEmpty()) o[QStringLiteral("formation")] = formation;
+        if (!superelevation.isEmpty()) o[QStringLiteral("superelevation")] = superelevation;
     }
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -90,6 +95,8 @@ std::optional<RouteSource> RouteSource::fromText(const QString& text) {
     s.profile = o.value(QStringLiteral("profile")).toString();
     s.sections = o.value(QStringLiteral("sections")).toString();
     s.equations = o.value(QStringLiteral("equations")).toString();
+    s.formation = o.value(QStringLiteral("formation")).toString();
+    s.superelevation = o.value(QStringLiteral("superelevation")).toString();
     if (s.plan.isEmpty()) return std::nullopt;
     return s;
 }
@@ -97,7 +104,7 @@ std::optional<RouteSource> RouteSource::fromText(const QString& text) {
 QStringList RouteSource::files() const {
     if (kind != Kind::Csv) return {file};
     QStringList out;
-    for (const QString& f : {plan, profile, sections, equations})
+    for (const QString& f : {plan, profile, sections, equations, formation, superelevation})
         if (!f.isEmpty()) out << f;
     return out;
 }
@@ -108,7 +115,7 @@ QString RouteSource::title() const {
         return QFileInfo(file).fileName() +
                (alignment.isEmpty() ? QString() : QStringLiteral("（") + alignment + QStringLiteral("）"));
     QStringList names;
-    for (const QString& f : {plan, profile, sections, equations})
+    for (const QString& f : {plan, profile, sections, equations, formation, superelevation})
         if (!f.isEmpty()) names << QFileInfo(f).fileName();
     return names.join(QStringLiteral(" + "));
 }
@@ -127,9 +134,12 @@ exchange::RouteRead readRoute(const RouteSource& source) {
     exchange::RouteRead read;
     exchange::readCsvTable(read, source.elements ? route::Table::Elements : route::Table::Jd,
                            platform::toPath(source.plan));
-    const std::pair<route::Table, const QString*> others[] = {{route::Table::Profile, &source.profile},
-                                                              {route::Table::Sections, &source.sections},
-                                                              {route::Table::Equations, &source.equations}};
+    const std::pair<route::Table, const QString*> others[] = {
+        {route::Table::Profile, &source.profile},
+        {route::Table::Sections, &source.sections},
+        {route::Table::Equations, &source.equations},
+        {route::Table::Formation, &source.formation},
+        {route::Table::Superelevation, &source.superelevation}};
     for (const auto& [table, file] : others)
         if (!file->isEmpty()) exchange::readCsvTable(read, table, platform::toPath(*file));
     read.tables.name = exchange::routeName(platform::toPath(source.plan));
@@ -172,6 +182,10 @@ CsvTablesDialog::CsvTablesDialog(const QStringList& files, const QString& folder
     sections_->setObjectName(QStringLiteral("sectionsFile"));
     equations_ = addRow(grid, 3, QStringLiteral("断链表"));
     equations_->setObjectName(QStringLiteral("equationsFile"));
+    formation_ = addRow(grid, 4, QStringLiteral("标准横断面"));
+    formation_->setObjectName(QStringLiteral("formationFile"));
+    superelevation_ = addRow(grid, 5, QStringLiteral("超高加宽表"));
+    superelevation_->setObjectName(QStringLiteral("superelevationFile"));
     unplaced_ = new QLabel(this);
     unplaced_->setWordWrap(true);
     layout->addWidget(unplaced_);
@@ -194,6 +208,12 @@ CsvTablesDialog::CsvTablesDialog(const QStringList& files, const QString& folder
             break;
         case Place::Equations:
             field = equations_;
+            break;
+        case Place::Formation:
+            field = formation_;
+            break;
+        case Place::Superelevation:
+            field = superelevation_;
             break;
         case Place::None:
             break;
@@ -252,6 +272,8 @@ RouteSource CsvTablesDialog::source() const {
     s.profile = path(profile_);
     s.sections = path(sections_);
     s.equations = path(equations_);
+    s.formation = path(formation_);
+    s.superelevation = path(superelevation_);
     return s;
 }
 

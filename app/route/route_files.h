@@ -25,6 +25,7 @@ struct RouteSource {
     // CSV: the plan table (JD or element table) and the others, empty where not given.
     bool elements = false; // the plan file is an element table
     QString plan, profile, sections, equations;
+    QString formation, superelevation; // 标准横断面, 超高加宽
 
     // The text the list of recent routes keeps, and back (nullopt for a text that is not one).
     QString toText() const;
@@ -49,10 +50,11 @@ exchange::RouteRead readRoute(const RouteSource& source);
 QStringList landXmlAlignments(const QString& file, QStringList& errors);
 
 // The CSV tables of a route, one file each: the plan as a JD table or an element
-// table, and the profile, cross-section and station equations where given. Files
-// chosen together are put in their places by their names where these say it (交点,
-// jd; 线元, element; 竖曲线, 纵断面, profile; 横断面, section; 断链, equation); the
-// user puts the rest.
+// table, and the profile, cross-section, station equations, formation template and
+// superelevation where given. Files chosen together are put in their places by
+// their names where these say it (交点, jd; 线元, element; 竖曲线, 纵断面, profile;
+// 横断面, section; 断链, equation; 标准横断面, formation; 超高, 加宽,
+// superelevation); the user puts the rest.
 class CsvTablesDialog : public QDialog {
     Q_OBJECT
   public:
@@ -66,6 +68,7 @@ class CsvTablesDialog : public QDialog {
 
     QComboBox* planKind_ = nullptr;
     QLineEdit *plan_ = nullptr, *profile_ = nullptr, *sections_ = nullptr, *equations_ = nullptr;
+    QLineEdit *formation_ = nullptr, *superelevation_ = nullptr;
     QLabel* unplaced_ = nullptr;
     QString folder_;
 };

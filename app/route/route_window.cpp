@@ -27,6 +27,7 @@
 #include <cmath>
 
 #include "batch_check.h"
+#include "coordinate_system_tab.h"
 #include "core/number_text.h"
 #include "cross_section_view.h"
 #include "exchange/formation_sheet.h"
@@ -388,6 +389,8 @@ QWidget* RouteWindow::buildTables() {
     structures_ = new StructuresPanel(tabs_);
     structures_->setObjectName(QStringLiteral("structuresPanel"));
     tabs_->addTab(structures_, QStringLiteral("构造物"));
+    coordinateSystem_ = new CoordinateSystemTab(doc_, tabs_);
+    addTableTab(coordinateSystem_, QStringLiteral("坐标系"));
     connect(tabs_, &QTabWidget::currentChanged, this, &RouteWindow::showEditable);
     layout->addWidget(tabs_, 1);
 
@@ -564,10 +567,11 @@ CopyableTableView* RouteWindow::currentCopyView() const {
     return tab ? tab->findChild<CopyableTableView*>() : nullptr;
 }
 
-void RouteWindow::addTableTab(QTableView* view, const QString& title) {
+void RouteWindow::addTableTab(QWidget* view, const QString& title) {
     tabs_->addTab(view, title);
-    if (auto* v = qobject_cast<CopyableTableView*>(view))
-        connect(v, &CopyableTableView::copyableChanged, this, &RouteWindow::showEditable);
+    auto* copyable = qobject_cast<CopyableTableView*>(view);
+    if (!copyable) copyable = view->findChild<CopyableTableView*>();
+    if (auto* v = copyable) connect(v, &CopyableTableView::copyableChanged, this, &RouteWindow::showEditable);
 }
 
 void RouteWindow::showEditable() {
@@ -709,6 +713,8 @@ StakeListDialog* RouteWindow::showStakeList() {
         stakeList_ = new StakeListDialog(env_, doc_, this);
         stakeList_->setAnglesDms(dms_);
         stakeList_->setRouteFolder([this] { return files_->folder(); });
+        stakeList_->setStructureSource(
+            [this](const PlanDrawing& drawing) { return structureDrawing(structures_->setouts(), drawing); });
         connect(stakeList_, &StakeListDialog::stakesReady, this,
                 [this](std::shared_ptr<const StakeMarks> marks) {
                     plan_->setStakes(marks);

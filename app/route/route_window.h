@@ -25,6 +25,7 @@ namespace cheheng {
 
 class BatchCheckDialog;
 class ComputedTableModel;
+class CoordinateSystemTab;
 class CopyableTableView;
 class CrossSectionPanel;
 class PlanView;
@@ -48,6 +49,7 @@ class RouteWindow : public QMainWindow {
     PlanView* planView() const { return plan_; }
     ProfileView* profileView() const { return profile_; }
     StructuresPanel* structuresPanel() const { return structures_; }
+    CoordinateSystemTab* coordinateSystemTab() const { return coordinateSystem_; }
 
     RouteFileController* files() const { return files_; }
 
@@ -92,7 +94,7 @@ class RouteWindow : public QMainWindow {
     RouteTableView* currentTableView() const;
     CopyableTableView* currentCopyView() const;
     // A tab of a table; a table that copies enables 复制 while it has a selection.
-    void addTableTab(QTableView* view, const QString& title);
+    void addTableTab(QWidget* view, const QString& title);
     // 复制 where the tab shown has cells selected; the edits where it is editable.
     void showEditable();
     void appendLog(const QStringList& lines);
@@ -124,6 +126,7 @@ class RouteWindow : public QMainWindow {
     PlanView* plan_ = nullptr;
     ProfileView* profile_ = nullptr;
     StructuresPanel* structures_ = nullptr;
+    CoordinateSystemTab* coordinateSystem_ = nullptr;
     QLabel* cursor_ = nullptr;
     QLabel* state_ = nullptr;
     QAction* dmsAction_ = nullptr;

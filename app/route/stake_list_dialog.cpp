@@ -559,6 +559,15 @@ void StakeListDialog::exportPdf() {
     printPdfTo(dialog.selectedFiles().front());
 }
 
+std::shared_ptr<StakeDocument> StakeListDialog::printDocument(const StakePrintRequest& request) const {
+    PlanDrawing drawing = planDrawing(*model_->route());
+    StructureDrawing structures = structureSource_ ? structureSource_(drawing) : StructureDrawing{};
+    auto document = std::make_shared<StakeDocument>(request, model_->route(), model_->list(), model_->rows(),
+                                                    std::move(drawing), model_->marks());
+    document->setStructures(std::move(structures));
+    return document;
+}
+
 bool StakeListDialog::printPdfTo(const QString& file) {
     if (job_->running() || !haveList()) return false;
     const StakePrintRequest request = printRequest();
@@ -567,8 +576,7 @@ bool StakeListDialog::printPdfTo(const QString& file) {
         return false;
     }
     storeExport(QFileInfo(file).absolutePath());
-    auto document = std::make_shared<StakeDocument>(request, model_->route(), model_->list(), model_->rows(),
-                                                    planDrawing(*model_->route()), model_->marks());
+    auto document = printDocument(request);
     jobFile_ = file;
     jobDone_ = QStringLiteral("已导出 PDF，共 %1 页：%2")
                    .arg(document->pageCount())
@@ -591,8 +599,7 @@ void StakeListDialog::print() {
     dialog.setObjectName(QStringLiteral("PrintStakesDialog"));
     if (dialog.exec() != QDialog::Accepted) return;
     storeExport({});
-    auto document = std::make_shared<StakeDocument>(request, model_->route(), model_->list(), model_->rows(),
-                                                    planDrawing(*model_->route()), model_->marks());
+    auto document = printDocument(request);
     const QPageSize size = printer->pageLayout().pageSize();
     const QMarginsF margins(12, 12, 12, 12);
     document->setPageLayouts(QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter),

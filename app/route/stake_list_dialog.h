@@ -50,6 +50,9 @@ class StakeListDialog : public QDialog {
     void setAnglesDms(bool dms);
     // Where exports go until the user has chosen a folder: the route's own.
     void setRouteFolder(std::function<QString()> folder) { routeFolder_ = std::move(folder); }
+    // The structures set out on the route, drawn on the printed plan.
+    using StructureSource = std::function<StructureDrawing(const PlanDrawing& drawing)>;
+    void setStructureSource(StructureSource source) { structureSource_ = std::move(source); }
 
     // Starts writing the list to `file` beside the window; false when it cannot
     // start (no list, a job under way). The outcome is told in the dialog's status
@@ -72,6 +75,7 @@ class StakeListDialog : public QDialog {
     void stakesReady(std::shared_ptr<const StakeMarks> marks);
 
   private:
+    std::shared_ptr<StakeDocument> printDocument(const StakePrintRequest& request) const;
     QWidget* buildOptions();
     QWidget* buildOutput();
     void routeChecked();
@@ -100,6 +104,7 @@ class StakeListDialog : public QDialog {
     QLineEdit *offsets_ = nullptr, *skew_ = nullptr;
     QTableView* preview_ = nullptr;
     std::function<QString()> routeFolder_;
+    StructureSource structureSource_;
     QLabel* count_ = nullptr;
     QComboBox *format_ = nullptr, *separator_ = nullptr, *encoding_ = nullptr, *scale_ = nullptr;
     QSpinBox* decimals_ = nullptr;

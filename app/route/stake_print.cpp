@@ -7,7 +7,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -15,7 +14,9 @@
 #include "core/number_text.h"
 #include "core/station_text.h"
 #include "exchange/point_files.h"
+#include "exchange/text_file.h"
 #include "message_box.h"
+#include "platform.h"
 #include "route_models.h"
 #include "route_queries.h"
 #include "shown_text.h"
@@ -202,6 +203,10 @@ void StakeDocument::paintTablePage(QPainter& p, const QRectF& page, route::Stake
     }
 }
 
+double StakeDocument::legendMm() const {
+    return (marks_ ? 26 : 17) + (structures_.empty() ? 0 : 4.2);
+}
+
 QRectF StakeDocument::planAreaOn(const QRectF& page, double mm) const {
     return QRectF(page.left() + planArea_.left() * mm, page.top() + planArea_.top() * mm,
                   planArea_.width() * mm, planArea_.height() * mm);
@@ -228,10 +233,10 @@ StakeDocument::PlanPageLayout StakeDocument::planLabels(QPainter* p, QPaintDevic
     PlanPageLayout out;
     out.area = area;
     // The north arrow (top right), the scale bar (bottom left) and the legend (bottom right).
-    out.furniture = {QRectF(area.right() - 20 * mm, area.top(), 20 * mm, 24 * mm),
-                     QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm),
-                     QRectF(area.right() - 32 * mm, area.bottom() - (marks_ ? 26 : 17) * mm, 32 * mm,
-                            (marks_ ? 26 : 17) * mm)};
+    out.furniture = {
+        QRectF(area.right() - 20 * mm, area.top(), 20 * mm, 24 * mm),
+        QRectF(area.left(), area.bottom() - 15 * mm, 95 * mm, 15 * mm),
+        QRectF(area.right() - 32 * mm, area.bottom() - legendMm() * mm, 32 * mm, legendMm() * mm)};
     std::vector<QRectF> taken = out.furniture;
     // The marks' circles and the centre line, every 1.5 mm of paper, are kept clear too.
     auto shown = [&](QPointF scene) { return inside.contains(toPage.map(scene)); };
@@ -327,6 +332,8 @@ StakeDocument::PlanPageLayout StakeDocument::planLabels(QPainter* p, QPaintDevic
         if (shown(m.at)) label(toPage.map(m.at), turned(toPage, m.normal), m.label, kPlanTangentColour, 7.5);
     for (const PlanDrawing::Mark& m : drawing_.keys)
         if (shown(m.at)) label(toPage.map(m.at), turned(toPage, m.normal), m.label, kPlanKeyColour, 7);
+    for (const StructureDrawing::Name& n : structures_.names)
+        if (shown(n.at)) label(toPage.map(n.at), QPointF(0, -1), n.text, kStructureColour, 7.5);
     for (const auto& write : matchTexts)
         write();
     for (const PlanDrawing::Mark& m : drawing_.ticks) {
@@ -359,6 +366,17 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, int index, do
     for (int kind = 0; kind < 3; ++kind) {
         p.setPen(pen(planColour(static_cast<route::ElementKind>(kind)), 0.5));
         p.drawPath(drawing_.lines[kind]);
+    }
+    // The structures over it, their piles at their size.
+    if (!structures_.empty()) {
+        p.setPen(pen(kStructureColour, 0.2, Qt::DashDotLine));
+        p.drawPath(structures_.axes);
+        p.setPen(pen(kStructureColour, 0.35));
+        p.drawPath(structures_.outlines);
+        p.setPen(pen(kStructureColour, 0.2));
+        p.setBrush(QColor(kStructureColour.red(), kStructureColour.green(), kStructureColour.blue(), 70));
+        p.drawPath(structures_.piles);
+        p.setBrush(Qt::NoBrush);
     }
     p.resetTransform();
     const QRectF room =
@@ -457,6 +475,7 @@ void StakeDocument::paintPlanPage(QPainter& p, const QRectF& page, int index, do
         legend.push_back({kCentreStakeColour, QStringLiteral("中桩"), true});
         legend.push_back({kSideStakeColour, QStringLiteral("边桩"), true});
     }
+    if (!structures_.empty()) legend.push_back({kStructureColour, QStringLiteral("构造物"), false});
     const double rowMm = 4.2;
     const QRectF box(area.right() - 30 * mm, area.bottom() - (legend.size() * rowMm + 3) * mm, 28 * mm,
                      (legend.size() * rowMm + 1.5) * mm);
@@ -532,23 +551,38 @@ void StakeDocument::paint(QPagedPaintDevice& device, JobControl& control,
     if (painter.isActive()) painter.end();
 }
 
+namespace {
+
+// The PDF writer's device over the stream of the one output writer, so that a PDF
+// goes where every other output goes: a regular file replaced whole, a link
+// followed, a device or FIFO written into, the new file gone on a cancel or a signal.
+class StreamDevice : public QIODevice {
+  public:
+    explicit StreamDevice(std::ostream& out) : out_(out) { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        out_.write(data, static_cast<std::streamsize>(size));
+        return out_ ? size : -1;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+} // namespace
+
 void writeStakePdf(const QString& file, StakeDocument& document, JobControl& control) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("无法写入文件“%1”：%2")
-                                     .arg(QDir::toNativeSeparators(file), out.errorString())
-                                     .toStdString());
-    {
-        QPdfWriter pdf(&out);
+    // A cancel throws out of the painting: the target stays as it was.
+    exchange::writeFileReplacing(platform::toPath(file), [&](std::ostream& out) {
+        StreamDevice device(out);
+        QPdfWriter pdf(&device);
         pdf.setResolution(300);
         pdf.setCreator(kAppTitle);
         pdf.setTitle(QFileInfo(file).completeBaseName());
-        document.paint(pdf, control); // a cancel leaves the file uncommitted: nothing written
-    }
-    if (!out.commit())
-        throw std::runtime_error(QStringLiteral("无法写入文件“%1”：%2")
-                                     .arg(QDir::toNativeSeparators(file), out.errorString())
-                                     .toStdString());
+        document.paint(pdf, control);
+    });
 }
 
 } // namespace cheheng

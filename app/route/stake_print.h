@@ -23,6 +23,7 @@
 #include "plan_view.h"
 #include "route/stakes.h"
 #include "stake_list.h"
+#include "structures_plan.h"
 
 class QPagedPaintDevice;
 class QPaintDevice;
@@ -70,6 +71,13 @@ class StakeDocument {
     };
     PlanPageLayout planPageLayout(int sheet) const;
 
+    // The structures drawn on the plan's pages, named in their legend (none before).
+    void setStructures(StructureDrawing structures) { structures_ = std::move(structures); }
+
+    // Paints the plan's page `sheet` within `page` (device units, `mm` of them a
+    // millimetre), as paint() does; for the tests too.
+    void paintPlanPage(QPainter& p, const QRectF& page, int sheet, double mm) const;
+
     // Paints every page onto `device`, which has not begun. Throws JobCancelled when
     // the control asks to stop (after `onCancel`, which may abort a printer), with
     // the painter ended.
@@ -80,11 +88,11 @@ class StakeDocument {
     double titleBlock(QPainter& p, const QRectF& page, const QString& what, int page1, double mm) const;
     void paintTablePage(QPainter& p, const QRectF& page, route::StakeList& list, std::size_t first,
                         std::size_t count, double mm) const;
-    void paintPlanPage(QPainter& p, const QRectF& page, int sheet, double mm) const;
     // Places (and, with a painter, paints) the labels of a plan page.
     PlanPageLayout planLabels(QPainter* p, QPaintDevice* device, const QRectF& page, int sheet,
                               double mm) const;
     QRectF planAreaOn(const QRectF& page, double mm) const;
+    double legendMm() const; // the legend's height, millimetres
 
     StakePrintRequest request_;
     std::shared_ptr<const route::Route> route_;
@@ -92,6 +100,7 @@ class StakeDocument {
     std::size_t rows_ = 0;
     PlanDrawing drawing_;
     std::shared_ptr<const StakeMarks> marks_;
+    StructureDrawing structures_;
     QPageLayout tableLayout_, planLayout_;
     int rowsPerPage_ = 1;
     QRectF planArea_; // millimetres, within the plan page's paint rectangle

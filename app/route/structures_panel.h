@@ -11,6 +11,7 @@
 #include "exchange/route_workbook.h"
 #include "route/route.h"
 #include "structures/setout.h"
+#include "structures_plan.h"
 
 class QGraphicsItem;
 class QLabel;
@@ -76,14 +77,5 @@ class StructuresPanel : public QWidget {
     QLabel* status_ = nullptr;
     QPushButton* export_ = nullptr;
 };
-
-// The structures on the plan, in its scene (PlanDrawing's coordinates): each axis
-// through the structure's points, its caps and footings, wall lines and culverts
-// as lines, its piles as small circles, its name at the reference point. Null
-// where nothing is set out.
-QGraphicsItem* structuresPlanItem(const std::vector<structures::StructureSetout>& setouts,
-                                  const PlanDrawing& drawing);
-
-inline const QColor kStructureColour(190, 30, 30);
 
 } // namespace cheheng

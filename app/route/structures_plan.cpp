@@ -9,9 +9,10 @@
 #include <map>
 #include <string>
 
+#include "structures_plan.h"
+
 #include "plan_view.h"
 #include "shown_text.h"
-#include "structures_panel.h"
 
 namespace cheheng {
 namespace {
@@ -29,14 +30,12 @@ QPen pen(Qt::PenStyle style = Qt::SolidLine, double width = 1.5) {
 
 } // namespace
 
-QGraphicsItem* structuresPlanItem(const std::vector<structures::StructureSetout>& setouts,
+StructureDrawing structureDrawing(const std::vector<structures::StructureSetout>& setouts,
                                   const PlanDrawing& drawing) {
-    QPainterPath outlines, axes, piles;
-    auto* group = new QGraphicsItemGroup;
-    bool any = false;
+    StructureDrawing out;
+    QPainterPath &outlines = out.outlines, &axes = out.axes, &piles = out.piles;
     for (const structures::StructureSetout& s : setouts) {
         if (!s.frame || s.points.empty()) continue;
-        any = true;
         const structures::Frame& f = *s.frame;
         const auto scene = [&](route::Point p) { return drawing.toScene(p); };
         double least = 0, most = 0;
@@ -98,25 +97,32 @@ QGraphicsItem* structuresPlanItem(const std::vector<structures::StructureSetout>
             }
             k = end;
         }
-        auto* label = new QGraphicsSimpleTextItem(qs(s.structure->name));
+        out.names.push_back({scene(s.points.front().point), qs(s.structure->name)});
+    }
+    return out;
+}
+
+QGraphicsItem* structuresPlanItem(const std::vector<structures::StructureSetout>& setouts,
+                                  const PlanDrawing& drawing) {
+    const StructureDrawing d = structureDrawing(setouts, drawing);
+    if (d.empty()) return nullptr;
+    auto* group = new QGraphicsItemGroup;
+    for (const StructureDrawing::Name& name : d.names) {
+        auto* label = new QGraphicsSimpleTextItem(name.text);
         label->setBrush(QBrush(kStructureColour));
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
         label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-        label->setPos(scene(s.points.front().point) + QPointF(0, 0));
+        label->setPos(name.at);
         label->setZValue(6);
         group->addToGroup(label);
     }
-    if (!any) {
-        delete group;
-        return nullptr;
-    }
-    auto* axisItem = new QGraphicsPathItem(axes);
+    auto* axisItem = new QGraphicsPathItem(d.axes);
     axisItem->setPen(pen(Qt::DashDotLine, 1));
-    auto* outlineItem = new QGraphicsPathItem(outlines);
+    auto* outlineItem = new QGraphicsPathItem(d.outlines);
     outlineItem->setPen(pen());
-    auto* pileItem = new QGraphicsPathItem(piles);
+    auto* pileItem = new QGraphicsPathItem(d.piles);
     pileItem->setPen(pen(Qt::SolidLine, 1));
     pileItem->setBrush(
         QBrush(QColor(kStructureColour.red(), kStructureColour.green(), kStructureColour.blue(), 70)));

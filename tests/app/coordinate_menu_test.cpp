@@ -4,11 +4,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTest>
+#include <QUndoStack>
 
 #include "coordinate_menu.h"
+#include "coordinate_system_tab.h"
 #include "dialog_driver.h"
 #include "exchange/point_files.h"
 #include "exchange/route_workbook.h"
@@ -16,6 +21,8 @@
 #include "log_view.h"
 #include "main_window.h"
 #include "route_document.h"
+#include "route_menu.h"
+#include "route_window.h"
 #include "test_environment.h"
 
 using cheheng::CoordinateDialog;
@@ -37,6 +44,11 @@ class CoordinateMenuTest : public QObject {
         return window->coordinates()->dialog(QString::fromUtf8(name));
     }
     std::string log() const { return window->log()->logText(); }
+    // With CHEHENG_SCREENSHOT_DIR set, a picture of `w` saved there to look at.
+    static void shoot(QWidget* w, const char* name) {
+        const QByteArray dir = qgetenv("CHEHENG_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name));
+    }
 
     // The Krassovsky 6° zone of 111°E without the 500 km, where the textbook example lies.
     void setTextbookSystem() {
@@ -46,6 +58,21 @@ class CoordinateMenuTest : public QObject {
         d->setValue(4, QStringLiteral("1")); // 6°
         d->setValue(6, QStringLiteral("0"));
         QVERIFY(d->compute());
+    }
+
+    // A straight of 100 m from `start` on a 任意带 of 114.5° at a height of 420 m.
+    static cheheng::route::RouteTables straightOnAnArbitraryZone(cheheng::route::Point start) {
+        cheheng::route::RouteTables tables;
+        cheheng::route::ElementTable plan;
+        plan.rows.push_back({cheheng::route::StationValue{0, 0}, start, 45, 100,
+                             cheheng::route::kStraightRadius, cheheng::route::kStraightRadius, 0, 2});
+        tables.plan = plan;
+        cheheng::geodesy::CoordinateSystem system;
+        system.centralMeridian = 114.5;
+        system.zoneWidth = 0;
+        system.projectionHeight = 420;
+        tables.coordinateSystem = system;
+        return tables;
     }
 
   private slots:
@@ -211,26 +238,40 @@ class CoordinateMenuTest : public QObject {
         }
         QCOMPARE(read.points[0].h.value_or(0), 12.345);
 
-        d->setValue(6, in);
-        DialogDriver driver(
-            {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});
+        // The input as the output, by its own name and by a link to it.
+        const QString link = env->root.filePath(QStringLiteral("链接.dat"));
+        QVERIFY(QFile::link(in, link));
+        for (const QString& same : {in, link}) {
+            d->setValue(6, same);
+            DialogDriver driver(
+                {DialogDriver::message(QStringLiteral("输出点文件不能就是输入点文件（原有的点会丢失）"))});
+            QVERIFY(!d->compute());
+            QVERIFY(driver.done());
+        }
+
+        // A four-parameter shift of 10⁹ m puts K1 at x = 10⁹ + 3381234.5679: refused as
+        // the command line refuses it, the output as it was.
+        const QByteArray before = [&] {
+            QFile o(out);
+            return o.open(QIODevice::ReadOnly) ? o.readAll() : QByteArray();
+        }();
+        d->setValue(2, QStringLiteral("1"));
+        d->setValue(5, QStringLiteral("1e9,0,0,1"));
+        d->setValue(6, out);
+        DialogDriver driver({DialogDriver::message(
+            in + QStringLiteral(" 第1行（点 K1）：换算得的坐标 x=1003381234.5679 y=640123.4568 "
+                                "大得不合理（绝对值须小于 10 亿米），请检查参数\n输出点文件没有改动"))});
         QVERIFY(!d->compute());
         QVERIFY(driver.done());
+        QFile o(out);
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        QCOMPARE(o.readAll(), before);
     }
 
     // A route workbook's 坐标系 is no table of the route window: it is carried
     // through the window's editing into the workbook it saves.
     void theRouteWindowKeepsTheWorkbooksCoordinateSystem() {
-        cheheng::route::RouteTables tables;
-        cheheng::route::ElementTable plan;
-        plan.rows.push_back({cheheng::route::StationValue{0, 0}, cheheng::route::Point{3400000, 500000}, 45,
-                             100, cheheng::route::kStraightRadius, cheheng::route::kStraightRadius, 0, 2});
-        tables.plan = plan;
-        cheheng::geodesy::CoordinateSystem system;
-        system.centralMeridian = 114.5;
-        system.zoneWidth = 0;
-        system.projectionHeight = 420;
-        tables.coordinateSystem = system;
+        const cheheng::route::RouteTables tables = straightOnAnArbitraryZone({3400000, 500000});
         cheheng::RouteDocument doc;
         doc.load(
             cheheng::exchange::readRouteWorkbookBytes(cheheng::exchange::routeWorkbook(tables), "路线.xlsx")
@@ -242,6 +283,101 @@ class CoordinateMenuTest : public QObject {
         QVERIFY(saved.tables.coordinateSystem);
         QCOMPARE(saved.tables.coordinateSystem->centralMeridian, 114.5);
         QCOMPARE(saved.tables.coordinateSystem->projectionHeight, 420.0);
+    }
+
+    // The route window's 坐标系 tab shows the route's system item by item, takes an
+    // edit that reads (undoably, into the saved workbook), refuses one that does not
+    // on its cell; while the route is open the 坐标 menu computes on its system and
+    // says so, and on the default again once the window is closed.
+    void theRouteWindowsSystemSeenSetAndUsed() {
+        cheheng::route::RouteTables tables = straightOnAnArbitraryZone({2433000, 250000});
+        tables.name = "试验路";
+        cheheng::RouteWindow* routes = window->routes()->routeWindow();
+        routes->show();
+        QVERIFY(QTest::qWaitForWindowExposed(routes));
+        cheheng::RouteDocument* doc = routes->document();
+        doc->load(tables);
+        cheheng::CoordinateSystemTab* tab = routes->coordinateSystemTab();
+        QStandardItemModel* model = tab->model();
+        const auto cell = [&](const char* item) -> QStandardItem* {
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->item(row, 0)->text() == QString::fromUtf8(item)) return model->item(row, 1);
+            return nullptr;
+        };
+        QVERIFY(cell("中央子午线") && cell("局部网尺度"));
+        QCOMPARE(cell("中央子午线")->text(), QStringLiteral("114.5"));
+        QCOMPARE(cell("投影面高")->text(), QStringLiteral("420"));
+        QCOMPARE(cell("局部网x0")->text(), QString()); // no local grid
+        QVERIFY(tab->status()->text().startsWith(QStringLiteral("线路坐标系：")));
+        auto* tabs = routes->findChild<QTabWidget*>(QStringLiteral("routeTabs"));
+        tabs->setCurrentWidget(tab);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("坐标系"));
+
+        // Refused: marked, the route keeps its system.
+        cell("中央子午线")->setText(QStringLiteral("东经一百一十一度"));
+        QCOMPARE(doc->coordinateSystem()->centralMeridian, 114.5);
+        QVERIFY(!cell("中央子午线")->toolTip().isEmpty());
+        QVERIFY(tab->status()->text().contains(QStringLiteral("中央子午线")));
+        shoot(routes, "route_coordinate_system_refused.png");
+
+        // The textbook example's system (see forwardIntoTheLogAndOfferedAgain),
+        // typed item by item.
+        cell("椭球")->setText(QStringLiteral("北京54"));
+        cell("中央子午线")->setText(QStringLiteral("111"));
+        cell("带宽")->setText(QStringLiteral("6"));
+        cell("东偏")->setText(QStringLiteral("0"));
+        cell("投影面高")->setText(QStringLiteral("0"));
+        QVERIFY(doc->coordinateSystem());
+        QCOMPARE(doc->coordinateSystem()->centralMeridian, 111.0);
+        QCOMPARE(doc->coordinateSystem()->falseEasting, 0.0);
+        QVERIFY(doc->isModified());
+        QVERIFY(cell("中央子午线")->toolTip().isEmpty());
+        doc->undoStack()->undo(); // the height back
+        QCOMPARE(doc->coordinateSystem()->projectionHeight, 420.0);
+        QCOMPARE(cell("投影面高")->text(), QStringLiteral("420"));
+        doc->undoStack()->redo();
+        QCOMPARE(doc->coordinateSystem()->projectionHeight, 0.0);
+        shoot(routes, "route_coordinate_system.png");
+
+        // Saved with the route.
+        QVERIFY(doc->readTables());
+        const cheheng::exchange::RouteRead saved = cheheng::exchange::readRouteWorkbookBytes(
+            cheheng::exchange::routeWorkbook(*doc->readTables()), "路线.xlsx");
+        QVERIFY(saved.ok());
+        QVERIFY(saved.tables.coordinateSystem);
+        QCOMPARE(saved.tables.coordinateSystem->centralMeridian, 111.0);
+        QCOMPARE(saved.tables.coordinateSystem->zoneWidth, 6);
+        QCOMPARE(saved.tables.coordinateSystem->falseEasting, 0.0);
+        QCOMPARE(saved.tables.coordinateSystem->ellipsoid.name, doc->coordinateSystem()->ellipsoid.name);
+
+        // The 坐标 menu on the route's system: the textbook's x, y (the default,
+        // CGCS2000 3° of 117° with 500 km, gives others).
+        CoordinateDialog* d = dialog("mnuCoordForward");
+        d->setValue(0, QStringLiteral("21°58′47.0845″"));
+        d->setValue(1, QStringLiteral("113 25 31.4880"));
+        QVERIFY(d->compute());
+        std::string text = log();
+        QVERIFY2(text.find("\r\n所用坐标系：线路“试验路”的坐标系\r\n高斯投影正算（Krassovsky") !=
+                     std::string::npos,
+                 text.c_str());
+        QVERIFY(text.find("x=2433586.692, y=250547.403") != std::string::npos);
+        shoot(d, "coordinate_forward_on_route.png");
+        shoot(window.get(), "coordinate_forward_log.png");
+        routes->document()->markSaved();
+        routes->close();
+        QVERIFY(d->compute());
+        text = log().substr(text.size());
+        QVERIFY2(text.find("\r\n所用坐标系：程序的默认坐标系（坐标系设置）\r\n高斯投影正算（CGCS2000") !=
+                     std::string::npos,
+                 text.c_str());
+        QVERIFY(text.find("x=2433586.692") == std::string::npos);
+
+        // Every value cleared: the route names no system.
+        routes->show();
+        for (int row = 0; row < model->rowCount(); ++row)
+            model->item(row, 1)->setText(QString());
+        QVERIFY(!doc->coordinateSystem());
+        doc->markSaved();
     }
 };
 

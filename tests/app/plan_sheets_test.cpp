@@ -2,14 +2,20 @@
 // run of the route whole and a fair share of its length, the labels of every page
 // off each other, off the north arrow, the scale bar and the legend, and inside the
 // frame, every JD named on a page.
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
 
 #include "exchange/route_files.h"
+#include "exchange/route_workbook.h"
+#include "exchange/structure_table.h"
 #include "plan_view.h"
 #include "route/route.h"
 #include "stake_print.h"
+#include "structures/setout.h"
+#include "structures_plan.h"
 
 using cheheng::PlanSheet;
 using cheheng::StakeDocument;
@@ -126,6 +132,80 @@ class PlanSheetsTest : public QObject {
             if (jd.name == "BP" || jd.name == "EP") continue;
             QVERIFY2(named.contains(QString::fromStdString(jd.name)), jd.name.c_str());
         }
+    }
+
+    // The structures set out on the route are on the printed plan: named on their
+    // sheets, and drawn where they stand. The fixture's route workbook: a straight due
+    // east from (1000, 2000) carrying a 构造物 sheet of P1 (piles 2 × 3, a cap), P2
+    // and HD1 about K0+200. Pile P1-1-1 stands 2.6 m left of the line, 5.2 mm on
+    // paper at 1:500; its circle (0.6 m, 1.2 mm) is red ink within 2 mm of its
+    // centre, where the page without the structures has none (the straight is
+    // drawn dark grey).
+    void structuresOnThePrintedPlan() {
+        const std::filesystem::path book =
+            std::filesystem::path(CHEHENG_EXCHANGE_FIXTURES) / "openpyxl-structures.xlsx";
+        const cheheng::exchange::RouteRead read = cheheng::exchange::readRouteWorkbook(book);
+        QVERIFY(read.ok());
+        const std::shared_ptr<const route::Route> road = built(read.tables);
+        const auto table = cheheng::exchange::readStructureFile(book);
+        QVERIFY(table.ok());
+        const std::vector<cheheng::structures::StructureSetout> setouts =
+            cheheng::structures::setOut(*road, *table.value);
+        const cheheng::PlanDrawing drawing = cheheng::planDrawing(*road);
+        StakeDocument bare = planOnly(road, 500);
+        StakeDocument with = planOnly(road, 500);
+        with.setStructures(cheheng::structureDrawing(setouts, drawing));
+        QCOMPARE(with.planPages(), bare.planPages());
+
+        std::optional<route::Point> pile;
+        for (const auto& s : setouts)
+            for (const auto& q : s.points)
+                if (q.name == "P1-1-1") pile = q.point;
+        QVERIFY(pile);
+        const double d = road->locate(*pile).feet.front().foot.distance;
+        int sheet = -1;
+        for (int k = 0; k < with.planPages(); ++k)
+            if (with.planSheets()[static_cast<std::size_t>(k)].from <= d &&
+                d <= with.planSheets()[static_cast<std::size_t>(k)].to)
+                sheet = k;
+        QVERIFY(sheet >= 0);
+        QStringList named, namedBare;
+        for (int k = 0; k < with.planPages(); ++k) {
+            named << with.planPageLayout(k).texts;
+            namedBare << bare.planPageLayout(k).texts;
+        }
+        for (const char* name : {"P1", "P2", "HD1"}) {
+            QVERIFY2(named.contains(QString::fromUtf8(name)), name);
+            QVERIFY2(!namedBare.contains(QString::fromUtf8(name)), name);
+        }
+        const StakeDocument::PlanPageLayout layout = with.planPageLayout(sheet);
+
+        // Painted at 4 px a millimetre; the layout's area is in a 300 dpi PDF's units.
+        const double mm = 4, pdfMm = 300 / 25.4;
+        const QRectF area(layout.area.topLeft() * (mm / pdfMm), layout.area.size() * (mm / pdfMm));
+        const QRectF page(0, 0, area.width(), area.bottom() + 10);
+        const QPointF at = with.planSheets()[static_cast<std::size_t>(sheet)]
+                               .toPage(area, mm * 1000 / 500)
+                               .map(drawing.toScene(*pile));
+        const auto redNear = [&](const StakeDocument& doc) {
+            QImage image(page.size().toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            doc.paintPlanPage(painter, page, sheet, mm);
+            painter.end();
+            if (const QByteArray dir = qgetenv("CHEHENG_SCREENSHOT_DIR"); !dir.isEmpty())
+                image.save(QString::fromLocal8Bit(dir) +
+                           (&doc == &with ? "/plan_page_structures.png" : "/plan_page_bare.png"));
+            int red = 0;
+            for (int x = int(at.x() - 2 * mm); x <= int(at.x() + 2 * mm); ++x)
+                for (int y = int(at.y() - 2 * mm); y <= int(at.y() + 2 * mm); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    red += c.red() - c.green() > 60 && c.red() - c.blue() > 60;
+                }
+            return red;
+        };
+        QCOMPARE(redNear(bare), 0);
+        QVERIFY(redNear(with) > 4);
     }
 };
 

@@ -2,9 +2,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
-#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <system_error>
 
 #include "command_button.h"
@@ -15,6 +17,7 @@
 #include "record/record_files.h"
 #include "record/record_workbook.h"
 #include "record_questions.h"
+#include "support/temporary_directory.h"
 #include "test_environment.h"
 
 using cheheng::MainWindow;
@@ -241,8 +244,8 @@ class RecordTest : public QObject {
 
     void whenEveryUsualPlaceIsFullTheUserChoosesAnotherPlaceForTheRun() {
         QTemporaryDir temporary;
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temporary.path().toUtf8());
+        std::optional<cheheng::test::SystemTemporaryDirectory> inTemporary(
+            std::in_place, cheheng::platform::toPath(temporary.path()));
         auto disk = std::make_shared<FullDisk>();
         cheheng::Environment e = env->environment();
         e.recordFiles = disk;
@@ -270,10 +273,7 @@ class RecordTest : public QObject {
                                   QDir::toNativeSeparators(chosen)),
         });
         window->close();
-        if (tmpdir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmpdir);
+        inTemporary.reset();
         QVERIFY(driver.done());
         QFile saved(chosen);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -303,7 +303,17 @@ class RecordTest : public QObject {
         };
         // Another computer's name; this computer's name on another machine.
         const QByteArray elsewhere = "4242\ncheheng\n测量车上的电脑\n";
-        const QString here = QSysInfo::machineHostName();
+        // This computer's name as a lock taken here gives it (on Windows that is
+        // %COMPUTERNAME%, not the host name).
+        const QString here = [] {
+            QTemporaryDir dir;
+            QLockFile probe(dir.filePath(QStringLiteral("probe.lock")));
+            qint64 pid = 0;
+            QString host, application;
+            if (!probe.tryLock(0) || !probe.getLockInfo(&pid, &host, &application)) return QString();
+            return host;
+        }();
+        QVERIFY(!here.isEmpty());
         const QByteArray sameName =
             "4242\ncheheng\n" + here.toUtf8() + "\n0f3c2a9b1d8e4f6a9c7b5e3d1a2b4c6d\nboot\n";
         leaveLock(sameName);

@@ -4,6 +4,8 @@
 // The program itself runs in a child process: tests/app/session_helper.cpp.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #ifndef _WIN32
 
 #include <csignal>
@@ -13,6 +15,7 @@
 #include "helper_process.h"
 #include "record/record_workbook.h"
 #include "record/workbook_test_support.h"
+#include "support/temporary_directory.h"
 
 namespace cheheng {
 namespace {
@@ -74,14 +77,9 @@ TEST(SessionEnd, PastTheFileSizeLimitTheSaveFailsWithAMessageInsteadOfEndingTheP
     }
     const std::string old = test::readBytes(program / "date.xlsx");
     ASSERT_LT(old.size(), 8192u);
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string keep = tmpdir ? tmpdir : "";
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    std::optional<test::SystemTemporaryDirectory> inTemporary(std::in_place, temporary.path());
     const Ended ended = runHelper(program.path(), data.path(), {"long-log", "close"}, 0, 8192);
-    if (tmpdir)
-        setenv("TMPDIR", keep.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    inTemporary.reset();
     ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << describe(ended.status) << "\n"
                                                                            << ended.output;
     EXPECT_NE(

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +18,10 @@
 #include <QTableView>
 #include <QTest>
 #include <cmath>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 #include "batch_check.h"
 #include "core/number_text.h"
@@ -491,6 +496,27 @@ class StakeWindowTest : public QObject {
         QVERIFY(d->printPdfTo(file));
         QVERIFY(waitJob(d));
         QCOMPARE(pdfPages(file), 2);
+#ifndef _WIN32
+        // A device as the target (as /dev/null) is written into and stays a device, as
+        // for every other output; and the old PDF behind a symbolic link is replaced
+        // with the link left standing.
+        const QString device = QDir(folder()).filePath(QStringLiteral("null.pdf"));
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+            QVERIFY(d->printPdfTo(device));
+            QVERIFY(waitJob(d));
+            struct stat node {};
+            QCOMPARE(::lstat(QFile::encodeName(device).constData(), &node), 0);
+            QVERIFY(S_ISCHR(node.st_mode));
+        }
+        const QString link = QDir(folder()).filePath(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(file, link));
+        d->findChild<QCheckBox*>(QStringLiteral("stakePrintTable"))->setChecked(true);
+        d->findChild<QCheckBox*>(QStringLiteral("stakePrintPlan"))->setChecked(false);
+        QVERIFY(d->printPdfTo(link));
+        QVERIFY(waitJob(d));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(pdfPages(file), tablePages);
+#endif
     }
 
     void refusedOptionsSayWhy() {

@@ -23,6 +23,24 @@
 #include "test_environment.h"
 #include "translations.h"
 
+#ifdef _WIN32
+#include <windows.h> // NOMINMAX: libstdc++ defines it
+#endif
+
+namespace {
+
+// Wine's named pipes carry no local socket's bytes between two ends in one thread,
+// which the beacon's tests use; on Windows itself they run.
+bool underWine() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 using cheheng::CommandButton;
 using cheheng::InstanceBeacon;
 using cheheng::MainWindow;
@@ -339,6 +357,7 @@ class WindowLooksTest : public QObject {
     }
 
     void theBeaconCarriesOnlyTheRaiseRequest() {
+        if (underWine()) QSKIP("Wine: no local socket within one thread");
         const QString name = uniqueName("beacon");
         InstanceBeacon beacon;
         QSignalSpy raised(&beacon, &InstanceBeacon::raiseRequested);
@@ -384,6 +403,7 @@ class WindowLooksTest : public QObject {
     }
 
     void aRefusedSecondCopyBringsTheFirstToTheFront() {
+        if (underWine()) QSKIP("Wine: no local socket within one thread");
         window.reset();
         auto first = started();
         QVERIFY(first);

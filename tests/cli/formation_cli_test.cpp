@@ -94,11 +94,11 @@ TEST(CliFormation, DesignTableAndAtFollowTheTemplateThroughTheCurve) {
     ASSERT_EQ(t.status, 0) << t.err;
     const std::vector<std::string> rows = lines(t.out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], "桩号,设计高程,左横坡(%),右横坡(%),加宽值,加宽侧,左路基边缘距离,左路基边缘高程,"
-                       "左行车道边缘距离,左行车道边缘高程,中桩高程,右行车道边缘距离,右行车道边缘高程,"
-                       "右路基边缘距离,右路基边缘高程,超高阶段,曲线");
+    EXPECT_EQ(rows[0], "桩号,设计高程,左横坡(%，向外下降为正),右横坡(%，向外下降为正),加宽值,加宽侧,"
+                       "左路基边缘距离,左路基边缘高程,左行车道边缘距离,左行车道边缘高程,中桩高程,"
+                       "右行车道边缘距离,右行车道边缘高程,右路基边缘距离,右路基边缘高程,内侧,超高阶段,曲线");
     EXPECT_EQ(rows[1], "K0+900.000,109.0000,-6.000,6.000,1.0000,右,4.2500,109.4875,3.5000,109.4425,109.2325,"
-                       "4.5000,108.9625,5.2500,108.9175,全超高,JD1");
+                       "4.5000,108.9625,5.2500,108.9175,右,全超高,JD1");
 
     const double x = zh() + 40;
     const double h = 100 + x / 100; // the profile there
@@ -139,6 +139,16 @@ TEST(CliFormation, CurvesTableShowsTheRunoffCheckAndTheCriticalSections) {
     // On the way out the section leaves the one plane first, 20 m before the end of
     // the run-off, and the outer side is level 10 m later.
     EXPECT_NEAR(metres(k.at("外侧横坡为0(出)")) - metres(k.at("临界断面(出)")), 10, 2e-3);
+
+    // The check is CSV: into a file of that name, never into one a spreadsheet opens
+    // as a workbook.
+    const std::string csv = (dir / "核对.csv").string(), book = (dir / "核对.xlsx").string();
+    EXPECT_EQ(run({"formation", dir.path().string(), "--curves", "-o", csv}).status, 0);
+    EXPECT_EQ(exchange::test::readBytes(csv), c.out);
+    const Outcome refused = run({"formation", dir.path().string(), "--curves", "-o", book});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("超高核对表写成 CSV"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(book));
 }
 
 // Edge stakes at every break point, named in the tag; slope staking from the

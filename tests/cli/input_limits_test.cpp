@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +56,9 @@ Finding runInChild(const std::vector<std::string>& args, const std::function<voi
         ::_exit(status);
     }
     ::close(input[0]);
+    // A tool that stops reading early (a bound met) closes the pipe: the feed then
+    // ends with EPIPE instead of the test by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
         if (feed) feed(input[1]);
         ::close(input[1]);
@@ -139,6 +144,14 @@ void writeSurface(std::ostream& out, std::size_t megabytes) {
     out << "</Pnts></Definition></Surface></Surfaces>\n";
 }
 
+// Under AddressSanitizer freed memory stays held in its quarantine (256 MB at most)
+// and the shadow takes an eighth more: room for that, and only there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerSlackMiB = 512;
+#else
+constexpr long kSanitizerSlackMiB = 0;
+#endif
+
 const std::string kHeader = "交点号,X,Y,桩号,R,Ls1,Ls2\n";
 // The circle of the fixtures (circle_jd.csv) with JD1's row given.
 std::string circleWith(const std::string& jd1) {
@@ -161,6 +174,19 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
     std::string badPoints;
     for (int i = 1; i <= 5000; ++i)
         badPoints += "P" + std::to_string(i) + ",,y" + std::to_string(i) + ",200,0\r\n";
+    // The straight road with a profile and a two-lane template, for the 路基设计表; and
+    // one of 2 km.
+    const std::string profile = files.write("profile.csv", "桩号,高程,R\n0,100,0\n20000,120,0\n");
+    const std::string formation = files.write(
+        "formation.csv", "侧别,行车道,土路肩,路拱横坡,土路肩横坡\n左,3.5,0.75,2,3\n右,3.5,0.75,2,3\n");
+    const std::string short2km = files.write("short.csv", kHeader + "BP,0,0,0,,,\nEP,2000,0,,,,\n");
+    // The straight road as a route workbook, for distortion --route.
+    const std::string straightBook = files.path("straight.xlsx");
+    {
+        std::ostringstream out, err;
+        std::istringstream none;
+        runCli({"convert", "--jd", straight, "--profile", profile, straightBook}, none, out, err);
+    }
     // A line of 2 MB in a table, past a limit of 1 MB.
     const std::string longLine = files.write("long.csv", kHeader + std::string(2 << 20, '1') + "\n");
 
@@ -280,6 +306,30 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          2,
          {"偏距须在 ±10000 m 之内"},
          64},
+        {"a --from of 1e308: refused as a table refuses it, not told with 300 digits",
+         {"stakes", "--jd", jd, "--from", "1e308"},
+         {},
+         2,
+         {"选项 --from 的桩号“1e308”大得不合理（绝对值须小于 10 亿米）"},
+         64},
+        {"an extra station of -1e17",
+         {"stakes", "--jd", jd, "--extra", "K4+200,-1e17"},
+         {},
+         2,
+         {"选项 --extra 的桩号“-1e17”大得不合理"},
+         64},
+        {"at rows of 1e308",
+         {"at", "--jd", jd},
+         [](int fd) { feedText(fd, "1e308\nK4+200 1e308\n"); },
+         1,
+         {"第 1 行：桩号“1e308”大得不合理", "第 2 行：偏距“1e308”大得不合理"},
+         64},
+        {"locate rows of 1e308",
+         {"locate", "--jd", jd},
+         [](int fd) { feedText(fd, "P,1e308,0\n"); },
+         1,
+         {"第 1 行：x“1e308”大得不合理"},
+         64},
         {"an offset of 20 km in a row",
          {"at", "--jd", jd},
          [](int fd) { feedText(fd, "K4+200 20000\n"); },
@@ -299,6 +349,119 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          // 1988.306 m of route at 1 mm: 1988307 stations (ends included).
          {"逐桩坐标表有 1988307 个桩号，一张工作表只能容纳 1048575 个"},
          64},
+        {"a structure table of 1 KB with 3·10⁷ piles",
+         {"structures", "--jd", short2km, "--structures",
+          files.write("piles.csv",
+                      [] {
+                          // Grids of 1000 by 1000 piles, each within a grid's bound: the first
+                          // (line 3) alone passes the table's 10⁵ and is told.
+                          std::string t = "构造物,桩号,部件,名称,行数,列数,行距,列距\nB1,K0+500,,,,,,\n";
+                          for (int i = 1; i <= 30; ++i)
+                              t += "B1,,桩基,P" + std::to_string(i) + ",1000,1000,1,1\n";
+                          return t;
+                      }())},
+         {},
+         2,
+         {"piles.csv 第3行 行数 列：到此处构造物表的桩已有 1000000 根，多于 100000 根的上限"},
+         64},
+        {"a 路基设计表 of 2·10⁷ stations",
+         {"formation", "--jd", straight, "--profile", profile, "--formation", formation, "--interval",
+          "0.001"},
+         {},
+         2,
+         {"个桩号，多于 10000000 个的上限"},
+         64},
+        {"a 路基设计表 workbook past a sheet's rows, said before any row is made",
+         {"formation", "--jd", short2km, "--profile", profile, "--formation", formation, "--interval",
+          "0.001", "-o", files.path("formation.xlsx")},
+         {},
+         2,
+         // 2000 m at 1 mm, both ends: 2000001 stations.
+         {"路基设计表有 2000001 个桩号，一张工作表只能容纳 1048575 个"},
+         64},
+        {"distortion along a route at 1 µm: 2·10¹⁰ points",
+         {"distortion", "--route", straightBook, "--meridian", "117", "--interval", "0.000001"},
+         {},
+         2,
+         {"个点，多于 10000000 个的上限"},
+         64},
+        {"distortion along the 20 km road every 2 cm: 10⁶ points, told as they are made",
+         {"distortion", "--route", straightBook, "--meridian", "117", "--interval", "0.02"},
+         {},
+         0,
+         {"最大长度变形："},
+         64},
+        {"a standard input line of 100 MB to a coordinate command",
+         {"xy2bl", "--meridian", "117"},
+         [](int fd) {
+             feedText(fd, "3000000,500000\n");
+             feedLongLine(fd, std::size_t{100} << 20);
+             feedText(fd, "\n3000100,500000\n");
+         },
+         1,
+         {"第 2 行：此行过长（超过 1 MB）"},
+         64},
+        {"10⁶ points from standard input into a point file: written as they come, none held",
+         {"rezone", "--meridian", "117", "--to-meridian", "120", "-o", files.path("rezoned.csv")},
+         [](int fd) {
+             // Written from one buffer: the test itself allocates nothing per row.
+             std::string rows;
+             rows.reserve(1 << 17);
+             char row[64];
+             for (int i = 0; i < 1000000; ++i) {
+                 rows.append(row, static_cast<std::size_t>(std::snprintf(
+                                      row, sizeof row, "P%d,3000000.123456,500000.654321\n", i)));
+                 if (rows.size() > (1 << 16)) {
+                     feedText(fd, rows);
+                     rows.clear();
+                 }
+             }
+             feedText(fd, rows);
+         },
+         0,
+         {},
+         64},
+        {"plane coordinates of 1e17 and 1e308 on standard input",
+         {"xy2bl", "--meridian", "117"},
+         [](int fd) { feedText(fd, "P1,3000000,1e17\nP2,1e308,500000\n"); },
+         1,
+         {"第 1 行：y“1e17”大得不合理（绝对值须小于 10 亿米）", "第 2 行：x“1e308”大得不合理"},
+         64},
+        {"a four-parameter scale of 1e300: results of 300 digits",
+         {"four-param", "--params", "0,0,0,1e300"},
+         [](int fd) { feedText(fd, "A,1,2\n"); },
+         1,
+         {"第 1 行：换算得的坐标 x=1E+300 y=2E+300 大得不合理"},
+         64},
+        {"a y of 9·10⁸, within the bound but nowhere on the ellipsoid",
+         {"xy2bl", "--meridian", "117"},
+         [](int fd) { feedText(fd, "P,3000000,9e8\n"); },
+         1,
+         {"第 1 行：点 x=3000000.000 y=900000000.000 离中央子午线超过 30°"},
+         64},
+        {"ground heights of 10⁸ and −9·10⁸ m: a ground distance below zero, 未超限",
+         {"ground", "--meridian", "117"},
+         [](int fd) { feedText(fd, "3000000,500000,1e8,3000100,500000,-9e8\n"); },
+         1,
+         {"第 1 行：高程 H=100000000 m 不在 −1000～9000 m 之内"},
+         64},
+        {"10⁶ common points for a four-parameter solution: a point list given by mistake",
+         {"four-param", "--solve"},
+         [](int fd) {
+             std::string rows;
+             for (int i = 0; i < 1000000 && rows.size() < (std::size_t{8} << 20); ++i)
+                 rows += "P" + std::to_string(i) + ",3000000,500000,3000001,500001\n";
+             feedText(fd, rows);
+         },
+         2,
+         {"公共点多于 10000 个"},
+         64},
+        {"a seven-parameter scale of 1e300 ppm",
+         {"seven-param", "--convention", "pv", "--params", "0,0,0,0,0,0,1e300"},
+         [](int fd) { feedText(fd, "A,1,2,3\n"); },
+         1,
+         {"第 1 行：换算得的坐标大得不合理"},
+         64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,10 +470,12 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
         for (const std::string& said : c.says)
             EXPECT_NE(f.err.find(said), std::string::npos) << "“" << said << "” not in:\n"
                                                            << f.err.substr(0, 2000);
+        EXPECT_EQ(f.out.find("NaN"), std::string::npos) << f.out.substr(0, 2000);
         EXPECT_GT(f.peakKiB, 0); // measured at all
-        EXPECT_LT(f.peakKiB, c.mostMiB * 1024) << "peak " << f.peakKiB << " KiB";
+        EXPECT_LT(f.peakKiB, (c.mostMiB + kSanitizerSlackMiB) * 1024) << "peak " << f.peakKiB << " KiB";
     }
     EXPECT_FALSE(fs::exists(files.path("stakes.xlsx")));
+    EXPECT_FALSE(fs::exists(files.path("formation.xlsx")));
 }
 
 TEST(InputLimits, CrOnlyLineEndsOnStandardInputAreRows) {
@@ -324,6 +489,15 @@ TEST(InputLimits, CrOnlyLineEndsOnStandardInputAreRows) {
     EXPECT_EQ(cr.status, 0) << cr.err;
     EXPECT_EQ(lines(cr.out).size(), 4u) << cr.out;
     EXPECT_EQ(cr.out, lf.out);
+
+    // The coordinate commands read their rows the same way.
+    const Finding crPlane = runInChild({"xy2bl", "--meridian", "117"},
+                                       [](int fd) { feedText(fd, "3000000,500000\r3000100,500000\r"); });
+    const Finding lfPlane = runInChild({"xy2bl", "--meridian", "117"},
+                                       [](int fd) { feedText(fd, "3000000,500000\n3000100,500000\n"); });
+    EXPECT_EQ(crPlane.status, 0) << crPlane.err;
+    EXPECT_EQ(lines(crPlane.out).size(), 3u) << crPlane.out; // the header and two rows
+    EXPECT_EQ(crPlane.out, lfPlane.out);
 }
 
 TEST(InputLimits, AGbkPointFileWhoseNamesAreAlsoUtf8ReadsByItsFormatsConventionWithANote) {

@@ -10,6 +10,7 @@
 
 #include "cli_test_support.h"
 #include "exchange/point_files.h"
+#include "exchange/text_file.h"
 #include "exchange_test_support.h"
 
 namespace cheheng::cli {
@@ -35,8 +36,8 @@ const char kStations[] = "K4+200\nK4+750#1\nK4+750#2 -3.75\nK5+000 7.5\nK5+100 -
 
 TEST(CliRouteFiles, AWorkbookAFolderAndLandXmlAnswerAsTheTablesDo) {
     const exchange::test::TemporaryDirectory dir;
-    const std::string workbook = (dir / "路线.xlsx").string(), folder = (dir / "表").string(),
-                      xml = (dir / "路线.xml").string();
+    const std::string workbook = exchange::pathText(dir / "路线.xlsx"),
+                      folder = exchange::pathText(dir / "表"), xml = exchange::pathText(dir / "路线.xml");
     const Outcome toWorkbook = run(with({"convert"}, with(kTables, {workbook})));
     ASSERT_EQ(toWorkbook.status, 0) << toWorkbook.err;
     EXPECT_EQ(toWorkbook.out, "已写入 " + workbook + "\n");
@@ -61,12 +62,12 @@ TEST(CliRouteFiles, AWorkbookAFolderAndLandXmlAnswerAsTheTablesDo) {
 
 TEST(CliRouteFiles, RefusalsOfAWorkbookNameTheSheetAndNothingIsWrittenOfARouteThatDoesNotBuild) {
     const exchange::test::TemporaryDirectory dir;
-    const std::string folder = (dir / "表").string();
-    fs::create_directory(folder);
+    const std::string folder = exchange::pathText(dir / "表");
+    fs::create_directory(dir / "表");
     std::ofstream(dir / "表" / fs::u8path("交点.csv"))
         << "交点号,X,Y,桩号,R,Ls1,Ls2\nBP,0,0,K4+119.990,,,\nJD1,1000,0,,3O0,0,0\nEP,1724.171861,689.619544,,"
            ",,\n";
-    const Outcome bad = run({"convert", folder, (dir / "路线.xlsx").string()});
+    const Outcome bad = run({"convert", folder, exchange::pathText(dir / "路线.xlsx")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("交点.csv 第3行 R 列：半径不是数字“3O0”"), std::string::npos) << bad.err;
@@ -76,9 +77,11 @@ TEST(CliRouteFiles, RefusalsOfAWorkbookNameTheSheetAndNothingIsWrittenOfARouteTh
     std::ofstream(dir / "表" / fs::u8path("交点.csv"), std::ios::trunc)
         << "交点号,X,Y,桩号,半径,Ls1,Ls2\nBP,0,0,K4+119.990,,,\nJD1,1000,0,,0,0,0\nEP,1724.171861,689.619544,"
            ",,,\n";
-    const std::string workbook = (dir / "未建成.xlsx").string();
-    ASSERT_EQ(run({"convert", "--jd", (dir / "表" / fs::u8path("交点.csv")).string(), workbook}).status, 2);
-    EXPECT_FALSE(fs::exists(workbook));
+    const std::string workbook = exchange::pathText(dir / "未建成.xlsx");
+    ASSERT_EQ(
+        run({"convert", "--jd", exchange::pathText(dir / "表" / fs::u8path("交点.csv")), workbook}).status,
+        2);
+    EXPECT_FALSE(fs::exists(dir / "未建成.xlsx"));
 }
 
 TEST(CliRouteFiles, TheCommandLineOfTheFormsOfARoute) {
@@ -149,11 +152,11 @@ TEST(CliLocate, PointFilesOfEveryFormatAnswerAsStandardInputDoes) {
             p = points[i++];
             return true;
         });
-        const Outcome r = run(with(with(route, {"--points", (dir / f.file).string()}), f.option));
+        const Outcome r = run(with(with(route, {"--points", exchange::pathText(dir / f.file)}), f.option));
         EXPECT_EQ(r.status, 1) << f.file;
         EXPECT_EQ(r.out, expected.out) << f.file;
         // The point beyond the route is named with its file and line.
-        EXPECT_NE(r.err.find((dir / f.file).string() + " 第"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(exchange::pathText(dir / f.file) + " 第"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("点 P3 的垂足在线路终点"), std::string::npos) << r.err;
     }
 }

@@ -12,6 +12,7 @@
 #include "cli_test_support.h"
 #include "core/number_text.h"
 #include "exchange/point_files.h"
+#include "exchange/text_file.h"
 #include "exchange_test_support.h"
 
 namespace cheheng::cli {
@@ -122,7 +123,7 @@ TEST(CliStakes, EveryFormatToAFileReadBack) {
                                             "--keypoints", "--offsets",
                                             "-7.5"};
     for (const Format& f : formats) {
-        const std::string file = (dir / (std::string("stakes.") + f.name)).string();
+        const std::string file = exchange::pathText(dir / (std::string("stakes.") + f.name));
         const Outcome r = run(with(with({"stakes"}, route), {"--format", f.name, "-o", file}));
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         EXPECT_EQ(r.out, "") << f.name;
@@ -178,6 +179,8 @@ TEST(CliStakes, TheWorkbookNeedsAFileAndBadOptionsSayWhy) {
         {{"at", "--jd", jd, "--interval", "20"}, "选项 --interval 只用于 stakes"},
         {{"stakes", "--jd", jd, "--tolerance", "0.1"}, "选项 --tolerance 只用于 slope"},
         {{"slope", "--jd", jd, "--points", "p.txt"}, "看不出点文件“p.txt”的格式"},
+        {{"stakes", "--jd", jd, "--format", "csv", "-o", "逐桩.xlsx"},
+         "-o 的“逐桩.xlsx”是工作簿的名字，而 --format 为 csv：请用 --format xlsx，或换个文件名"},
     };
     for (const Case& k : cases) {
         const Outcome r = run(k.args);
@@ -238,13 +241,13 @@ TEST(CliSlope, CatchPointsOfSurveyedPointsAndTheRowsThatCannotBeAnswered) {
         dat << "2\r\nP4,," << rod(11.46).substr(rod(11.46).find(',') + 1) << ","
             << rod(11.46).substr(0, rod(11.46).find(',')) << ",103.275\r\nP7,,1,2,\r\n";
     }
-    const Outcome f = run(with(kSlopeRoute, {"--points", file.string(), "--tolerance", "0.03"}));
+    const Outcome f = run(with(kSlopeRoute, {"--points", exchange::pathText(file), "--tolerance", "0.03"}));
     EXPECT_EQ(f.status, 1);
     EXPECT_EQ(lines(f.out),
               (std::vector<std::string>{
                   "name,station,offset,side,fill_cut,catch_offset,move,message",
                   "P4,5100.0000,11.4600,右,2.0000,11.5000,0.0400,未到坡脚：向外移 0.040 m 再测"}));
-    EXPECT_EQ(f.err, file.string() + " 第3行：点 P7 没有高程，不能放边坡\n");
+    EXPECT_EQ(f.err, exchange::pathText(file) + " 第3行：点 P7 没有高程，不能放边坡\n");
 }
 
 TEST(CliSlope, HelpNamesTheNewCommandsAndOptions) {

@@ -2,11 +2,13 @@
 // given as CSV tables or by a route workbook that carries the table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
 #include "exchange/point_files.h"
+#include "exchange/route_workbook.h"
 #include "exchange_test_support.h"
 
 namespace cheheng::cli {
@@ -78,6 +80,45 @@ TEST(CliStructures, TheRouteWorkbookCarriesItsTable) {
         << r.err;
 }
 
+// convert carries the workbook's 构造物 sheet into the workbook it writes: the
+// structures set out from the copy are those of the original, row for row; a form
+// with no place for the sheet is warned of.
+TEST(CliStructures, ConvertCarriesTheTableIntoAWorkbook) {
+    const std::string book = exchange::test::fixture("openpyxl-structures.xlsx").string();
+    exchange::test::TemporaryDirectory dir;
+    const std::string copy = (dir / "副本.xlsx").string();
+    const Outcome converted = run({"convert", book, copy});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+    const Outcome original = run({"structures", book});
+    const Outcome again = run({"structures", copy});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, original.out);
+    EXPECT_EQ(again.err, original.err);
+
+    const Outcome folder = run({"convert", book, (dir / "表").string()});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.err.find("警告：构造物表只写入线路工作簿"), std::string::npos) << folder.err;
+
+    // A sheet refused (a length of 十) stops the conversion: nothing written.
+    const exchange::RouteRead read = exchange::readRouteWorkbook(book);
+    ASSERT_TRUE(read.ok());
+    const std::string bad = (dir / "坏.xlsx").string();
+    const std::vector<exchange::TableRow> rows = {
+        {std::string("构造物"), std::string("桩号"), std::string("右夹角"), std::string("布置"),
+         std::string("部件"), std::string("长"), std::string("宽")},
+        {std::string("S"), std::string("K0+200"), 60.0, std::string("斜交斜做"), std::string("承台"),
+         std::string("十"), 4.0}};
+    exchange::writeRouteWorkbook(bad, read.tables, {{"构造物", rows}});
+    const std::string target = (dir / "坏的副本.xlsx").string();
+    const Outcome refused = run({"convert", bad, target});
+    EXPECT_EQ(refused.status, 2);
+    // The sheet's row 2 (the header in row 1), its column by its header.
+    EXPECT_NE(refused.err.find("工作表“构造物” 第2行 长 列"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("构造物表被拒绝，没有转换"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
     Files f;
     const std::string dat = (f.dir / "构造物.dat").string();
@@ -98,6 +139,13 @@ TEST(CliStructures, PointFilesAndTheWorkbookToFiles) {
     EXPECT_EQ(
         run({"structures", "--jd", f.jd, "--structures", f.table, "--format", "xlsx", "-o", xlsx}).status, 0);
     EXPECT_EQ(exchange::test::readBytes(xlsx).substr(0, 2), "PK");
+    // A workbook's name without --format is the workbook, for stakes too, never CSV
+    // text under it.
+    const std::string named = (f.dir / "按名.xlsx").string(), stakes = (f.dir / "逐桩.xlsx").string();
+    EXPECT_EQ(run({"structures", "--jd", f.jd, "--structures", f.table, "-o", named}).status, 0);
+    EXPECT_EQ(exchange::test::readBytes(named).substr(0, 2), "PK");
+    EXPECT_EQ(run({"stakes", "--jd", f.jd, "-o", stakes}).status, 0);
+    EXPECT_EQ(exchange::test::readBytes(stakes).substr(0, 2), "PK");
 }
 
 TEST(CliStructures, FaultsAndTheirStatus) {

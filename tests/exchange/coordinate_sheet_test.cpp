@@ -94,9 +94,35 @@ TEST(CoordinateSheet, ReadFromAWorkbookOpenpyxlWrote) {
     EXPECT_EQ(s.localGrid->scale, 1.0000125);
 }
 
+// A route workbook of one straight element and the sheet 坐标系 of `head` and
+// `items` (each row's cells, as texts).
+std::string bookWithSheet(const std::vector<std::string>& head,
+                          const std::vector<std::vector<std::string>>& items) {
+    XlsxWriter writer;
+    writer.startSheet("线元");
+    std::vector<XlsxCell> header;
+    for (const char* h : {"起点桩号", "X", "Y", "方位角", "长度", "起点半径", "终点半径", "转向"})
+        header.push_back(XlsxCell::ofText(h));
+    writer.addRow(header);
+    const std::vector<XlsxCell> row = {XlsxCell::ofNumber(0), XlsxCell::ofNumber(3400000),
+                                       XlsxCell::ofNumber(500000), XlsxCell::ofNumber(45),
+                                       XlsxCell::ofNumber(100)};
+    writer.addRow(row);
+    writer.startSheet("坐标系");
+    std::vector<std::vector<std::string>> rows{head};
+    rows.insert(rows.end(), items.begin(), items.end());
+    for (const std::vector<std::string>& cells : rows) {
+        std::vector<XlsxCell> item;
+        for (const std::string& text : cells)
+            item.push_back(XlsxCell::ofText(text));
+        writer.addRow(item);
+    }
+    return writer.finish();
+}
+
 TEST(CoordinateSheet, RefusalsNameTheRowAndTheItem) {
     struct Case {
-        std::vector<std::pair<std::string, std::string>> items;
+        std::vector<std::vector<std::string>> items; // each row's cells: 项目, 值 (and what else a row holds)
         std::string said;
     } cases[] = {
         {{{"椭球", "CGCS2000"}, {"中央子午线", "117"}, {"东偏移", "500000"}},
@@ -107,30 +133,30 @@ TEST(CoordinateSheet, RefusalsNameTheRowAndTheItem) {
          "第4行 比例因子 列：比例因子不是数"},
         {{{"椭球", "CGCS2000"}, {"中央子午线", "117"}, {"局部网x0", "5"}}, "局部网须给齐"},
         {{{"椭球", "CGCS2000"}}, "没有中央子午线"},
+        // Values no survey has, a value past a double, an item given twice, and a cell
+        // beside the value (a second number, or a comma that split one).
+        {{{"椭球", "CGCS2000"}, {"中央子午线", "117"}, {"东偏", "1e308"}}, "东偏 1E+308 或北偏 0 大得不合理"},
+        {{{"椭球", "CGCS2000"}, {"中央子午线", "117"}, {"北偏", "1e309"}}, "第4行 北偏 列：北偏不是数"},
+        {{{"椭球", "CGCS2000"}, {"中央子午线", "117"}, {"中央子午线", "120"}}, "第4行 中央子午线 列"},
+        {{{"椭球", "CGCS2000"}, {"中央子午线", "117"}, {"比例因子", "1", "0002"}},
+         "第4行 比例因子 列：“值”之后还有“0002”：数中若用了逗号作小数点"},
     };
     for (const Case& c : cases) {
-        XlsxWriter writer;
-        writer.startSheet("线元");
-        std::vector<XlsxCell> header;
-        for (const char* h : {"起点桩号", "X", "Y", "方位角", "长度", "起点半径", "终点半径", "转向"})
-            header.push_back(XlsxCell::ofText(h));
-        writer.addRow(header);
-        const std::vector<XlsxCell> row = {XlsxCell::ofNumber(0), XlsxCell::ofNumber(3400000),
-                                           XlsxCell::ofNumber(500000), XlsxCell::ofNumber(45),
-                                           XlsxCell::ofNumber(100)};
-        writer.addRow(row);
-        writer.startSheet("坐标系");
-        const std::vector<XlsxCell> head = {XlsxCell::ofText("项目"), XlsxCell::ofText("值")};
-        writer.addRow(head);
-        for (const auto& [name, value] : c.items) {
-            const std::vector<XlsxCell> item = {XlsxCell::ofText(name), XlsxCell::ofText(value)};
-            writer.addRow(item);
-        }
-        const RouteRead read = readRouteWorkbookBytes(writer.finish(), "路线.xlsx");
+        const RouteRead read = readRouteWorkbookBytes(bookWithSheet({"项目", "值"}, c.items), "路线.xlsx");
         EXPECT_FALSE(read.ok());
         EXPECT_NE(said(read).find(c.said), std::string::npos) << said(read);
         EXPECT_FALSE(read.tables.coordinateSystem);
     }
+}
+
+// Cells beside the values under a title of their own are remarks, read past.
+TEST(CoordinateSheet, RemarksUnderATitleAreNoValues) {
+    const RouteRead read = readRouteWorkbookBytes(
+        bookWithSheet({"项目", "值", "说明"}, {{"椭球", "CGCS2000"}, {"中央子午线", "117", "设计院给定"}}),
+        "路线.xlsx");
+    EXPECT_TRUE(read.ok()) << said(read);
+    ASSERT_TRUE(read.tables.coordinateSystem);
+    EXPECT_EQ(read.tables.coordinateSystem->centralMeridian, 117);
 }
 
 } // namespace

@@ -5,17 +5,19 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "exchange/text_file.h"
+
 namespace cheheng::exchange::test {
 
 namespace fs = std::filesystem;
 
 fs::path fixture(std::string_view name) {
-    return fs::path(CHEHENG_EXCHANGE_FIXTURES) / name;
+    return fs::path(CHEHENG_EXCHANGE_FIXTURES) / pathFromText(name);
 }
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + pathText(path));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
@@ -24,7 +26,11 @@ std::string readBytes(const fs::path& path) {
 void writeBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!out) throw std::runtime_error("cannot write " + pathText(path));
+}
+
+fs::path TemporaryDirectory::operator/(std::string_view name) const {
+    return path_ / pathFromText(name);
 }
 
 TemporaryDirectory::TemporaryDirectory() {

@@ -19,7 +19,8 @@ class TemporaryDirectory {
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+    // A path inside, named in UTF-8 (as the tests' literals are, on every system).
+    std::filesystem::path operator/(std::string_view name) const;
 
   private:
     std::filesystem::path path_;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "exchange/point_file_output.h"
 #include "exchange/text_file.h"
 #include "exchange_test_support.h"
 
@@ -42,6 +44,17 @@ const std::pair<const char*, Write> kWriters[] = {
     {"streamed (stake lists, point files)",
      [](const fs::path& p) { writeFileReplacing(p, [](std::ostream& out) { out << kNew; }); }},
     {"bytes forced onto the disk (workbooks)", [](const fs::path& p) { writeFileSynced(p, kNew); }},
+    {"point by point as they come (coordinate results)",
+     [](const fs::path& p) {
+         // kNew's rows are a controller's name, X, Y with 6 decimals.
+         PointFileOptions options = controllerFile(PointOrder::PNE, Separator::Comma, Encoding::Gbk);
+         options.decimals = 6;
+         PointFileOutput out(p, options);
+         const auto rows = std::count(kNew.begin(), kNew.end(), '\n');
+         for (int i = 0; i < rows; ++i)
+             out.write({"K" + std::to_string(i), "", 3001234.567891, 500123.456789, std::nullopt, 0});
+         out.finish();
+     }},
 };
 
 // The message of the write, "" when it went through.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "exchange/route_csv.h"
+#include "exchange/text_file.h"
 #include "exchange_test_support.h"
 #include "route/alignment.h"
 #include "route/stationing.h"
@@ -399,11 +400,10 @@ TEST(RouteCsvRefusals, AFileThatCannotBeReadIsNamed) {
     test::TemporaryDirectory dir;
     const auto missing = readJdCsv(dir / "jd.csv");
     EXPECT_FALSE(missing.ok());
-    EXPECT_EQ(described(missing.errors),
-              std::vector<std::string>{(dir / "jd.csv").string() + "：文件不存在"});
+    EXPECT_EQ(described(missing.errors), std::vector<std::string>{pathText(dir / "jd.csv") + "：文件不存在"});
     const auto folder = readProfileCsv(dir.path());
     EXPECT_EQ(described(folder.errors),
-              std::vector<std::string>{dir.path().string() + "：这是一个文件夹，不是文件"});
+              std::vector<std::string>{pathText(dir.path()) + "：这是一个文件夹，不是文件"});
 }
 
 TEST(FileDiagnostics, DescribeNamesFileSheetRowAndColumnAndInFilePlacesARouteDiagnostic) {

@@ -153,7 +153,10 @@ TEST(StructureTableFiles, EveryFaultNamedByFileRowAndColumn) {
     struct Case {
         const char* rows; // from line 2
         const char* expected;
+        const char* header = nullptr; // where not the one above
     };
+    // Distances from the road and from the structure's centre, to the side stakes' bound.
+    const char* distances = "构造物,桩号,偏距,部件,名称,长,宽,d1,d2\r\n";
     const Case cases[] = {
         {"P1,K0+100,60,,承台,,4,4\r\n",
          "s.csv 第2行 布置 列：右夹角不是 "
@@ -178,6 +181,9 @@ TEST(StructureTableFiles, EveryFaultNamedByFileRowAndColumn) {
          "s.csv 第2行 涵宽 列：涵洞有八字墙，须给出涵宽（八字墙自涵洞两侧的角点起）"},
         {"P1,100\r\nP1,,,,承台,,4,4\r\nP1,,,,承台,,6,6\r\n",
          "s.csv 第4行 名称 列：P1有两个部件都叫“承台”，请用名称列区分"},
+        {"P1,100,20000\r\n", "s.csv 第2行 偏距 列：P1的偏距须在 ±10000 m 之内，现为 20000 m", distances},
+        {"P1,100,-10000\r\nP1,,,承台,,4,4,10000,50000\r\n",
+         "s.csv 第3行 d1 列：承台的 d1、d2 离构造物中心过远：须在 ±10000 m 之内，现为 50000 m", distances},
     };
     // A skew under a name that tables use for either angle, refused at the header.
     const Read<StructureTable> named = readStructureCsvBytes("构造物,桩号,斜交角\r\nP1,100,30\r\n", "s.csv");
@@ -185,7 +191,8 @@ TEST(StructureTableFiles, EveryFaultNamedByFileRowAndColumn) {
     EXPECT_EQ(describe(named.errors[0]), "s.csv 第1行：“斜交角”列的量法不能确定：请写作“右夹角”，"
                                          "自路线前进方向顺时针量到构造物轴线，90° 为正交");
     for (const Case& c : cases) {
-        const Read<StructureTable> read = readStructureCsvBytes(header + c.rows, "s.csv");
+        const Read<StructureTable> read =
+            readStructureCsvBytes((c.header ? std::string(c.header) : header) + c.rows, "s.csv");
         EXPECT_FALSE(read.ok()) << c.rows;
         ASSERT_EQ(read.errors.size(), 1u)
             << c.rows << (read.errors.size() > 1 ? describe(read.errors[1]) : "");

@@ -1,5 +1,6 @@
 // The project plane against published examples and independent computations.
 #include <GeographicLib/TransverseMercatorExact.hpp>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,6 +176,36 @@ TEST(Projection, RefusesWhatItCannotTake) {
     }
     EXPECT_THROW(p.forward({91, 117}), GeodesyError);
     EXPECT_THROW(p.forward({30, 150}), GeodesyError);
+    // A point so far off that the inverse gives no number is refused, not a NaN.
+    EXPECT_THROW(Projection(zone(kCgcs2000, 117, 3)).inverse(3000000, 9e8), GeodesyError);
+
+    // Shifts no survey has: 10⁹ m and more in a false easting or northing or a local
+    // grid's origin (as every coordinate read), refused with the value.
+    struct Shift {
+        const char* name;
+        std::function<void(CoordinateSystem&)> set;
+        const char* says;
+    };
+    const Shift shifts[] = {
+        {"false easting", [](CoordinateSystem& s) { s.falseEasting = 1e308; }, "东偏 1E+308"},
+        {"false northing", [](CoordinateSystem& s) { s.falseNorthing = -1e9; }, "北偏 -1000000000"},
+        {"local grid x0",
+         [](CoordinateSystem& s) {
+             s.localGrid = LocalGrid{1e17, 0, 0, 1};
+         },
+         "x0=1E+17"},
+    };
+    for (const Shift& c : shifts) {
+        CoordinateSystem s = zone(kCgcs2000, 117, 3);
+        c.set(s);
+        const std::string why = checkCoordinateSystem(s);
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
+        EXPECT_NE(why.find("大得不合理"), std::string::npos) << c.name << ": " << why;
+    }
+    // Just within: 10⁹ − 1 m is taken.
+    CoordinateSystem within = zone(kCgcs2000, 117, 3);
+    within.falseNorthing = 999999999;
+    EXPECT_EQ(checkCoordinateSystem(within), "");
 }
 
 TEST(Projection, ZoneMeridians) {

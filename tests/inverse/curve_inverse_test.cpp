@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "appends_dialogue.h"
 #include "core/number_text.h"
 #include "core/run.h"
@@ -127,6 +129,16 @@ TEST(CurveInverses, CancelAtTheSenseLeavesTheCaretAsTheRefusalsLeftIt) {
     EXPECT_TRUE(staking.caretAtEnd());
 }
 
+// A line start computed at a right angle from the curve start lies a round-off off
+// the axis (100·cos 90°, with kPi's cosine: some 1E-13 m), whose digits are those of
+// the platform's cosine. Such an offer is held to a nanometre, not to its digits;
+// the rest of the prompt to the character.
+void expectRoundOffOffer(const test::Prompt& prompt, const char* text, double metres) {
+    EXPECT_EQ(prompt.text, text);
+    EXPECT_NEAR(std::stod(prompt.offered), metres, 1e-9) << prompt.offered;
+    EXPECT_NE(prompt.offered.find("E-1"), std::string::npos) << prompt.offered; // as the record shows it
+}
+
 TEST(Yqxbpfy, OffersTheCentreAndThePointToTheLineAzimuthAndKeepsTheCentre) {
     ParameterSet s;
     s[P::p] = 11;
@@ -134,11 +146,15 @@ TEST(Yqxbpfy, OffersTheCentreAndThePointToTheLineAzimuthAndKeepsTheCentre) {
     AppendsDialogue ui{"52.5", "9.067", "0", "0", "100", "0", "1"};
     ui.add({"1.61554457443259E-13", "100", "52.5", "9.067"}); // confirmed as offered
     EXPECT_TRUE(runCommand(s, ui, yqxbpfy));
-    EXPECT_EQ(ui.prompts(), firstRunPrompts({{"1顺,2逆？", ""},
-                                             {"起点x0？", "1.61554457443259E-13"},
-                                             {"起点y0？", "100"},
-                                             {"线段另一点x1？", "52.5"},
-                                             {"线段另一点y1？", "9.067"}}));
+    Prompts prompts = ui.prompts();
+    ASSERT_GT(prompts.size(), 7u);
+    expectRoundOffOffer(prompts[7], "起点x0？", 0);
+    prompts[7].offered = "0";
+    EXPECT_EQ(prompts, firstRunPrompts({{"1顺,2逆？", ""},
+                                        {"起点x0？", "0"},
+                                        {"起点y0？", "100"},
+                                        {"线段另一点x1？", "52.5"},
+                                        {"线段另一点y1？", "9.067"}}));
     EXPECT_EQ(ui.appends(), (Appends{{"\r\n方位角q=299.999909", true},
                                      {"\r\n测点桩号P=52.360", false},
                                      {"\r\n测点离主圆曲线距离=5.000\r\n", true}}));
@@ -155,7 +171,7 @@ TEST(Yqxbpfy, OffersTheCentreAndThePointToTheLineAzimuthAndKeepsTheCentre) {
             "52.5", "9.067"});
     EXPECT_TRUE(runCommand(s, ui, yqxbpfy));
     EXPECT_EQ(ui.prompts()[2].offered, "1.61554457443259E-13");
-    EXPECT_EQ(ui.prompts()[7].offered, "3.23108914886518E-13");
+    expectRoundOffOffer(ui.prompts()[7], "起点x0？", 0);
     EXPECT_EQ(ui.prompts()[8].offered, "200");
     EXPECT_EQ(ui.log(), "\r\n方位角q=285.374417\r\n测点桩号P=26.833\r\n测点离主圆曲线距离=98.019\r\n");
 }
@@ -184,7 +200,7 @@ TEST(Yqxbpfy, TurningAnticlockwiseAndRefusingOtherSensesMovingTheCaret) {
                        "-100", "50",      "-13.397"};
     EXPECT_TRUE(runCommand(s, ui, yqxbpfy));
     EXPECT_EQ(ui.prompts()[7], (test::Prompt{"1顺,2逆？", "0"}));
-    EXPECT_EQ(ui.prompts()[8], (test::Prompt{"起点x0？", "-4.62458911837273E-13"}));
+    expectRoundOffOffer(ui.prompts()[8], "起点x0？", 0);
     EXPECT_EQ(ui.appends(), (Appends{{"\r\n输入有误,1顺,2逆,请重输!", true},
                                      {"\r\n方位角q=60.000132", true},
                                      {"\r\n测点桩号P=52.360", false},

@@ -4,6 +4,8 @@
 // the program runs, a record that is a link or read-only, and formulas in column B.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <chrono>
 #include <fstream>
 
@@ -11,6 +13,7 @@
 #include "record/record_document.h"
 #include "record/record_workbook.h"
 #include "record/xlsx_package.h"
+#include "support/temporary_directory.h"
 #include "workbook_test_support.h"
 
 namespace cheheng {
@@ -156,7 +159,7 @@ TEST(RecordPlace, ANewerRecordInAProgramDirectoryThatRefusesWritesIsCarriedOverT
     files->refused = {};
     {
         OpenedRecord opened;
-        ASSERT_EQ(RecordWorkbook::open(program.path(), user.path() / "另一个", opened, files)
+        ASSERT_EQ(RecordWorkbook::open(program.path(), user.path() / pathFromUtf8("另一个"), opened, files)
                       .save(kLater, kLaterLog),
                   std::vector<std::string>{});
     }
@@ -644,15 +647,10 @@ TEST(InstalledProgram, WhenTheUserDirectoryRefusesWritesTheRunIsSavedInTheTempor
     const fs::path user = home / "澈衡测量综合程序";
     auto files = std::make_shared<RefusingFiles>();
     files->refused = {user};
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string keep = tmpdir ? tmpdir : "";
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    std::optional<test::SystemTemporaryDirectory> inTemporary(std::in_place, temporary.path());
     Opened o = openInstalled(user, files);
     const std::vector<std::string> saved = o.workbook.save(kLater, kLaterLog);
-    if (tmpdir)
-        setenv("TMPDIR", keep.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    inTemporary.reset();
     const fs::path record = user / "date.xlsx";
     EXPECT_EQ(o.record.notices,
               std::vector<std::string>{"无法创建记录表--" + utf8Path(record) +
@@ -661,7 +659,7 @@ TEST(InstalledProgram, WhenTheUserDirectoryRefusesWritesTheRunIsSavedInTheTempor
     ASSERT_EQ(copies.size(), 1u);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].rfind("记录表无法保存--" + utf8Path(record) + "（没有写入的权限）\n也无法保存到--" +
-                                 utf8Path(user / "date-另存-"),
+                                 utf8Path(user / pathFromUtf8("date-另存-")),
                              0),
               0u)
         << saved[0];

@@ -14,6 +14,7 @@
 #include "record/record_files.h"
 
 #ifdef _WIN32
+#include <windows.h>
 #define popen _popen
 #define pclose _pclose
 #endif
@@ -21,20 +22,75 @@
 namespace cheheng::test {
 namespace {
 
-std::string quoted(const std::string& text) {
 #ifdef _WIN32
-    return "\"" + text + "\"";
+// Under Wine the helpers (Python with openpyxl) are the host's own programs, which a
+// Windows process cannot start: they run on the host through Wine's own spawn call,
+// in /bin/sh, and the files they are given are named by their host paths.
+using UnixSpawn = long(__cdecl*)(char* const argv[], int wait);
+using UnixFileName = char*(__stdcall*)(const wchar_t* dosName);
+
+UnixSpawn unixSpawn() {
+    static const auto spawn = reinterpret_cast<UnixSpawn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    return spawn;
+}
+
+std::string hostPath(const fs::path& path) {
+    static const auto unixName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixSpawn() || !unixName) return utf8Path(path);
+    char* name = unixName(fs::absolute(path).wstring().c_str());
+    if (!name) return utf8Path(path);
+    std::string text(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+}
 #else
+std::string hostPath(const fs::path& path) {
+    return utf8Path(path);
+}
+#endif
+
+bool posixShell() {
+#ifdef _WIN32
+    return unixSpawn() != nullptr;
+#else
+    return true;
+#endif
+}
+
+std::string quoted(const std::string& text) {
+    if (!posixShell()) return "\"" + text + "\"";
     std::string out = "'";
     for (char ch : text)
         out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     return out + "'";
-#endif
 }
 
 // Runs a command; gives its standard output, or nullopt (with the output in
 // `failure`) when it did not end with status 0.
 std::optional<std::string> run(const std::string& command, std::string& failure) {
+#ifdef _WIN32
+    if (const UnixSpawn spawn = unixSpawn()) {
+        const fs::path out =
+            fs::temp_directory_path() / ("cheheng-host-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                         std::to_string(GetTickCount64()));
+        const std::string script =
+            command + " >" + quoted(hostPath(out)) + " 2>&1; echo $? >>" + quoted(hostPath(out) + ".status");
+        std::string shell = "/bin/sh", dashC = "-c", line = script;
+        char* const argv[] = {shell.data(), dashC.data(), line.data(), nullptr};
+        spawn(argv, 1);
+        std::string status = readBytes(fs::path(out.native() + L".status")), output = readBytes(out);
+        std::error_code ignored;
+        fs::remove(out, ignored);
+        fs::remove(fs::path(out.native() + L".status"), ignored);
+        if (status != "0\n") {
+            failure = command + "\n(status " + status + ")\n" + output;
+            return std::nullopt;
+        }
+        return output;
+    }
+#endif
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) {
         failure = "cannot start: " + command;
@@ -170,18 +226,18 @@ std::size_t OpenpyxlView::cellCount(int sheet) const {
 }
 
 bool openpyxlMake(std::string_view kind, const fs::path& out) {
-    return runTool("make " + std::string(kind) + " " + quoted(utf8Path(out))).has_value();
+    return runTool("make " + std::string(kind) + " " + quoted(hostPath(out))).has_value();
 }
 
 bool openpyxlEdit(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& cells) {
-    std::string arguments = "edit " + quoted(utf8Path(file));
+    std::string arguments = "edit " + quoted(hostPath(file));
     for (const auto& [ref, value] : cells)
         arguments += " " + quoted(ref) + " " + quoted(value);
     return runTool(arguments).has_value();
 }
 
 std::optional<OpenpyxlView> openpyxlDump(const fs::path& file) {
-    const auto out = runTool("dump " + quoted(utf8Path(file)));
+    const auto out = runTool("dump " + quoted(hostPath(file)));
     if (!out) return std::nullopt;
     OpenpyxlView view;
     std::istringstream lines(*out);

@@ -26,6 +26,7 @@
 #include "record/record_workbook.h"
 #include "record/synced_files.h"
 #include "record/workbook_test_support.h"
+#include "support/temporary_directory.h"
 
 namespace cheheng {
 namespace {
@@ -97,25 +98,6 @@ bool holdsTemporary(const fs::path& dir) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     return false;
 }
-
-// The system's temporary directory, set to a directory of the test's own while it
-// lives: the last place a failed save tries.
-class TemporaryDirectory {
-  public:
-    explicit TemporaryDirectory(const fs::path& dir) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~TemporaryDirectory() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
 
 // ---- A directory that refuses writes ------------------------------------------------
 
@@ -275,7 +257,7 @@ TEST(ReadOnlyDirectory, WithNowhereToWriteTheOldFileStaysAndTheUserIsToldNothing
     const std::string before = readBytes(program / "date.xlsx");
     makeReadOnly(user.path());
     makeReadOnly(temporary.path());
-    const TemporaryDirectory inTemporary(temporary.path());
+    const test::SystemTemporaryDirectory inTemporary(temporary.path());
     std::string skip;
     const auto lines = runUnprivileged(
         {program.path()}, [&] { return openAndSave(program.path(), user.path(), true); }, skip);
@@ -398,7 +380,7 @@ TEST(FullDisk, AtEveryStepOfASaveTheOldRecordStaysAndNothingOfThisRunIsLostUntol
                              std::string(staysFull ? "full from step " : "full at step ") +
                              std::to_string(failAt));
                 TempDir program, user, temporary;
-                const TemporaryDirectory inTemporary(temporary.path());
+                const test::SystemTemporaryDirectory inTemporary(temporary.path());
                 leaveRecord(program, user, kBefore, kBeforeLog);
                 const std::string before = readBytes(program / "date.xlsx");
                 auto files = std::make_shared<FillingFiles>();
@@ -469,7 +451,7 @@ TEST(FullDisk, WritesThatFailPartWayLeaveTheOldRecordAndTheOlderLogAsTheyWere) {
     test::writeBytes(program / "date-log.txt", "\r\n更早的日志");
     const std::string before = readBytes(program / "date.xlsx");
     const std::string olderBefore = readBytes(program / "date-log.txt");
-    const TemporaryDirectory inTemporary(temporary.path());
+    const test::SystemTemporaryDirectory inTemporary(temporary.path());
     const std::string log = longLog();
     std::string skip;
     const auto notices = runWithFileSizeLimit(

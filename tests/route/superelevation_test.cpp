@@ -306,11 +306,42 @@ TEST(Superelevation, ReverseCurvesTurnThroughALevelSection) {
         EXPECT_NEAR(sec.centre.elevation, 100, 1e-12);
     }
     EXPECT_EQ(se.at(175).stage, "反向曲线过渡");
+    // The level section of the joined change is at 200, for the first curve's way
+    // out and the second's way in alike; one plane throughout, no critical section.
+    // Away from the join (the second's way out, 400–450) its own: the outer (right)
+    // side passes 0 where −i_G + (i_G + i_h)·s = 0, s = ⅓, 450 − 50/3; the critical
+    // section at s = 2·i_G/(i_G + i_h) = ⅔, 450 − 100/3.
+    const CurveSuper& first = se.curves()[0];
+    const CurveSuper& second = se.curves()[1];
+    EXPECT_NEAR(*se.levelOuterSide(first, false), 200, 1e-9);
+    EXPECT_NEAR(*se.levelOuterSide(second, true), 200, 1e-9);
+    EXPECT_FALSE(se.criticalSection(first, false));
+    EXPECT_FALSE(se.criticalSection(second, true));
+    EXPECT_NEAR(*se.levelOuterSide(second, false), 450 - 50.0 / 3, 1e-9);
+    EXPECT_NEAR(*se.criticalSection(second, false), 450 - 100.0 / 3, 1e-9);
     // Curves of one direction whose run-offs overlap are refused.
     CurveSuper c = b;
     c.turn = 1;
     c.entryStart = 180;
     EXPECT_FALSE(Superelevation::make({a, c}, f).ok());
+}
+
+// A route of one curve to the right, level at 50.000: BP at the origin heading
+// north at station `bp`, JD1 1000 m north (station bp + 1000), EP 1000 m on beyond
+// it after turning `deflection` radians; two lanes about the centre line.
+RouteTables oneCurve(double bp, double radius, double ls, double deflection) {
+    RouteTables tables;
+    JdTable jd;
+    jd.rows.push_back({"BP", {0, 0}, StationValue{bp, 0}, 0, 0, 0, 2});
+    jd.rows.push_back({"JD1", {1000, 0}, StationValue{bp + 1000, 0}, radius, ls, ls, 3});
+    jd.rows.push_back(
+        {"EP", {1000 + 1000 * std::cos(deflection), 1000 * std::sin(deflection)}, std::nullopt, 0, 0, 0, 4});
+    tables.plan = jd;
+    tables.profile.rows = {{StationValue{bp, 0}, 50, 0}, {StationValue{bp + 3000, 0}, 50, 0}};
+    const Formation f = twoLane(DesignLevel::CentreLine);
+    tables.formation.left = f.left;
+    tables.formation.right = f.right;
+    return tables;
 }
 
 // On a route: the published circular curve without transitions (R 300, α 43°36′
@@ -324,17 +355,7 @@ TEST(Superelevation, ReverseCurvesTurnThroughALevelSection) {
 TEST(Superelevation, PlacedOnTheRouteFromTheCurveOrItsStations) {
     const double alpha = 43.6 * 3.14159265358979323846 / 180;
     const double t = 300 * std::tan(alpha / 2), zy = 5119.99 - t, yz = zy + 300 * alpha;
-    RouteTables tables;
-    JdTable jd;
-    jd.rows.push_back({"BP", {0, 0}, StationValue{4119.99, 0}, 0, 0, 0, 2});
-    jd.rows.push_back({"JD1", {1000, 0}, StationValue{5119.99, 0}, 300, 0, 0, 3});
-    jd.rows.push_back(
-        {"EP", {1000 + 1000 * std::cos(alpha), 1000 * std::sin(alpha)}, std::nullopt, 0, 0, 0, 4});
-    tables.plan = jd;
-    tables.profile.rows = {{StationValue{4119.99, 0}, 50, 0}, {StationValue{6400, 0}, 50, 0}};
-    const Formation f = twoLane(DesignLevel::CentreLine);
-    tables.formation.left = f.left;
-    tables.formation.right = f.right;
+    RouteTables tables = oneCurve(4119.99, 300, 0, alpha);
     SuperelevationRow byJd;
     byJd.curve = "JD1";
     byJd.rate = 4;
@@ -382,6 +403,56 @@ TEST(Superelevation, ReverseCurvesAboutTheInnerEdgeLevelAtTheAxis) {
     const FormationSection full = formationSection(f, se.at(100), 100);
     EXPECT_NEAR(point(full.right, "行车道边缘").elevation, 99.93, 1e-12);
     EXPECT_NEAR(full.centre.elevation, 99.93 + 0.14, 1e-12);
+}
+
+// The widening is full on the whole circular curve, wherever the run-off lies: a
+// right-hand curve R 500 with transitions of 60 m (BP at the origin heading north,
+// JD1 1000 m north, EP on the azimuth 40°), ZH = 1000 − T by the clothoid's shift
+// and lengthening, p = Ls²/24R − Ls⁴/2688R³, q = Ls/2 − Ls³/240R², T = (R + p)·tan 20°
+// + q. The run-off (6 %, 40 m) starts 20 m after ZH (超高起点提前 −20) and ends at HY;
+// the widening of 1.0 m proportional over the transition's 60 m runs from ZH to HY:
+// 0.5 m at ZH + 30 (k = ½), 1.0 m from HY on, none before ZH; on the way out the
+// same from YH to HZ. The crown is still normal at ZH + 10, before the run-off. The
+// same when the row gives the run-off by its stations and the widening's 60 m.
+TEST(Superelevation, WideningIsFullOnTheCircularCurveWhereTheRunoffStartsLate) {
+    const double pi = 3.14159265358979323846, R = 500, Ls = 60;
+    const double p = Ls * Ls / (24 * R) - std::pow(Ls, 4) / (2688 * std::pow(R, 3));
+    const double q = Ls / 2 - std::pow(Ls, 3) / (240 * R * R);
+    const double zh = 1000 - ((R + p) * std::tan(20 * pi / 180) + q);
+    const double hz = zh + 40 * pi / 180 * R + Ls; // the curve's length: R·α + Ls
+    RouteTables tables = oneCurve(0, R, Ls, 40 * pi / 180);
+    SuperelevationRow row;
+    row.curve = "JD1";
+    row.rate = 6;
+    row.runoff1 = row.runoff2 = 40;
+    row.before1 = row.before2 = -20;
+    row.widening = 1.0;
+    // The same row by its four stations, the widening's transition given as 60 m.
+    SuperelevationRow byStations = row;
+    byStations.runoffStart = StationValue{zh + 20, 0};
+    byStations.fullStart = StationValue{zh + Ls, 0};
+    byStations.fullEnd = StationValue{hz - Ls, 0};
+    byStations.runoffEnd = StationValue{hz - 20, 0};
+    byStations.widening1 = byStations.widening2 = Ls;
+    for (const SuperelevationRow& given : {row, byStations}) {
+        tables.superelevation.rows = {given};
+        const Built<Route> r = Route::build(tables);
+        ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front().text);
+        struct Case {
+            double distance, widening;
+        };
+        for (const Case& c : {Case{zh - 1, 0}, Case{zh + 30, 0.5}, Case{zh + Ls, 1}, Case{zh + Ls + 5, 1},
+                              Case{hz - Ls - 5, 1}, Case{hz - 30, 0.5}, Case{hz + 1, 0}}) {
+            SCOPED_TRACE(c.distance - zh);
+            const std::optional<FormationSection> s = r.value->formationAt(c.distance);
+            ASSERT_TRUE(s);
+            // Within 1e-7 m: the series leaves ZH some 4e-7 m off, 1/60 of it in widening.
+            EXPECT_NEAR(s->slopes.right.widening, c.widening, 1e-7);
+            EXPECT_EQ(s->slopes.left.widening, 0);
+        }
+        EXPECT_NEAR(*r.value->crossfall(zh + 10, -1), 2, 1e-12);
+        EXPECT_NEAR(*r.value->crossfall(zh + 10, 1), 2, 1e-12);
+    }
 }
 
 } // namespace

@@ -1322,7 +1322,10 @@ def check(binary):
         if c["stdin"]:
             with open(os.path.join(CASES, c["stdin"]), "rb") as f:
                 stdin = f.read()
-        run = subprocess.run([binary] + c["args"], input=stdin, capture_output=True, cwd=CASES, timeout=60)
+        # CHEHENG_EMULATOR: what runs the program of a cross-build here (Wine).
+        emulator = os.environ.get("CHEHENG_EMULATOR", "").split()
+        run = subprocess.run(emulator + [binary] + c["args"], input=stdin, capture_output=True, cwd=CASES,
+                             timeout=60)
         out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
         faults = []
         if run.returncode != c["status"]:
