@@ -364,6 +364,20 @@ template <class T> Read<T> refusedOrTaken(Read<T> read, T table) {
     return read;
 }
 
+// A table of a header and rows: nothing but the header's errors where it cannot be
+// read or has no rows under it, else the table `rows` reads from it (a row at a
+// time, telling what is wrong), refused where any of it is in error.
+template <class T, class Rows>
+Read<T> readTable(const CellSheet& sheet, std::span<const ColumnSpec> specs, Rows&& rows) {
+    Read<T> read;
+    SheetReader r(sheet, specs, read.errors, read.warnings);
+    if (!r.readHeader() || !r.hasRows()) return read;
+    read.headers = r.headers();
+    T table;
+    rows(r, table);
+    return refusedOrTaken(std::move(read), std::move(table));
+}
+
 // ---- Cells of particular kinds ----------------------------------------------------
 
 constexpr double kStraightFrom = 99999999; // radii from here up stand for a straight end
@@ -613,120 +627,105 @@ Read<route::JdTable> jdTableFromCells(const CellSheet& sheet) {
 
 Read<route::ElementTable> elementTableFromCells(const CellSheet& sheet) {
     using namespace el;
-    Read<route::ElementTable> read;
-    SheetReader r(sheet, specs, read.errors, read.warnings);
-    if (!r.readHeader() || !r.hasRows()) return read;
-    read.headers = r.headers();
-    const bool turnColumn = r.has(Turn);
-    bool curved = false;
-    route::ElementTable table;
-    const auto& rows = r.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const CellRow& row = *rows[i];
-        const bool first = i == 0;
-        route::ElementRow out;
-        out.line = row.line;
-        out.station = r.station(row, Station, first);
-        const std::optional<double> x = r.number(row, X, first);
-        const std::optional<double> y = r.number(row, Y, first);
-        if (x && y)
-            out.start = route::Point{*x, *y};
-        else if (!first && x && r.cell(row, Y).empty())
-            r.error(row, Y, "缺少起点 Y 坐标（已给出起点 X 坐标）");
-        else if (!first && y && r.cell(row, X).empty())
-            r.error(row, X, "缺少起点 X 坐标（已给出起点 Y 坐标）");
-        out.azimuth = r.angle(row, Azimuth, first);
-        out.length = r.number(row, Length, true).value_or(0);
-        const std::optional<RadiusCell> startR = radiusCell(r, row, StartR);
-        const std::optional<RadiusCell> endR = radiusCell(r, row, EndR);
-        if (startR && endR) {
-            out.startRadius = startR->radius;
-            out.endRadius = endR->radius;
-            const bool isCurve = startR->sign != 0 || endR->sign != 0;
-            curved = curved || isCurve;
-            if (turnColumn) {
-                for (auto [cell, s] : {std::pair{*startR, StartR}, std::pair{*endR, EndR}})
-                    if (cell.sign < 0)
-                        r.error(row, s, "已有“转向”列，" + r.what(s) + "不应为负" + inQuotes(r.cell(row, s)));
-                if (const std::optional<int> turn = turnCell(r, row, Turn)) {
-                    if (isCurve && *turn == 0) r.error(row, Turn, "缺少转向：曲线线元须注明左转或右转");
-                    out.turn = *turn;
+    return readTable<route::ElementTable>(sheet, specs, [&](SheetReader& r, route::ElementTable& table) {
+        const bool turnColumn = r.has(Turn);
+        bool curved = false;
+        const auto& rows = r.rows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const CellRow& row = *rows[i];
+            const bool first = i == 0;
+            route::ElementRow out;
+            out.line = row.line;
+            out.station = r.station(row, Station, first);
+            const std::optional<double> x = r.number(row, X, first);
+            const std::optional<double> y = r.number(row, Y, first);
+            if (x && y)
+                out.start = route::Point{*x, *y};
+            else if (!first && x && r.cell(row, Y).empty())
+                r.error(row, Y, "缺少起点 Y 坐标（已给出起点 X 坐标）");
+            else if (!first && y && r.cell(row, X).empty())
+                r.error(row, X, "缺少起点 X 坐标（已给出起点 Y 坐标）");
+            out.azimuth = r.angle(row, Azimuth, first);
+            out.length = r.number(row, Length, true).value_or(0);
+            const std::optional<RadiusCell> startR = radiusCell(r, row, StartR);
+            const std::optional<RadiusCell> endR = radiusCell(r, row, EndR);
+            if (startR && endR) {
+                out.startRadius = startR->radius;
+                out.endRadius = endR->radius;
+                const bool isCurve = startR->sign != 0 || endR->sign != 0;
+                curved = curved || isCurve;
+                if (turnColumn) {
+                    for (auto [cell, s] : {std::pair{*startR, StartR}, std::pair{*endR, EndR}})
+                        if (cell.sign < 0)
+                            r.error(row, s,
+                                    "已有“转向”列，" + r.what(s) + "不应为负" + inQuotes(r.cell(row, s)));
+                    if (const std::optional<int> turn = turnCell(r, row, Turn)) {
+                        if (isCurve && *turn == 0) r.error(row, Turn, "缺少转向：曲线线元须注明左转或右转");
+                        out.turn = *turn;
+                    }
+                } else if (startR->sign * endR->sign < 0) {
+                    r.error(row, EndR, "起点半径与终点半径正负相反，定不出转向");
+                } else {
+                    out.turn = startR->sign != 0 ? startR->sign : endR->sign;
                 }
-            } else if (startR->sign * endR->sign < 0) {
-                r.error(row, EndR, "起点半径与终点半径正负相反，定不出转向");
-            } else {
-                out.turn = startR->sign != 0 ? startR->sign : endR->sign;
             }
+            table.rows.push_back(std::move(out));
         }
-        table.rows.push_back(std::move(out));
-    }
-    if (!turnColumn && curved)
-        r.warning(r.headerLine(), "没有“转向”列：按半径的正负定转向（负为左转，正为右转）");
-    return refusedOrTaken(std::move(read), std::move(table));
+        if (!turnColumn && curved)
+            r.warning(r.headerLine(), "没有“转向”列：按半径的正负定转向（负为左转，正为右转）");
+    });
 }
 
 Read<route::ProfileTable> profileTableFromCells(const CellSheet& sheet) {
     using namespace pf;
-    Read<route::ProfileTable> read;
-    SheetReader r(sheet, specs, read.errors, read.warnings);
-    if (!r.readHeader() || !r.hasRows()) return read;
-    read.headers = r.headers();
-    route::ProfileTable table;
-    for (const CellRow* row : r.rows()) {
-        route::PviRow out;
-        out.line = row->line;
-        out.station = r.station(*row, Station, true).value_or(StationValue{});
-        out.elevation = r.number(*row, Elevation, true).value_or(0);
-        out.radius = r.number(*row, R, false).value_or(0);
-        out.kind = curveKindCell(r, *row, Kind).value_or(route::VerticalCurveKind::Parabola);
-        table.rows.push_back(out);
-    }
-    return refusedOrTaken(std::move(read), std::move(table));
+    return readTable<route::ProfileTable>(sheet, specs, [&](SheetReader& r, route::ProfileTable& table) {
+        for (const CellRow* row : r.rows()) {
+            route::PviRow out;
+            out.line = row->line;
+            out.station = r.station(*row, Station, true).value_or(StationValue{});
+            out.elevation = r.number(*row, Elevation, true).value_or(0);
+            out.radius = r.number(*row, R, false).value_or(0);
+            out.kind = curveKindCell(r, *row, Kind).value_or(route::VerticalCurveKind::Parabola);
+            table.rows.push_back(out);
+        }
+    });
 }
 
 Read<route::SectionTable> sectionTableFromCells(const CellSheet& sheet) {
     using namespace xs;
-    Read<route::SectionTable> read;
-    SheetReader r(sheet, specs, read.errors, read.warnings);
-    if (!r.readHeader() || !r.hasRows()) return read;
-    read.headers = r.headers();
-    route::SectionTable table;
-    for (const CellRow* row : r.rows()) {
-        route::SectionRow out;
-        out.line = row->line;
-        out.station = r.station(*row, Station, true).value_or(StationValue{});
-        out.leftWidth = r.number(*row, LeftWidth, true).value_or(0);
-        out.leftCrossfall = crossfallCell(r, *row, LeftFall).value_or(0);
-        out.rightWidth = r.number(*row, RightWidth, true).value_or(0);
-        out.rightCrossfall = crossfallCell(r, *row, RightFall).value_or(0);
-        out.leftFill = slopeCell(r, *row, LeftFill);
-        out.leftCut = slopeCell(r, *row, LeftCut);
-        out.rightFill = slopeCell(r, *row, RightFill);
-        out.rightCut = slopeCell(r, *row, RightCut);
-        table.rows.push_back(out);
-    }
-    return refusedOrTaken(std::move(read), std::move(table));
+    return readTable<route::SectionTable>(sheet, specs, [&](SheetReader& r, route::SectionTable& table) {
+        for (const CellRow* row : r.rows()) {
+            route::SectionRow out;
+            out.line = row->line;
+            out.station = r.station(*row, Station, true).value_or(StationValue{});
+            out.leftWidth = r.number(*row, LeftWidth, true).value_or(0);
+            out.leftCrossfall = crossfallCell(r, *row, LeftFall).value_or(0);
+            out.rightWidth = r.number(*row, RightWidth, true).value_or(0);
+            out.rightCrossfall = crossfallCell(r, *row, RightFall).value_or(0);
+            out.leftFill = slopeCell(r, *row, LeftFill);
+            out.leftCut = slopeCell(r, *row, LeftCut);
+            out.rightFill = slopeCell(r, *row, RightFill);
+            out.rightCut = slopeCell(r, *row, RightCut);
+            table.rows.push_back(out);
+        }
+    });
 }
 
 Read<route::EquationTable> equationTableFromCells(const CellSheet& sheet) {
     using namespace eq;
-    Read<route::EquationTable> read;
-    SheetReader r(sheet, specs, read.errors, read.warnings);
-    if (!r.readHeader() || !r.hasRows()) return read;
-    read.headers = r.headers();
-    route::EquationTable table;
-    for (const CellRow* row : r.rows()) {
-        route::EquationRow out;
-        out.line = row->line;
-        for (auto [s, value] : {std::pair{Back, &out.back}, std::pair{Ahead, &out.ahead}}) {
-            const std::optional<StationValue> station = r.station(*row, s, true);
-            if (station && station->zone != 0)
-                r.error(*row, s, "断链桩号不写段号" + inQuotes(r.cell(*row, s)));
-            if (station) *value = station->value;
+    return readTable<route::EquationTable>(sheet, specs, [&](SheetReader& r, route::EquationTable& table) {
+        for (const CellRow* row : r.rows()) {
+            route::EquationRow out;
+            out.line = row->line;
+            for (auto [s, value] : {std::pair{Back, &out.back}, std::pair{Ahead, &out.ahead}}) {
+                const std::optional<StationValue> station = r.station(*row, s, true);
+                if (station && station->zone != 0)
+                    r.error(*row, s, "断链桩号不写段号" + inQuotes(r.cell(*row, s)));
+                if (station) *value = station->value;
+            }
+            table.rows.push_back(out);
         }
-        table.rows.push_back(out);
-    }
-    return refusedOrTaken(std::move(read), std::move(table));
+    });
 }
 
 // ---- Writing the tables -----------------------------------------------------------------
@@ -966,100 +965,93 @@ std::optional<double> gradientCell(SheetReader& r, const CellRow& row, int s) {
 
 Read<route::FormationTable> formationTableFromCells(const CellSheet& sheet) {
     using namespace fm;
-    Read<route::FormationTable> read;
-    SheetReader r(sheet, specs, read.errors, read.warnings);
-    if (!r.readHeader() || !r.hasRows()) return read;
-    read.headers = r.headers();
-    route::FormationTable table;
-    // A setting of the whole route may be given on one row or on both alike.
-    std::optional<route::DesignLevel> level;
-    std::optional<double> lead, join, gradient, multiple;
-    auto setting = [&](const CellRow& row, int s, auto& into, auto value) {
-        if (!value) return;
-        if (into && *into != *value)
-            r.error(row, s, r.what(s) + "两行不同：它是整条线路的设置，只能有一个值");
-        else
-            into = value;
-    };
-    for (const CellRow* row : r.rows()) {
-        const std::string side = fold(r.cell(*row, Side));
-        std::optional<route::FormationSide>* into = side == "左" || side == "左侧"   ? &table.left
-                                                    : side == "右" || side == "右侧" ? &table.right
-                                                                                     : nullptr;
-        if (!into) {
-            r.error(*row, Side, "侧别应为 左 或 右，不能识别" + inQuotes(r.cell(*row, Side)));
-            continue;
-        }
-        if (*into) r.error(*row, Side, "侧别" + inQuotes(r.cell(*row, Side)) + "出现两次");
-        route::FormationSide s;
-        auto width = [&](int column, double& value) {
-            const std::optional<double> v = r.number(*row, column, column == Lanes);
-            if (v && *v < 0) r.error(*row, column, r.what(column) + "不能为负");
-            if (v) value = *v;
+    return readTable<route::FormationTable>(sheet, specs, [&](SheetReader& r, route::FormationTable& table) {
+        // A setting of the whole route may be given on one row or on both alike.
+        std::optional<route::DesignLevel> level;
+        std::optional<double> lead, join, gradient, multiple;
+        auto setting = [&](const CellRow& row, int s, auto& into, auto value) {
+            if (!value) return;
+            if (into && *into != *value)
+                r.error(row, s, r.what(s) + "两行不同：它是整条线路的设置，只能有一个值");
+            else
+                into = value;
         };
-        width(Median, s.median);
-        width(Kerb, s.kerbStrip);
-        width(Lanes, s.lanes);
-        width(HardShoulder, s.hardShoulder);
-        width(EarthShoulder, s.earthShoulder);
-        s.crown = optionalCrossfall(r, *row, Crown).value_or(s.crown);
-        s.shoulder = optionalCrossfall(r, *row, ShoulderFall).value_or(s.shoulder);
-        s.fill = slopeCell(r, *row, Fill);
-        s.cut = slopeCell(r, *row, Cut);
-        for (auto [column, m] : {std::pair{Fill, s.fill}, std::pair{Cut, s.cut}})
-            if (m && !(*m > 0)) r.error(*row, column, r.what(column) + "须为正数");
-        const std::optional<int> l =
-            choiceCell(r, *row, Level, kLevels, -1, "中线、路基内边缘或中央分隔带边缘");
-        if (l && *l >= 0) setting(*row, Level, level, std::optional(static_cast<route::DesignLevel>(*l)));
-        setting(*row, Lead, lead, r.number(*row, Lead, false));
-        setting(*row, Join, join, r.number(*row, Join, false));
-        setting(*row, Gradient, gradient, gradientCell(r, *row, Gradient));
-        setting(*row, Multiple, multiple, r.number(*row, Multiple, false));
-        if (!table.line) table.line = row->line;
-        *into = s;
-    }
-    if (!r.rows().empty() && (!table.left || !table.right))
-        r.headerError(std::string("标准横断面须有左、右两侧各一行（缺少") + (table.left ? "右" : "左") +
-                      "侧）");
-    table.level = level.value_or(route::DesignLevel::CentreLine);
-    table.shoulderLead = lead.value_or(0);
-    table.joinWithin = join.value_or(0);
-    table.gradient = gradient.value_or(0);
-    table.multiple = multiple.value_or(5);
-    return refusedOrTaken(std::move(read), std::move(table));
+        for (const CellRow* row : r.rows()) {
+            const std::string side = fold(r.cell(*row, Side));
+            std::optional<route::FormationSide>* into = side == "左" || side == "左侧"   ? &table.left
+                                                        : side == "右" || side == "右侧" ? &table.right
+                                                                                         : nullptr;
+            if (!into) {
+                r.error(*row, Side, "侧别应为 左 或 右，不能识别" + inQuotes(r.cell(*row, Side)));
+                continue;
+            }
+            if (*into) r.error(*row, Side, "侧别" + inQuotes(r.cell(*row, Side)) + "出现两次");
+            route::FormationSide s;
+            auto width = [&](int column, double& value) {
+                const std::optional<double> v = r.number(*row, column, column == Lanes);
+                if (v && *v < 0) r.error(*row, column, r.what(column) + "不能为负");
+                if (v) value = *v;
+            };
+            width(Median, s.median);
+            width(Kerb, s.kerbStrip);
+            width(Lanes, s.lanes);
+            width(HardShoulder, s.hardShoulder);
+            width(EarthShoulder, s.earthShoulder);
+            s.crown = optionalCrossfall(r, *row, Crown).value_or(s.crown);
+            s.shoulder = optionalCrossfall(r, *row, ShoulderFall).value_or(s.shoulder);
+            s.fill = slopeCell(r, *row, Fill);
+            s.cut = slopeCell(r, *row, Cut);
+            for (auto [column, m] : {std::pair{Fill, s.fill}, std::pair{Cut, s.cut}})
+                if (m && !(*m > 0)) r.error(*row, column, r.what(column) + "须为正数");
+            const std::optional<int> l =
+                choiceCell(r, *row, Level, kLevels, -1, "中线、路基内边缘或中央分隔带边缘");
+            if (l && *l >= 0) setting(*row, Level, level, std::optional(static_cast<route::DesignLevel>(*l)));
+            setting(*row, Lead, lead, r.number(*row, Lead, false));
+            setting(*row, Join, join, r.number(*row, Join, false));
+            setting(*row, Gradient, gradient, gradientCell(r, *row, Gradient));
+            setting(*row, Multiple, multiple, r.number(*row, Multiple, false));
+            if (!table.line) table.line = row->line;
+            *into = s;
+        }
+        if (!r.rows().empty() && (!table.left || !table.right))
+            r.headerError(std::string("标准横断面须有左、右两侧各一行（缺少") + (table.left ? "右" : "左") +
+                          "侧）");
+        table.level = level.value_or(route::DesignLevel::CentreLine);
+        table.shoulderLead = lead.value_or(0);
+        table.joinWithin = join.value_or(0);
+        table.gradient = gradient.value_or(0);
+        table.multiple = multiple.value_or(5);
+    });
 }
 
 Read<route::SuperelevationTable> superelevationTableFromCells(const CellSheet& sheet) {
     using namespace sp;
-    Read<route::SuperelevationTable> read;
-    SheetReader r(sheet, specs, read.errors, read.warnings);
-    if (!r.readHeader() || !r.hasRows()) return read;
-    read.headers = r.headers();
-    route::SuperelevationTable table;
-    for (const CellRow* row : r.rows()) {
-        route::SuperelevationRow out;
-        out.line = row->line;
-        out.runoffStart = r.station(*row, RunoffStart, false);
-        out.fullStart = r.station(*row, FullStart, false);
-        out.fullEnd = r.station(*row, FullEnd, false);
-        out.runoffEnd = r.station(*row, RunoffEnd, false);
-        const bool byStations = out.runoffStart || out.fullStart || out.fullEnd || out.runoffEnd;
-        if (!r.blank(*row, Curve, !byStations)) out.curve = std::string(r.cell(*row, Curve));
-        out.rate = crossfallCell(r, *row, Rate).value_or(0);
-        out.runoff1 = out.runoff2 = r.number(*row, Runoff, false);
-        out.before1 = out.before2 = r.number(*row, Before, false);
-        out.axis = static_cast<route::RotationAxis>(
-            choiceCell(r, *row, Axis, kAxes, 1, "绕中线旋转、绕内边线旋转或绕中央分隔带边缘旋转")
-                .value_or(1));
-        out.shape =
-            static_cast<route::RunoffShape>(choiceCell(r, *row, Shape, kShapes, 0, "线性或三次").value_or(0));
-        out.widening = r.number(*row, Widening, false).value_or(0);
-        out.widening1 = out.widening2 = r.number(*row, WideningLength, false);
-        out.wideningKind = static_cast<route::WideningKind>(
-            choiceCell(r, *row, WideningKind, kWidenings, 0, "比例或高次抛物线").value_or(0));
-        table.rows.push_back(out);
-    }
-    return refusedOrTaken(std::move(read), std::move(table));
+    return readTable<route::SuperelevationTable>(
+        sheet, specs, [&](SheetReader& r, route::SuperelevationTable& table) {
+            for (const CellRow* row : r.rows()) {
+                route::SuperelevationRow out;
+                out.line = row->line;
+                out.runoffStart = r.station(*row, RunoffStart, false);
+                out.fullStart = r.station(*row, FullStart, false);
+                out.fullEnd = r.station(*row, FullEnd, false);
+                out.runoffEnd = r.station(*row, RunoffEnd, false);
+                const bool byStations = out.runoffStart || out.fullStart || out.fullEnd || out.runoffEnd;
+                if (!r.blank(*row, Curve, !byStations)) out.curve = std::string(r.cell(*row, Curve));
+                out.rate = crossfallCell(r, *row, Rate).value_or(0);
+                out.runoff1 = out.runoff2 = r.number(*row, Runoff, false);
+                out.before1 = out.before2 = r.number(*row, Before, false);
+                out.axis = static_cast<route::RotationAxis>(
+                    choiceCell(r, *row, Axis, kAxes, 1, "绕中线旋转、绕内边线旋转或绕中央分隔带边缘旋转")
+                        .value_or(1));
+                out.shape = static_cast<route::RunoffShape>(
+                    choiceCell(r, *row, Shape, kShapes, 0, "线性或三次").value_or(0));
+                out.widening = r.number(*row, Widening, false).value_or(0);
+                out.widening1 = out.widening2 = r.number(*row, WideningLength, false);
+                out.wideningKind = static_cast<route::WideningKind>(
+                    choiceCell(r, *row, WideningKind, kWidenings, 0, "比例或高次抛物线").value_or(0));
+                table.rows.push_back(out);
+            }
+        });
 }
 
 std::vector<TableRow> formationTableRows(const route::FormationTable& table) {

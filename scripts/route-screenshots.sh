@@ -24,29 +24,7 @@ scripts/build.sh build >/dev/null
 
 out=${1:-build/screenshots/route-}
 mkdir -p "$(dirname "${out}x")"
-export DISPLAY=${CHEHENG_DISPLAY:-:96}
-work=$(mktemp -d)
-started=()
-cleanup() {
-  # The program saves its record as it ends: wait for it before the folder goes.
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-  started+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 &
-  started+=($!)
-  sleep 1
-fi
-
-mkdir -p "$work/program" "$work/home" "$work/routes"
-cp build/bin/cheheng build/bin/澈衡测量综合程序帮助文件.txt "$work/program/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+source scripts/x-session.sh
 
 # The published element table with a profile and a cross-section over it.
 printf '\xef\xbb\xbf起点桩号,X,Y,方位角,长度,起点半径,终点半径,转向\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
@@ -58,28 +36,7 @@ printf '桩号,高程,R\r\nK7+000,100,\r\nK7+800,112,15000\r\nK8+900,104.5,20000
   >"$work/routes/profile.csv"
 printf '桩号,左宽,左横坡,右宽,右横坡\r\nK7+000,12,2,12,2\r\n' >"$work/routes/sections.csv"
 
-shot() { sleep "${2:-0.8}"; import -window root "${out}$1.png"; echo "${out}$1.png"; }
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
-wait_windows() { # pid, count
-  for _ in $(seq 100); do
-    [[ $(windows_of "$1" | wc -l) -ge $2 ]] && return 0
-    sleep 0.1
-  done
-  echo "no window of process $1" >&2
-  return 1
-}
-geometry_of() { # window: "x y width height" of its client area
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
-
-"$work/program/cheheng" >/dev/null 2>&1 &
-pid=$!
-started+=("$pid")
-wait_windows "$pid" 1
-main=$(windows_of "$pid" | head -1)
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-sleep 0.5
+start_program
 
 # 线路 > 打开线路: the three CSV tables chosen together, placed by their names; the
 # route window that shows them in $route. Screenshots of the dialogs where a prefix is given.
@@ -93,19 +50,10 @@ open_published() {
   sleep 1
   [[ -n "${1:-}" ]] && shot "$2-csv-tables-dialog" 0.3
   xdotool key Return
-  route=
-  for _ in $(seq 100); do # the route window: its title begins "线路 - "
-    route=$(xdotool search --all --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
-    [[ -n "$route" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
-  sleep 0.5
+  wait_route_window
 }
 open_published 00 01
-wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
-sleep 1
-read -r rx ry rw rh < <(geometry_of "$route")
+place_route_window
 shot 02-route-window 1
 
 # The plan: the wheel about a point on the curve, in and out, and fitted again.
@@ -188,13 +136,7 @@ sleep 0.3
 
 # The program again (its record saved as it ends), the published route opened again.
 kill "$pid"; wait "$pid" 2>/dev/null || true
-"$work/program/cheheng" >/dev/null 2>&1 &
-pid=$!
-started+=("$pid")
-wait_windows "$pid" 1
-main=$(windows_of "$pid" | head -1)
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-sleep 0.5
+start_program
 open_published
 wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
 sleep 0.8
@@ -331,9 +273,7 @@ xdotool type --delay 20 '"jd.csv" "profile.csv" "sections.csv"'
 xdotool key Return; sleep 1
 xdotool key Return
 sleep 1.5
-wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
-sleep 1
-read -r rx ry rw rh < <(geometry_of "$route")
+place_route_window
 shot 30-long-road 1
 # The profile (below the plan): the wheel about a point of it, a drag, a double click.
 vx=$((rx + rw * 78 / 100)); vy=$((ry + rh * 62 / 100))

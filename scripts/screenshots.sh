@@ -17,39 +17,9 @@ scripts/build.sh build >/dev/null
 
 out=${1:-build/screenshots/}
 [[ "$out" == */ ]] && mkdir -p "$out"
-export DISPLAY=${CHEHENG_DISPLAY:-:91}
-work=$(mktemp -d)
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+x_display=:91 x_screen=1280x1024x24 x_program=程序
+source scripts/x-session.sh
 
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  started+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 &
-  started+=($!)
-  sleep 1
-fi
-
-mkdir -p "$work/程序" "$work/home"
-cp build/bin/cheheng build/bin/澈衡测量综合程序帮助文件.txt "$work/程序/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
-
-shot() { sleep "${2:-0.8}"; import -window root "${out}$1.png"; echo "${out}$1.png"; }
-# The visible windows of a process, newest last.
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
-wait_window() { # pid, count: waits until the process shows that many windows
-  for _ in $(seq 100); do
-    [[ $(windows_of "$1" | wc -l) -ge $2 ]] && return 0
-    sleep 0.1
-  done
-  echo "no window of process $1" >&2
-  return 1
-}
 # Absolute place of a window's client area: "x y".
 place_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
 start() { "$work/程序/cheheng" >/dev/null 2>&1 & pid=$!; started+=("$pid"); }
@@ -61,7 +31,7 @@ quit() { # closes the main window through 文件 > 退出 and waits for the proc
 
 start
 first=$pid
-wait_window "$first" 1
+wait_windows "$first" 1
 main=$(windows_of "$first" | head -1)
 read -r mx my < <(place_of "$main")
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
@@ -106,7 +76,7 @@ quit "$main" "$first"
 # A record that cannot be read: the notice at start.
 printf 'PK\003\004 no workbook' >"$work/程序/date.xlsx"
 start
-wait_window "$pid" 2
+wait_windows "$pid" 2
 shot 09-damaged-record 1
 xdotool key Return
 quit "$(windows_of "$pid" | head -1)" "$pid"

@@ -15,28 +15,7 @@ scripts/build.sh build >/dev/null
 
 out=${1:-build/screenshots/structures-}
 mkdir -p "$(dirname "${out}x")"
-export DISPLAY=${CHEHENG_DISPLAY:-:96}
-work=$(mktemp -d)
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-  started+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 &
-  started+=($!)
-  sleep 1
-fi
-
-mkdir -p "$work/program" "$work/home" "$work/routes"
-cp build/bin/cheheng build/bin/澈衡测量综合程序帮助文件.txt "$work/program/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+source scripts/x-session.sh
 
 # A short route: north from BP, a curve of R 100 to the right at JD1, east to EP;
 # an abutment, a radial pier and a culvert on the curve, two piers at 60° after it
@@ -74,37 +53,15 @@ for r in rows:
 wb.save(sys.argv[1])
 PY
 
-shot() { sleep "${2:-0.8}"; import -window root "${out}$1.png"; echo "${out}$1.png"; }
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
-geometry_of() { # window: "x y width height" of its client area
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
-
-"$work/program/cheheng" >/dev/null 2>&1 &
-pid=$!
-started+=("$pid")
-for _ in $(seq 100); do [[ $(windows_of "$pid" | wc -l) -ge 1 ]] && break; sleep 0.1; done
-main=$(windows_of "$pid" | head -1)
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-sleep 0.5
+start_program
 
 # 线路 > 打开线路: the workbook by its path.
 xdotool key alt+r; sleep 0.3; xdotool key o
 sleep 1.2
 xdotool type --delay 20 "$work/routes/桥涵.xlsx"
 xdotool key Return
-route=
-for _ in $(seq 100); do
-  route=$(xdotool search --all --onlyvisible --pid "$pid" --name '^线路 - ' 2>/dev/null | head -1 || true)
-  [[ -n "$route" ]] && break
-  sleep 0.1
-done
-[[ -n "$route" ]] || { echo "the route window did not appear" >&2; exit 1; }
-sleep 0.5
-wmctrl -i -r "$route" -e 0,0,0,1600,960 || true
-sleep 1
-read -r rx ry rw rh < <(geometry_of "$route")
+wait_route_window
+place_route_window
 
 # The 构造物 tab: the last of the tables' tabs; its list's second row (P1).
 # (The tab bar's place in a window of 1600 × 960 on openbox's default theme.)

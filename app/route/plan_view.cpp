@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/station_text.h"
 
@@ -45,6 +46,24 @@ QPointF rightNormal(double azimuthDeg) {
     return {std::cos(a), std::sin(a)};
 }
 
+// The scene an item of marks drawn a few pixels wide claims around the bounds
+// of its marks: the marks keep their size in pixels whatever the zoom, so room
+// for them is taken in paint(), and the item claims the scene around them.
+QRectF roomAround(const QRectF& bounds) {
+    const double room = std::max({bounds.width(), bounds.height(), 100.0});
+    return bounds.adjusted(-room, -room, room, room);
+}
+
+// The exposed part of a paint widened by a margin of `pixels` device pixels,
+// none where the painter's transform shrinks the scene to nothing.
+std::optional<QRectF> exposedWithin(const QTransform& t, const QStyleOptionGraphicsItem* option,
+                                    double pixels) {
+    const double ppm = std::hypot(t.m11(), t.m12());
+    if (!(ppm > 0)) return std::nullopt;
+    const double m = pixels / ppm;
+    return option->exposedRect.adjusted(-m, -m, m, m);
+}
+
 // The centre line, each element in the colour of its kind. Drawn from the points
 // within the exposed part only, and of those only the ones that lie at least a
 // pixel from the last one drawn, so that a frame of the whole route strokes about
@@ -54,15 +73,12 @@ class CentreLineItem : public QGraphicsItem {
     explicit CentreLineItem(const PlanDrawing& drawing) : line_(drawing.polyline), runs_(drawing.runs) {
         bounds_ = line_.boundingRect();
     }
-    QRectF boundingRect() const override {
-        const double room = std::max({bounds_.width(), bounds_.height(), 100.0});
-        return bounds_.adjusted(-room, -room, room, room);
-    }
+    QRectF boundingRect() const override { return roomAround(bounds_); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
         const QTransform t = painter->worldTransform();
-        const double ppm = std::hypot(t.m11(), t.m12());
-        if (!(ppm > 0)) return;
-        const QRectF exposed = option->exposedRect.adjusted(-4 / ppm, -4 / ppm, 4 / ppm, 4 / ppm);
+        const std::optional<QRectF> within = exposedWithin(t, option, 4);
+        if (!within) return;
+        const QRectF exposed = *within;
         painter->save();
         painter->resetTransform();
         for (int kind = 0; kind < 3; ++kind) {
@@ -124,17 +140,12 @@ class StakesItem : public QGraphicsItem {
         place(marks.centre, centre_);
         if (x0 <= x1) bounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
     }
-    QRectF boundingRect() const override {
-        // The dots keep their size in pixels: room for them at any zoom is taken
-        // in paint(), so the item claims the scene around its stakes.
-        const double room = std::max({bounds_.width(), bounds_.height(), 100.0});
-        return bounds_.adjusted(-room, -room, room, room);
-    }
+    QRectF boundingRect() const override { return roomAround(bounds_); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
         const QTransform t = painter->worldTransform();
-        const double ppm = std::hypot(t.m11(), t.m12());
-        if (!(ppm > 0)) return;
-        const QRectF exposed = option->exposedRect.adjusted(-6 / ppm, -6 / ppm, 6 / ppm, 6 / ppm);
+        const std::optional<QRectF> within = exposedWithin(t, option, 6);
+        if (!within) return;
+        const QRectF exposed = *within;
         painter->save();
         painter->resetTransform();
         painter->setRenderHint(QPainter::Antialiasing, true);

@@ -15,6 +15,7 @@
 #include "route_files.h"
 #include "route_menu.h"
 #include "route_window.h"
+#include "route_window_fixture.h"
 #include "test_environment.h"
 
 using namespace cheheng;
@@ -39,12 +40,8 @@ const QString kSuperelevation = QStringLiteral("JD1\t6\t\t\t绕内边线旋转\t
 
 } // namespace
 
-class CrossSectionWindowTest : public QObject {
+class CrossSectionWindowTest : public QObject, public cheheng::test::RouteWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<test::TestEnvironment> env;
-    std::unique_ptr<MainWindow> window;
-    RouteWindow* routes = nullptr;
 
     void paste(RouteTableKind kind, const QString& text) {
         RouteTableModel* m = routes->document()->table(kind);
@@ -74,20 +71,8 @@ class CrossSectionWindowTest : public QObject {
     }
 
   private slots:
-    void init() {
-        env = std::make_unique<test::TestEnvironment>();
-        window = std::make_unique<MainWindow>(env->environment());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        routes = window->routes()->routeWindow();
-        routes->show();
-        QVERIFY(QTest::qWaitForWindowExposed(routes));
-    }
-    void cleanup() {
-        routes->document()->markSaved();
-        window.reset();
-        env.reset();
-    }
+    void init() { openWindows(false); }
+    void cleanup() { closeWindows(); }
 
     // At K0+900 the full superelevation (fullSuperelevationAt900); the view draws
     // the outer edge higher.

@@ -34,6 +34,7 @@
 #include "route_menu.h"
 #include "route_test_data.h"
 #include "route_window.h"
+#include "route_window_fixture.h"
 #include "stake_list_dialog.h"
 #include "table_copy.h"
 #include "test_environment.h"
@@ -102,12 +103,8 @@ DialogDriver::Step messageHolding(QString start, QStringList parts) {
 
 } // namespace
 
-class RouteWindowTest : public QObject {
+class RouteWindowTest : public QObject, public cheheng::test::RouteWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<cheheng::test::TestEnvironment> env;
-    std::unique_ptr<MainWindow> window;
-    RouteWindow* routes = nullptr;
 
     RouteTableModel* model(RouteTableKind kind) { return routes->document()->table(kind); }
     QUndoStack* undo() { return routes->document()->undoStack(); }
@@ -146,23 +143,8 @@ class RouteWindowTest : public QObject {
     }
 
   private slots:
-    void init() {
-        env = std::make_unique<cheheng::test::TestEnvironment>();
-        window = std::make_unique<MainWindow>(env->environment());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        routes = window->routes()->routeWindow();
-        routes->show();
-        QVERIFY(QTest::qWaitForWindowExposed(routes));
-        routes->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(routes));
-    }
-    void cleanup() {
-        // Nothing to ask at the end of a test.
-        routes->document()->markSaved();
-        window.reset();
-        env.reset();
-    }
+    void init() { openWindows(true); }
+    void cleanup() { closeWindows(); }
 
     void menuStandsBetweenViewAndHelp() {
         QStringList titles;

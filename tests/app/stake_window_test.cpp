@@ -41,6 +41,7 @@
 #include "route_queries.h"
 #include "route_test_data.h"
 #include "route_window.h"
+#include "route_window_fixture.h"
 #include "stake_list_dialog.h"
 #include "test_environment.h"
 
@@ -95,12 +96,8 @@ bool sameRow(const cheheng::route::StakeRow& a, const cheheng::route::StakeRow& 
 
 } // namespace
 
-class StakeWindowTest : public QObject {
+class StakeWindowTest : public QObject, public cheheng::test::RouteWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<cheheng::test::TestEnvironment> env;
-    std::unique_ptr<MainWindow> window;
-    RouteWindow* routes = nullptr;
 
     cheheng::RouteTableModel* model(RouteTableKind kind) { return routes->document()->table(kind); }
     void paste(RouteTableKind kind, const QString& text) {
@@ -134,22 +131,8 @@ class StakeWindowTest : public QObject {
     }
 
   private slots:
-    void init() {
-        env = std::make_unique<cheheng::test::TestEnvironment>();
-        window = std::make_unique<MainWindow>(env->environment());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        routes = window->routes()->routeWindow();
-        routes->show();
-        QVERIFY(QTest::qWaitForWindowExposed(routes));
-        routes->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(routes));
-    }
-    void cleanup() {
-        routes->document()->markSaved();
-        window.reset();
-        env.reset();
-    }
+    void init() { openWindows(true); }
+    void cleanup() { closeWindows(); }
 
     void everyFormatReadsBackThroughTheReaders() {
         typeRoute();

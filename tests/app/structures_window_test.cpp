@@ -14,6 +14,7 @@
 #include "plan_view.h"
 #include "route_menu.h"
 #include "route_window.h"
+#include "route_window_fixture.h"
 #include "structures_panel.h"
 #include "test_environment.h"
 
@@ -21,12 +22,8 @@ using cheheng::MainWindow;
 using cheheng::RouteWindow;
 using cheheng::StructuresPanel;
 
-class StructuresWindowTest : public QObject {
+class StructuresWindowTest : public QObject, public cheheng::test::RouteWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<cheheng::test::TestEnvironment> env;
-    std::unique_ptr<MainWindow> window;
-    RouteWindow* routes = nullptr;
 
     StructuresPanel* panel() { return routes->structuresPanel(); }
     QString text(QTableWidget* t, int row, int column) {
@@ -45,20 +42,8 @@ class StructuresWindowTest : public QObject {
     }
 
   private slots:
-    void init() {
-        env = std::make_unique<cheheng::test::TestEnvironment>();
-        window = std::make_unique<MainWindow>(env->environment());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        routes = window->routes()->routeWindow();
-        routes->show();
-        QVERIFY(QTest::qWaitForWindowExposed(routes));
-    }
-    void cleanup() {
-        routes->document()->markSaved();
-        window.reset();
-        env.reset();
-    }
+    void init() { openWindows(false); }
+    void cleanup() { closeWindows(); }
 
     void theWorkbooksTableIsListedSetOutAndDrawn() {
         auto* tabs = routes->findChild<QTabWidget*>(QStringLiteral("routeTabs"));

@@ -77,6 +77,12 @@ std::map<std::string, std::string> byHeader(const std::string& header, const std
     return out;
 }
 
+// The first row of a command's CSV output by its header.
+std::map<std::string, std::string> firstRow(const std::string& output) {
+    const std::vector<std::string> rows = lines(output);
+    return byHeader(rows.at(0), rows.at(1));
+}
+
 // On the circular curve, at K0+900 (the profile at 100 + 9 = 109.000), the full
 // superelevation of a new two-lane road against the subgrade edge's design
 // elevation H: outer (left) edge H + b_J·i_J + (b_J + B)·i_h = 109 + 0.0225 + 0.465
@@ -108,7 +114,7 @@ TEST(CliFormation, DesignTableAndAtFollowTheTemplateThroughTheCurve) {
     const Outcome a = run({"at", route, "--station", station.str(), "--offset", "-3.5"});
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(lines(a.out).size(), 2u);
-    const auto at = byHeader(lines(a.out)[0], lines(a.out)[1]);
+    const auto at = firstRow(a.out);
     EXPECT_NEAR(num(at.at("z")), h + 0.0225 + 7 * 0.04, 1.5e-4);
     EXPECT_EQ(at.at("crossfall"), "-4.000");
 }
@@ -180,20 +186,20 @@ TEST(CliFormation, EdgeStakesByNameAndSlopeStakingFromTheWidenedEdge) {
     // 109.0225 − 0.03 = 108.9925, so a point measured at 109.000 is 0.0075 high.
     const Outcome on = run({"at", route, "--station", "900", "--offset", "4"});
     ASSERT_EQ(on.status, 0) << on.err;
-    const auto lane = byHeader(lines(on.out)[0], lines(on.out)[1]);
+    const auto lane = firstRow(on.out);
     const Outcome l = run({"locate", route}, lane.at("x") + "," + lane.at("y") + ",109\n");
     ASSERT_EQ(l.status, 0) << l.err;
-    const auto found = byHeader(lines(l.out)[0], lines(l.out)[1]);
+    const auto found = firstRow(l.out);
     EXPECT_EQ(found.at("z_design"), "108.9925");
     EXPECT_EQ(found.at("dz"), "0.0075");
     EXPECT_EQ(found.at("crossfall"), "6.000");
 
     const Outcome p = run({"at", route, "--station", "900", "--offset", "8"});
     ASSERT_EQ(p.status, 0) << p.err;
-    const auto rod = byHeader(lines(p.out)[0], lines(p.out)[1]);
+    const auto rod = firstRow(p.out);
     const Outcome sl = run({"slope", route}, rod.at("x") + "," + rod.at("y") + ",107\n");
     ASSERT_EQ(sl.status, 0) << sl.err;
-    const auto r = byHeader(lines(sl.out)[0], lines(sl.out)[1]);
+    const auto r = firstRow(sl.out);
     EXPECT_NEAR(num(r.at("fill_cut")), 1.9175, 1e-4);
     EXPECT_NEAR(num(r.at("catch_offset")), 8.12625, 1.5e-4);
     EXPECT_NEAR(num(r.at("move")), 0.12625, 1.5e-4);

@@ -534,6 +534,20 @@ void ageFiles(const fs::path& dir) {
         fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
 }
 
+// In a child process: the record opened on files that kill the process at step
+// `killAt` of what they write, and saved with the log `logOf` makes of what was
+// opened. Exits 0 where the save took fewer steps, 2 where the record opened with
+// a notice, 3 where the save failed.
+[[noreturn]] void saveKilledAt(const TempDir& program, const TempDir& user, int killAt,
+                               const std::function<std::string(const OpenedRecord&)>& logOf) {
+    auto files = std::make_shared<KilledFiles>();
+    OpenedRecord opened;
+    RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened, files);
+    if (!opened.notices.empty()) ::_exit(2);
+    files->arm(killAt);
+    ::_exit(workbook.save(kNow, logOf(opened)).empty() ? 0 : 3);
+}
+
 TEST(KilledSave, AProcessKilledAtEveryStepOfASaveLeavesTheOldRecordOrTheNewOneAndOnlyWholeLogLines) {
     const std::string archiveBefore = "\r\n更早的日志";
     for (const std::string& log : {kNowLog, longLog()}) {
@@ -550,14 +564,7 @@ TEST(KilledSave, AProcessKilledAtEveryStepOfASaveLeavesTheOldRecordOrTheNewOneAn
             test::writeBytes(program / "date-log.txt", archiveBefore);
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
-            if (child == 0) {
-                auto files = std::make_shared<KilledFiles>();
-                OpenedRecord opened;
-                RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened, files);
-                if (!opened.notices.empty()) ::_exit(2);
-                files->arm(killAt);
-                ::_exit(workbook.save(kNow, log).empty() ? 0 : 3);
-            }
+            if (child == 0) saveKilledAt(program, user, killAt, [&](const OpenedRecord&) { return log; });
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             const fs::path record = program / "date.xlsx";
@@ -628,14 +635,9 @@ TEST(KilledSave, TheOlderLogGetsEachLineOnceWhateverStepKilledTheSaveBefore) {
         }
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto files = std::make_shared<KilledFiles>();
-            OpenedRecord opened;
-            RecordWorkbook workbook = RecordWorkbook::open(program.path(), user.path(), opened, files);
-            if (!opened.notices.empty()) ::_exit(2);
-            files->arm(killAt);
-            ::_exit(workbook.save(kNow, opened.log + moreLines("被终止的一次")).empty() ? 0 : 3);
-        }
+        if (child == 0)
+            saveKilledAt(program, user, killAt,
+                         [](const OpenedRecord& opened) { return opened.log + moreLines("被终止的一次"); });
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (WIFEXITED(status)) {

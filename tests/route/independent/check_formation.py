@@ -467,6 +467,17 @@ def run(binary, args, stdin=""):
     return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
 
 
+def csv_output(binary, args, what, faults, stdin=""):
+    """What a command writes, as its CSV header and rows; None, with a fault told
+    as `what`, where the command fails."""
+    status, out, err = run(binary, args, stdin)
+    if status != 0:
+        faults.items.append("%s: status %d: %s" % (what, status, err[:300]))
+        return None
+    table = list(csv.reader(io.StringIO(out)))
+    return table[0], table[1:]
+
+
 def discontinuities(route):
     """Where the outer shoulder is raised at once (no lead): expectations either side."""
     if route.lead > 0:
@@ -489,12 +500,10 @@ def check_design_table(binary, folder, route, faults):
                 extra.append(base + sign * (s * length + 0.01))
     extra = sorted(set(round(e, 3) for e in extra))
     args = ["formation", folder, "--interval", "2.5", "--extra", ",".join("%.3f" % e for e in extra)]
-    status, out, err = run(binary, args)
-    if status != 0:
-        faults.items.append("%s formation: status %d: %s" % (route.name, status, err[:300]))
+    output = csv_output(binary, args, "%s formation" % route.name, faults)
+    if output is None:
         return 0
-    table = list(csv.reader(io.StringIO(out)))
-    header, body = table[0], table[1:]
+    header, body = output
     cuts = discontinuities(route)
     for row in body:
         cell = dict(zip(header, row))
@@ -561,12 +570,10 @@ def check_at(binary, folder, route, faults):
                         expected.append((d, o) + route.at(d, o))
                     prev = off
         d = round(d + 7.5, 4)
-    status, out, err = run(binary, ["at", folder], "\n".join(queries) + "\n")
-    if status != 0:
-        faults.items.append("%s at: status %d: %s" % (route.name, status, err[:300]))
+    output = csv_output(binary, ["at", folder], "%s at" % route.name, faults, "\n".join(queries) + "\n")
+    if output is None:
         return 0
-    table = list(csv.reader(io.StringIO(out)))
-    header, body = table[0], table[1:]
+    header, body = output
     if len(body) != len(expected):
         faults.items.append("%s at: %d rows, expected %d" % (route.name, len(body), len(expected)))
     for row, (d, o, z, fall) in zip(body, expected):
@@ -580,12 +587,11 @@ def check_at(binary, folder, route, faults):
 def check_stakes(binary, folder, route, faults):
     """`stakes --edges`: a stake at every break point, named in its tag, with its
     signed offset and design elevation, every 10 m."""
-    status, out, err = run(binary, ["stakes", folder, "--interval", "10", "--edges"])
-    if status != 0:
-        faults.items.append("%s stakes: status %d: %s" % (route.name, status, err[:300]))
+    output = csv_output(
+        binary, ["stakes", folder, "--interval", "10", "--edges"], "%s stakes" % route.name, faults)
+    if output is None:
         return 0
-    table = list(csv.reader(io.StringIO(out)))
-    header, body = table[0], table[1:]
+    header, body = output
     cuts = discontinuities(route)
     seen = 0
     for row in body:
@@ -621,12 +627,10 @@ def check_stakes(binary, folder, route, faults):
 def check_curves(binary, folder, route, faults):
     """The per-curve check: the run-off a gradient of 1/250 needs, the level outer
     side and the critical section."""
-    status, out, err = run(binary, ["formation", folder, "--curves"])
-    if status != 0:
-        faults.items.append("%s --curves: status %d: %s" % (route.name, status, err[:300]))
+    output = csv_output(binary, ["formation", folder, "--curves"], "%s --curves" % route.name, faults)
+    if output is None:
         return
-    table = list(csv.reader(io.StringIO(out)))
-    header, body = table[0], table[1:]
+    header, body = output
     sd = route.side
     g = sd.crown
     for c, row in zip(route.curves, body):
@@ -699,12 +703,10 @@ def check_sections(binary, folder, faults):
         for o, width, fall in ((-0.6 * lw, lw, lc), (-edge_l, lw, lc), (0.45 * rw, rw, rc), (edge_r, rw, rc)):
             queries.append("%.4f %.4f" % (d, o))
             want.append((d, o, fall))
-    status, out, err = run(binary, ["at", folder], "\n".join(queries) + "\n")
-    if status != 0:
-        faults.items.append("sections at: status %d: %s" % (status, err[:300]))
+    output = csv_output(binary, ["at", folder], "sections at", faults, "\n".join(queries) + "\n")
+    if output is None:
         return 0
-    table = list(csv.reader(io.StringIO(out)))
-    header, body = table[0], table[1:]
+    header, body = output
     for row, (d, o, fall) in zip(body, want):
         cell = dict(zip(header, row))
         profile = 100 + 0.01 * d
