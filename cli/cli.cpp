@@ -447,25 +447,23 @@ std::optional<exchange::RouteRead> readRoute(const Options& o, std::ostream& err
     case RouteForm::Folder:
         read = exchange::readRouteFolder(path(*o.route));
         break;
-    case RouteForm::LandXml:
+    case RouteForm::LandXml: {
         // Several alignments and none named: their names, and the status of a
-        // route that cannot be taken.
-        if (!o.alignment) {
-            const exchange::Read<std::vector<std::string>> names = exchange::listAlignments(path(*o.route));
-            if (names.ok() && names.value->size() > 1) {
-                err << *o.route << "：文件中有 " << names.value->size()
-                    << " 条线路，请用 --alignment 名称 指明一条：\n";
-                for (const std::string& n : *names.value)
-                    err << "  " << n << '\n';
-                return std::nullopt;
-            }
+        // route that cannot be taken. The names come from the same reading.
+        std::vector<std::string> names;
+        read = exchange::readRouteLandXml(path(*o.route), o.alignment.value_or(""), &names);
+        if (!o.alignment && names.size() > 1) {
+            err << *o.route << "：文件中有 " << names.size() << " 条线路，请用 --alignment 名称 指明一条：\n";
+            for (const std::string& n : names)
+                err << "  " << n << '\n';
+            return std::nullopt;
         }
-        read = exchange::readRouteLandXml(path(*o.route), o.alignment.value_or(""));
         if (o.sections) exchange::readCsvTable(read, route::Table::Sections, path(*o.sections));
         if (o.formation) exchange::readCsvTable(read, route::Table::Formation, path(*o.formation));
         if (o.superelevation)
             exchange::readCsvTable(read, route::Table::Superelevation, path(*o.superelevation));
         break;
+    }
     case RouteForm::Tables:
         exchange::readCsvTable(read, o.jd ? route::Table::Jd : route::Table::Elements,
                                path(o.jd ? *o.jd : *o.elements));

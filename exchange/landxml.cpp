@@ -6,6 +6,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -22,6 +24,7 @@
 #include "route/stationing.h"
 #include "text_encoding.h"
 #include "text_file.h"
+#include "xml_prune.h"
 
 namespace cheheng::exchange {
 namespace {
@@ -271,6 +274,47 @@ struct DirSample {
     double length = 0;  // of the element, for the tolerance
 };
 
+// The convention of a file's directions: a unit and a frame, and whether any
+// direction agreed with the geometry under it.
+struct DirConvention {
+    DirUnit unit = DirUnit::Radians;
+    DirFrame frame = DirFrame::NorthClockwise;
+    bool found = false;
+
+    // Whether the direction is not one under this convention or not the geometry's.
+    bool misses(const std::string& text, double azimuth, double length) const {
+        const std::optional<double> a = azimuthUnder(text, unit, frame);
+        return !a || directionsDiffer(angleApart(*a, azimuth), length);
+    }
+};
+
+// The convention under which most of the directions agree with the geometry, the
+// declared unit first on a tie.
+DirConvention conventionOf(const std::vector<DirSample>& dirs, DirUnit declared) {
+    std::vector<DirUnit> units{declared};
+    for (const DirUnit u : {DirUnit::Degrees, DirUnit::Radians, DirUnit::Grads, DirUnit::PackedDms})
+        if (u != declared) units.push_back(u);
+    DirConvention best{declared, DirFrame::NorthClockwise, false};
+    std::size_t bestCount = 0;
+    for (const DirUnit u : units)
+        for (const DirFrame f : {DirFrame::NorthClockwise, DirFrame::EastCounterClockwise,
+                                 DirFrame::NorthCounterClockwise, DirFrame::EastClockwise}) {
+            const DirConvention c{u, f, true};
+            std::size_t count = 0;
+            for (const DirSample& d : dirs)
+                if (!c.misses(d.text, d.azimuth, d.length)) ++count;
+            if (count > bestCount) {
+                bestCount = count;
+                best = c;
+            }
+        }
+    return best;
+}
+
+// The file's convention is decided on this many of its first directions and then
+// applied to the rest, each of which is only checked under it.
+constexpr std::size_t kConventionSamples = 32;
+
 // ---- The source file -------------------------------------------------------------
 
 struct Source {
@@ -283,6 +327,7 @@ struct Source {
     bool cgPointsUsed = false;
     std::set<std::string, std::less<>> cgPointsTwice; // names given to two different points
     std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
+    std::optional<DirConvention> convention;          // once the first directions decided it
 
     int lineOf(const pugi::xml_node& node) const {
         const std::ptrdiff_t offset = node.offset_debug();
@@ -348,7 +393,6 @@ struct RawElement {
     std::optional<Point> start, end, center, pi;
     std::optional<double> length, radius, radiusStart, radiusEnd, constant;
     int rot = 0;       // 1 cw, -1 ccw, 0 not given
-    std::string label; // for messages
     bool sound = true; // false where a value of it was refused already
     // direction attributes: name and text
     std::vector<std::pair<std::string, std::string>> dirs;
@@ -373,6 +417,29 @@ struct Disagreement {
     std::string text;
 };
 
+class AlignmentReader;
+
+// Who a message is about: a text, or an element whose label (its tag, number and
+// station, formatted) is made only when a message is.
+class Owner {
+  public:
+    Owner(const std::string& text) : text_(text) {}
+    Owner(const char* text) : text_(text) {}
+    Owner(const AlignmentReader& reader, const RawElement& element) : reader_(&reader), element_(&element) {}
+    std::string text() const;
+
+  private:
+    std::string_view text_;
+    const AlignmentReader* reader_ = nullptr;
+    const RawElement* element_ = nullptr;
+};
+std::string operator+(const Owner& owner, const char* more) {
+    return owner.text().append(more);
+}
+std::string operator+(const Owner& owner, const std::string& more) {
+    return owner.text().append(more);
+}
+
 class AlignmentReader {
   public:
     AlignmentReader(Source& src, const pugi::xml_node& node, std::size_t number)
@@ -389,10 +456,9 @@ class AlignmentReader {
         out_.tables.warnings.push_back(src_.at(line, prefix_ + text));
     }
 
-    std::optional<double> linear(const pugi::xml_node& node, const char* attribute, const std::string& owner,
+    std::optional<double> linear(const pugi::xml_node& node, const char* attribute, const Owner& owner,
                                  bool required, bool allowInfinite = false);
-    std::optional<Point> point(const pugi::xml_node& element, std::string_view name,
-                               const std::string& owner);
+    std::optional<Point> point(const pugi::xml_node& element, std::string_view name, const Owner& owner);
     void readEquations(const std::vector<pugi::xml_node>& nodes);
     void readElements(const pugi::xml_node& coordGeom);
     std::optional<Shape> shapeOf(const RawElement& e, double previousEndAzimuth);
@@ -402,6 +468,8 @@ class AlignmentReader {
     void useFileStations(std::vector<route::ElementRow>& rows);
     void readProfile(const pugi::xml_node& profile);
     std::string labelOf(const RawElement& e, std::optional<double> distance) const;
+    std::string label(const RawElement& e) const { return labelOf(e, std::nullopt); }
+    friend class Owner;
     std::string stationText(double distance) const {
         return stationing_ ? stationing_->format(distance) : formatStation(distance);
     }
@@ -425,7 +493,7 @@ class AlignmentReader {
 };
 
 std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const char* attribute,
-                                              const std::string& owner, bool required, bool allowInfinite) {
+                                              const Owner& owner, bool required, bool allowInfinite) {
     const pugi::xml_attribute a = node.attribute(attribute);
     if (!a) {
         if (required) refuse(src_.lineOf(node), owner + "缺少 " + attribute);
@@ -447,7 +515,7 @@ std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const 
 }
 
 std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::string_view name,
-                                            const std::string& owner) {
+                                            const Owner& owner) {
     const pugi::xml_node p = childOf(src_, element, name);
     if (!p) return std::nullopt;
     std::string_view text = p.text().get();
@@ -479,6 +547,10 @@ std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::
         return std::nullopt;
     }
     return out;
+}
+
+std::string Owner::text() const {
+    return element_ ? reader_->label(*element_) : std::string(text_);
 }
 
 std::string AlignmentReader::labelOf(const RawElement& e, std::optional<double> distance) const {
@@ -533,12 +605,11 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                 v && std::isfinite(*v) && std::abs(*v * src_.scale) < kLargest)
                 e.sta = *v * src_.scale;
         }
-        e.label = labelOf(e, std::nullopt);
+        const Owner owner(*this, e);
         const std::size_t errorsBefore = errorCount();
         if (n.attribute("staStart") && !e.sta)
             refuse(e.line,
-                   e.label + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
-        const std::string& owner = e.label;
+                   owner + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
         e.start = point(n, "Start", owner);
         e.end = point(n, "End", owner);
         e.center = point(n, "Center", owner);
@@ -616,7 +687,7 @@ double sweptAngle(Point centre, Point from, Point to, int turn) {
 // Nullopt, with the reasons told, where they give no element.
 std::optional<Shape> AlignmentReader::shapeOf(const RawElement& e, double previousEndAzimuth) {
     if (!e.start || !e.sound) return std::nullopt;
-    const std::string& who = e.label;
+    const Owner who(*this, e);
     Shape s;
     s.start = *e.start;
     auto fail = [&](const std::string& why) { refuse(e.line, who + why); };
@@ -1098,6 +1169,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
 
     pugi::xml_node coordGeom, profile;
     std::vector<pugi::xml_node> equations, superelevation;
+    // A child read here must be one that unusedPart keeps: the others are emptied.
     for (const pugi::xml_node& c : elementsOf(node_)) {
         const std::string_view name = src_.local(c);
         if (name == "CoordGeom" && !coordGeom)
@@ -1138,9 +1210,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
             refuse(d.line, d.text);
         stationing_ = std::move(s.value);
     }
-    // Relabel with shown stations now that the stationing is known.
-    for (RawElement& e : raw_)
-        e.label = labelOf(e, std::nullopt);
+    // From here on the labels show stations through the stationing.
 
     // The previous element's end tangent, NaN where there is none.
     double previousEnd = std::numeric_limits<double>::quiet_NaN();
@@ -1151,7 +1221,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
         const RawElement& e = raw_[i];
         std::optional<Shape> s = shapeOf(e, previousEnd);
         if (s && !(s->length < kLargest)) {
-            refuse(e.line, e.label + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
+            refuse(e.line, label(e) + "的长度 " + numberText(s->length) + " m 大得不合理" + kLargestText);
             s.reset();
         }
         if (!s) {
@@ -1161,7 +1231,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
         }
         s->raw = i;
         if (s->skipped) {
-            skippedList += (skippedList.empty() ? "" : "、") + e.label;
+            skippedList += (skippedList.empty() ? "" : "、") + label(e);
             if (skippedLine == 0) skippedLine = e.line;
             continue;
         }
@@ -1240,7 +1310,7 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
         if (e.sta) {
             const double interval = std::abs(*e.sta - expected);
             if (interval > kRefusedDisagreement) {
-                warn(e.line, e.label + "的 staStart " + formatFixed(*e.sta, 4) +
+                warn(e.line, label(e) + "的 staStart " + formatFixed(*e.sta, 4) +
                                  " 与上一线元的起点桩号加其长度 " + formatFixed(expected, 4) + " 相差 " +
                                  metresText(interval) + "，超过 " + metresText(kRefusedDisagreement) +
                                  "：各线元的桩号按线元长度推算");
@@ -1263,7 +1333,7 @@ void AlignmentReader::useFileStations(std::vector<route::ElementRow>& rows) {
     if (largest > kPositionTolerance) {
         const RawElement& e = raw_[shapes_[largestAt].raw];
         warn(e.line, "各线元的 staStart 与由线元长度累计的桩号最多相差 " + metresText(largest) + "（" +
-                         e.label + "）；点的桩号按各线元的 staStart 加线元上的距离计算");
+                         label(e) + "）；点的桩号按各线元的 staStart 加线元上的距离计算");
     }
 }
 
@@ -1316,8 +1386,13 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
         }
         for (const auto& [name, text] : e.dirs) {
             const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
+            // Under the file's convention once decided, only a direction that misses
+            // is kept for its warning, and only then labelled.
+            if (src_.convention && !src_.convention->misses(text, geometric, s.length)) continue;
             dirs.push_back({alignmentIndex, e.line, prefix_ + labelOf(e, el.start) + "的 " + name, text,
                             geometric, s.length});
+            if (!src_.convention && dirs.size() == kConventionSamples)
+                src_.convention = conventionOf(dirs, src_.declaredDirUnit);
         }
     }
     // The joints: where each element ends and the next one starts on its own points.
@@ -1442,8 +1517,31 @@ std::string statusText(pugi::xml_parse_status status) {
     }
 }
 
-// The bytes as UTF-8 text, by byte order mark, declaration and content.
-std::string utf8Of(std::string_view bytes, std::vector<int>& badLines) {
+// Whether the bytes are strict UTF-8 (text_encoding.h), the ASCII between the
+// other characters passed over a word at a time: an ASCII byte ends every UTF-8
+// sequence, so each run of other bytes is checked on its own.
+bool strictUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080u) break;
+        }
+        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+            ++i;
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) >= 0x80)
+            ++run;
+        if (!isStrictUtf8(bytes.substr(i, run - i))) return false;
+        i = run;
+    }
+    return true;
+}
+
+// The bytes made UTF-8 text in place, by byte order mark, declaration and
+// content; bytes that are UTF-8 already stay as they are.
+void makeUtf8(std::string& buffer, std::vector<int>& badLines) {
+    const std::string_view bytes = buffer;
     const bool bom16 =
         bytes.size() >= 2 &&
         ((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
@@ -1470,16 +1568,56 @@ std::string utf8Of(std::string_view bytes, std::vector<int>& badLines) {
                     out += static_cast<char>(0x80 | (c & 0x3F));
                 }
             }
-            return out;
+            buffer = std::move(out);
+            return;
         }
+        if (strictUtf8(bytes)) return;
     }
     DecodedText decoded = decodeText(bytes);
     badLines = std::move(decoded.badLines);
-    return std::move(decoded.text);
+    buffer = std::move(decoded.text);
+}
+
+// What a reading takes of a file: every alignment, the one named, or only the
+// alignments' names.
+enum class Reading { All, Named, Names };
+
+// Elements of the document that no reading uses, or that this one does not: emptied
+// before parsing (xml_prune.h), each still seen, and said where skipped, by its tag.
+// The test is by name without prefix, a superset of what the reader skips, so that
+// nothing read is emptied. An alignment not chosen is emptied only where its name
+// is written plainly (no reference, no white space that parsing would change).
+bool unusedPart(const XmlElementSeen& e, Reading reading, std::string_view chosen) {
+    const auto among = [](std::string_view name, std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::string_view name = xmlLocalName(e.path.back());
+    switch (e.path.size()) {
+    case 2:
+        return !among(name, {"Units", "CgPoints", "Alignments"});
+    case 3:
+        if (xmlLocalName(e.path[1]) != "Alignments") return false;
+        if (name != "Alignment" || reading == Reading::Names) return true;
+        if (reading == Reading::Named) {
+            std::string_view written;
+            if (!xmlRawAttribute(e.startTag, "name", written) ||
+                written.find_first_of("&\t\r\n") != std::string_view::npos)
+                return false;
+            written = trimXml(written);
+            return !written.empty() && fileText(written) != chosen;
+        }
+        return false;
+    case 4:
+        return xmlLocalName(e.path[1]) == "Alignments" && xmlLocalName(e.path[2]) == "Alignment" &&
+               !among(name, {"CoordGeom", "StaEquation", "Profile", "Superelevation"});
+    default:
+        return false;
+    }
 }
 
 struct Parsed {
     Source src;
+    std::string text; // the file's text, which the document is parsed in and points into
     pugi::xml_document doc;
     pugi::xml_node root;
     std::vector<FileDiagnostic> errors, warnings;
@@ -1487,14 +1625,19 @@ struct Parsed {
 
 // The document, its units and its points; errors set where it is no LandXML file
 // that can be read.
-void parse(std::string_view bytes, const std::string& file, Parsed& p) {
+void parse(std::string bytes, const std::string& file, Parsed& p, Reading reading = Reading::All,
+           std::string_view chosen = {}) {
     p.src.file = file;
     std::vector<int> badLines;
-    const std::string text = utf8Of(bytes, badLines);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') p.src.lineStarts.push_back(i + 1);
+    p.text = std::move(bytes);
+    makeUtf8(p.text, badLines);
+    const std::string_view text = p.text;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        p.src.lineStarts.push_back(i + 1);
+    pruneXml(p.text, [&](const XmlElementSeen& e) { return unusedPart(e, reading, chosen); });
+    // Parsed where it lies: the document's names and values point into the text.
     const pugi::xml_parse_result result =
-        p.doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        p.doc.load_buffer_inplace(p.text.data(), p.text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         const auto it =
             std::upper_bound(p.src.lineStarts.begin(), p.src.lineStarts.end(),
@@ -1598,52 +1741,29 @@ std::string nameOf(const pugi::xml_node& alignment, std::size_t number) {
 
 } // namespace
 
-LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
+namespace {
+
+// The alignments given, each with its number in the file (from 1), read from the
+// parsed document; with the file's convention of directions and its note of what
+// was skipped.
+LandXmlRead readAlignments(Parsed& p, std::span<const std::pair<pugi::xml_node, std::size_t>> nodes) {
     LandXmlRead out;
-    Parsed p;
-    parse(bytes, file, p);
     out.warnings = p.warnings;
-    if (!p.errors.empty()) {
-        out.errors = p.errors;
-        return out;
-    }
-    const std::vector<pugi::xml_node> nodes = alignmentNodes(p, true);
-    if (nodes.empty()) {
-        out.errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
-        return out;
-    }
     std::vector<DirSample> dirs;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        AlignmentReader reader(p.src, nodes[i], i + 1);
+        AlignmentReader reader(p.src, nodes[i].first, nodes[i].second);
         out.alignments.push_back(reader.read(dirs, i));
     }
 
-    // The convention of the directions: the one most of them agree with.
+    // The convention of the directions: decided on the first of them (all of them
+    // where the file has fewer), the rest kept only where they missed under it.
     if (!dirs.empty()) {
-        std::vector<DirUnit> units{p.src.declaredDirUnit};
-        for (const DirUnit u : {DirUnit::Degrees, DirUnit::Radians, DirUnit::Grads, DirUnit::PackedDms})
-            if (u != p.src.declaredDirUnit) units.push_back(u);
-        std::optional<std::pair<DirUnit, DirFrame>> best;
-        std::size_t bestCount = 0;
-        for (const DirUnit u : units)
-            for (const DirFrame f : {DirFrame::NorthClockwise, DirFrame::EastCounterClockwise,
-                                     DirFrame::NorthCounterClockwise, DirFrame::EastClockwise}) {
-                std::size_t count = 0;
-                for (const DirSample& d : dirs) {
-                    const std::optional<double> a = azimuthUnder(d.text, u, f);
-                    if (a && !directionsDiffer(angleApart(*a, d.azimuth), d.length)) ++count;
-                }
-                if (count > bestCount) {
-                    bestCount = count;
-                    best = {u, f};
-                }
-            }
-        const DirUnit unit = best ? best->first : p.src.declaredDirUnit;
-        const DirFrame frame = best ? best->second : DirFrame::NorthClockwise;
-        if (best) out.directions = dirFrameText(frame) + "，" + dirUnitText(unit);
-        const std::string convention = "（按" + dirFrameText(frame) + "、" + dirUnitText(unit) + "读）";
+        const DirConvention c =
+            p.src.convention ? *p.src.convention : conventionOf(dirs, p.src.declaredDirUnit);
+        if (c.found) out.directions = dirFrameText(c.frame) + "，" + dirUnitText(c.unit);
+        const std::string convention = "（按" + dirFrameText(c.frame) + "、" + dirUnitText(c.unit) + "读）";
         for (const DirSample& d : dirs) {
-            const std::optional<double> a = azimuthUnder(d.text, unit, frame);
+            const std::optional<double> a = azimuthUnder(d.text, c.unit, c.frame);
             Read<route::RouteTables>& t = out.alignments[d.alignment].tables;
             if (!a) {
                 t.warnings.push_back(
@@ -1669,31 +1789,45 @@ LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
     return out;
 }
 
-LandXmlRead readLandXml(const std::filesystem::path& file) {
-    std::string why;
-    const std::optional<std::string> bytes = readFileBytes(file, why);
-    if (!bytes) {
-        LandXmlRead out;
-        out.errors.push_back({pathText(file), "", 0, "", why});
-        return out;
-    }
-    return readLandXmlBytes(*bytes, pathText(file));
+// The document's alignments; where it has none, that is said in `errors`.
+std::vector<pugi::xml_node> alignmentsOf(Parsed& p, bool noteSkipped, std::vector<FileDiagnostic>& errors) {
+    std::vector<pugi::xml_node> nodes = alignmentNodes(p, noteSkipped);
+    if (nodes.empty())
+        errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
+    return nodes;
 }
 
-Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const std::string& file) {
+LandXmlRead readLandXmlText(std::string text, const std::string& file) {
+    Parsed p;
+    parse(std::move(text), file, p);
+    LandXmlRead out;
+    if (!p.errors.empty()) {
+        out.warnings = p.warnings;
+        out.errors = p.errors;
+        return out;
+    }
+    const std::vector<pugi::xml_node> nodes = alignmentsOf(p, true, out.errors);
+    if (!out.ok()) {
+        out.warnings = p.warnings;
+        return out;
+    }
+    std::vector<std::pair<pugi::xml_node, std::size_t>> numbered;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        numbered.emplace_back(nodes[i], i + 1);
+    return readAlignments(p, numbered);
+}
+
+Read<std::vector<std::string>> listAlignmentsText(std::string text, const std::string& file) {
     Read<std::vector<std::string>> out;
     Parsed p;
-    parse(bytes, file, p);
+    parse(std::move(text), file, p, Reading::Names);
     out.warnings = p.warnings;
     if (!p.errors.empty()) {
         out.errors = p.errors;
         return out;
     }
-    const std::vector<pugi::xml_node> nodes = alignmentNodes(p, false);
-    if (nodes.empty()) {
-        out.errors.push_back(p.src.at(p.src.lineOf(p.root), "文件中没有线路（Alignments/Alignment）"));
-        return out;
-    }
+    const std::vector<pugi::xml_node> nodes = alignmentsOf(p, false, out.errors);
+    if (!out.errors.empty()) return out;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < nodes.size(); ++i)
         names.push_back(nameOf(nodes[i], i + 1));
@@ -1701,35 +1835,30 @@ Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const
     return out;
 }
 
-Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file) {
-    std::string why;
-    const std::optional<std::string> bytes = readFileBytes(file, why);
-    if (!bytes) {
-        Read<std::vector<std::string>> out;
-        out.errors.push_back({pathText(file), "", 0, "", why});
-        return out;
+// The names first, then only the alignment chosen read: the others are neither
+// read nor, where named plainly, parsed.
+LandXmlChoice chooseAlignmentText(std::string text, const std::string& file, std::string_view name) {
+    LandXmlChoice choice;
+    Read<route::RouteTables>& out = choice.alignment;
+    Parsed p;
+    parse(std::move(text), file, p, name.empty() ? Reading::All : Reading::Named, name);
+    out.warnings = p.warnings;
+    if (!p.errors.empty()) {
+        out.errors = p.errors;
+        return choice;
     }
-    return listAlignmentsBytes(*bytes, pathText(file));
-}
-
-Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
-                                                   std::string_view name) {
-    Read<route::RouteTables> out;
-    LandXmlRead all = readLandXmlBytes(bytes, file);
-    out.warnings = all.warnings;
-    if (!all.ok()) {
-        out.errors = all.errors;
-        return out;
-    }
+    const std::vector<pugi::xml_node> nodes = alignmentsOf(p, true, out.errors);
+    if (!out.errors.empty()) return choice;
     std::string names;
-    for (const LandXmlAlignment& a : all.alignments)
-        names += (names.empty() ? "" : "、") + inQuotes(a.name);
-    std::vector<LandXmlAlignment*> chosen;
-    for (LandXmlAlignment& a : all.alignments)
-        if (name.empty() || a.name == name) chosen.push_back(&a);
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        choice.names.push_back(nameOf(nodes[i], i + 1));
+        names += (names.empty() ? "" : "、") + inQuotes(choice.names.back());
+        if (name.empty() || choice.names.back() == name) chosen.push_back(i);
+    }
     if (chosen.empty()) {
         out.errors.push_back({file, "", 0, "", "文件中没有名为" + inQuotes(name) + "的线路；有：" + names});
-        return out;
+        return choice;
     }
     if (chosen.size() > 1) {
         out.errors.push_back(
@@ -1737,24 +1866,66 @@ Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const
              name.empty() ? "文件中有 " + std::to_string(chosen.size()) + " 条线路，请指明一条：" + names
                           : "文件中有 " + std::to_string(chosen.size()) + " 条线路都名为" + inQuotes(name) +
                                 "，无法区分"});
-        return out;
+        return choice;
     }
-    Read<route::RouteTables>& t = chosen.front()->tables;
+    const std::pair<pugi::xml_node, std::size_t> one{nodes[chosen.front()], chosen.front() + 1};
+    LandXmlRead all = readAlignments(p, std::span(&one, 1));
+    out.warnings = std::move(all.warnings);
+    Read<route::RouteTables>& t = all.alignments.front().tables;
     out.errors = std::move(t.errors);
     out.warnings.insert(out.warnings.end(), t.warnings.begin(), t.warnings.end());
     out.value = std::move(t.value);
-    return out;
+    return choice;
 }
 
-Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file, std::string_view name) {
+// The file's bytes handed to `read`, or its refusal where they cannot be had.
+template <class Result, class ReadText> Result fromFile(const std::filesystem::path& file, ReadText read) {
     std::string why;
-    const std::optional<std::string> bytes = readFileBytes(file, why);
+    std::optional<std::string> bytes = readFileBytes(file, why);
     if (!bytes) {
-        Read<route::RouteTables> out;
+        Result out;
         out.errors.push_back({pathText(file), "", 0, "", why});
         return out;
     }
-    return readLandXmlAlignmentBytes(*bytes, pathText(file), name);
+    return read(std::move(*bytes), pathText(file));
+}
+
+} // namespace
+
+LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
+    return readLandXmlText(std::string(bytes), file);
+}
+
+LandXmlRead readLandXml(const std::filesystem::path& file) {
+    return fromFile<LandXmlRead>(file, readLandXmlText);
+}
+
+Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const std::string& file) {
+    return listAlignmentsText(std::string(bytes), file);
+}
+
+Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file) {
+    return fromFile<Read<std::vector<std::string>>>(file, listAlignmentsText);
+}
+
+Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
+                                                   std::string_view name) {
+    return chooseAlignmentText(std::string(bytes), file, name).alignment;
+}
+
+LandXmlChoice readLandXmlChoice(const std::filesystem::path& file, std::string_view name) {
+    std::string why;
+    std::optional<std::string> bytes = readFileBytes(file, why);
+    if (!bytes) {
+        LandXmlChoice out;
+        out.alignment.errors.push_back({pathText(file), "", 0, "", why});
+        return out;
+    }
+    return chooseAlignmentText(std::move(*bytes), pathText(file), name);
+}
+
+Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file, std::string_view name) {
+    return readLandXmlChoice(file, name).alignment;
 }
 
 // ---- Writing ---------------------------------------------------------------------

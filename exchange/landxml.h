@@ -41,9 +41,9 @@
 // - `dir`, `dirStart` and `dirEnd` are checks only, since writers disagree on
 //   their convention: clockwise from north or counter-clockwise from east (or the
 //   mirror images of these), in radians, decimal degrees, grads or degrees written
-//   as dd.mmss. The file's convention is the one under which most of its
-//   directions agree with the geometry (the declared directionUnit first on a
-//   tie); the directions that disagree under it are warned.
+//   as dd.mmss. The file's convention is the one under which most of its first
+//   directions (some thirty) agree with the geometry (the declared directionUnit
+//   first on a tie); the directions that disagree under it are warned.
 // - Stations: a point's station is its element's staStart plus the distance
 //   along it, through the file's station equations, where every element's
 //   staStart agrees with the one before plus its length within 0.1 m (else each
@@ -72,7 +72,9 @@
 //   metres, with a warning.
 // - What is not used is skipped and said once for the whole file, each kind of
 //   element with its count: Cant, Superelevation, CrossSects, Surfaces, profiles
-//   beyond the first, Feature, ...
+//   beyond the first, Feature, ... Such parts, and the alignments not asked for,
+//   are not parsed: they cost their bytes in the file's buffer and no more. The
+//   file is read once, within inputLimits().fileBytes, and parsed in its buffer.
 // - Text: UTF-8, UTF-16 with its byte order mark, GBK (as Chinese software writes
 //   it) and ISO-8859-1 where declared.
 //
@@ -150,6 +152,15 @@ Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const
 Read<route::RouteTables> readLandXmlAlignment(const std::filesystem::path& file, std::string_view name);
 Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
                                                    std::string_view name);
+
+// The same with the names of every alignment of the file (as listAlignments gives
+// them; none where the file is refused as a whole), from one reading of the file:
+// the caller that must ask for a name where there are several needs no second.
+struct LandXmlChoice {
+    std::vector<std::string> names;
+    Read<route::RouteTables> alignment;
+};
+LandXmlChoice readLandXmlChoice(const std::filesystem::path& file, std::string_view name);
 
 // Routes as one LandXML 1.2 document, an <Alignment> each, in the order given.
 std::string landXml(std::span<const route::Route* const> routes);

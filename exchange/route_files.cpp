@@ -251,10 +251,13 @@ void writeRouteFolder(const fs::path& folder, const route::RouteTables& tables) 
     }
 }
 
-RouteRead readRouteLandXml(const fs::path& file, std::string_view alignment) {
+RouteRead readRouteLandXml(const fs::path& file, std::string_view alignment,
+                           std::vector<std::string>* names) {
     RouteRead read;
     const std::string name = pathText(file);
-    Read<route::RouteTables> tables = readLandXmlAlignment(file, alignment);
+    LandXmlChoice choice = readLandXmlChoice(file, alignment);
+    if (names) *names = std::move(choice.names);
+    Read<route::RouteTables>& tables = choice.alignment;
     read.errors = std::move(tables.errors);
     read.warnings = std::move(tables.warnings);
     if (tables.value) read.tables = std::move(*tables.value);

@@ -100,6 +100,9 @@ void writeRouteFolder(const std::filesystem::path& folder, const route::RouteTab
 
 // The route of a LandXML file: the alignment named, or the only one (landxml.h).
 // Its plan, profile and station equations are placed in the file without columns.
-RouteRead readRouteLandXml(const std::filesystem::path& file, std::string_view alignment);
+// `names`, where given, receives the names of all the file's alignments from the
+// same reading (none where the file is refused as a whole).
+RouteRead readRouteLandXml(const std::filesystem::path& file, std::string_view alignment,
+                           std::vector<std::string>* names = nullptr);
 
 } // namespace cheheng::exchange

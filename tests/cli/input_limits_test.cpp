@@ -114,6 +114,36 @@ class Files {
     fs::path dir_;
 };
 
+// A LandXML file of one straight alignment of 100 m, written piece by piece so that
+// the test never holds it: `root` adds to the document before the alignments,
+// `attribute` is written into the alignment's start tag.
+std::string writeLandXml(const Files& files, const std::string& name,
+                         const std::function<void(std::ostream&)>& root,
+                         const std::function<void(std::ostream&)>& attribute = {}) {
+    std::ofstream out(files.path(name), std::ios::binary);
+    out << "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\">\n<Units><Metric "
+           "linearUnit=\"meter\"/></Units>\n";
+    if (root) root(out);
+    out << "<Alignments><Alignment name=\"A\" staStart=\"0\"";
+    if (attribute) attribute(out);
+    out << "><CoordGeom><Line><Start>0 0</Start><End>100 0</End></Line></CoordGeom></Alignment>"
+           "</Alignments>\n</LandXML>\n";
+    return files.path(name);
+}
+
+// A terrain surface of `megabytes` MB, of points of 6-decimal coordinates.
+void writeSurface(std::ostream& out, std::size_t megabytes) {
+    out << "<Surfaces><Surface name=\"地面\"><Definition surfType=\"TIN\"><Pnts>\n";
+    const std::size_t bytes = megabytes << 20;
+    for (std::size_t written = 0, id = 1; written < bytes; ++id) {
+        const std::string p = "<P id=\"" + std::to_string(id) + "\">" + std::to_string(3000000 + id) +
+                              ".123456 500123.654321 35.125</P>\n";
+        out << p;
+        written += p.size();
+    }
+    out << "</Pnts></Definition></Surface></Surfaces>\n";
+}
+
 // Under AddressSanitizer freed memory stays held in its quarantine (256 MB at most)
 // and the shadow takes an eighth more: room for that, and only there.
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,6 +191,15 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
     const std::string longLine = files.write("long.csv", kHeader + std::string(2 << 20, '1') + "\n");
 
     const exchange::InputLimits small{1 << 20, 1 << 20}; // files and lines of 1 MB
+    // A LandXML file of 64 MB, nearly all of it a surface the route does not use,
+    // and one of 48 MB of which all but the route is one attribute's value. Each is
+    // held as its bytes, once, beside a process of under 64 MB: a copy of the bytes
+    // more, or the surface's 1.2·10⁶ points held as nodes, passes 64 + 64 MB.
+    const std::string surfaceXml =
+        writeLandXml(files, "surface.xml", [](std::ostream& out) { writeSurface(out, 64); });
+    const std::string attributeXml = writeLandXml(files, "attribute.xml", {}, [](std::ostream& out) {
+        out << " desc=\"" << std::string(std::size_t{48} << 20, 'x') << '"';
+    });
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -212,6 +251,20 @@ TEST(InputLimits, OversizedAndMalformedInputsAreRefusedWithTheirCauseWithinBound
          {"long.csv 第2行：此行过长（超过 1 MB）"},
          64,
          {8 << 20, 1 << 20}},
+        {"a LandXML file with a surface of 64 MB that the route does not use",
+         {"info", surfaceXml},
+         {},
+         0,
+         {"未读入本程序不用的内容：Surfaces（1 处）"},
+         64 + 64},
+        {"a LandXML attribute of 48 MB", {"info", attributeXml}, {}, 0, {}, 64 + 48},
+        {"a LandXML file past the file limit",
+         {"info", surfaceXml},
+         {},
+         2,
+         {"surface.xml", "文件过大", "上限为 1 MB"},
+         64,
+         small},
         {"5000 faulty rows: the first 100 told and a count",
          {"info", "--jd", files.write("faulty.csv", faulty)},
          {},

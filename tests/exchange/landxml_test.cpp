@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 #include <sstream>
+#include <unistd.h>
 
 #include "exchange/landxml.h"
 #include "exchange_test_support.h"
@@ -862,6 +865,106 @@ TEST(LandXmlAlignments, ListedAndChosenByName) {
     const Read<route::RouteTables> missing = readLandXmlAlignment(test::fixture("no-such-file.xml"), "");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(describe(missing.errors[0]).find("no-such-file.xml"), std::string::npos);
+}
+
+TEST(LandXmlChecks, ADirectionPastThoseThatDecideTheConventionIsCheckedUnderIt) {
+    // 40 lines of 10 m due north, each with its dir counter-clockwise from east in
+    // degrees (north is 90); the 38th, well past the first directions that decide
+    // the file's convention, 1° off.
+    std::string body = "<CoordGeom>\n";
+    for (int i = 0; i < 40; ++i)
+        body += "<Line dir=\"" + std::string(i == 37 ? "91" : "90") + "\"><Start>" + std::to_string(10 * i) +
+                " 0</Start><End>" + std::to_string(10 * (i + 1)) + " 0</End></Line>\n";
+    const LandXmlRead r = readText(document(body + "</CoordGeom>"));
+    ASSERT_TRUE(r.alignments.at(0).tables.ok()) << allText(r.alignments[0].tables.errors);
+    EXPECT_EQ(r.directions, "自东逆时针，十进制度");
+    std::vector<std::string> said;
+    for (const FileDiagnostic& d : r.alignments[0].tables.warnings)
+        if (d.text.find("的 dir") != std::string::npos) said.push_back(d.text);
+    // Its station: the alignment's 100 m and 37 lines of 10 m before it.
+    ASSERT_EQ(said.size(), 1u) << allText(r.alignments[0].tables.warnings);
+    EXPECT_NE(said[0].find("Line（第38个线元，桩号 K0+470.000）的 dir 91"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("相差 1°00′00.0″"), std::string::npos) << said[0];
+}
+
+// ---- what is skipped ---------------------------------------------------------------
+
+// A surface of `points` points (as a terrain model is written), a part this program
+// does not use.
+std::string surface(int points) {
+    std::string s = "<Surfaces>\n<Surface name=\"地面\"><Definition surfType=\"TIN\"><Pnts>\n";
+    for (int i = 1; i <= points; ++i)
+        s += "<P id=\"" + std::to_string(i) + "\">" + std::to_string(1000 + i) +
+             ".123456 2000.654321 35.5</P>\n";
+    return s + "</Pnts><Faces><F>1 2 3</F></Faces></Definition></Surface>\n</Surfaces>\n";
+}
+
+TEST(LandXmlSkipping, PartsNotUsedChangeNothingReadAndAFaultAfterThemIsNamedAtItsLine) {
+    const std::string units = "<Metric linearUnit=\"meter\"/>";
+    const std::string cant =
+        "\n<Cant name=\"超高\"><CantStation station=\"100\" appliedCant=\"0.02\"/></Cant>";
+    const LandXmlRead plain = readText(document(kLineAndArc));
+    const std::string withParts = document(kLineAndArc + cant, units, surface(2000));
+    const LandXmlRead skipping = readText(withParts);
+    ASSERT_TRUE(plain.alignments.at(0).tables.ok());
+    ASSERT_TRUE(skipping.alignments.at(0).tables.ok()) << allText(skipping.alignments[0].tables.errors);
+    const auto& a = elementsOf(plain.alignments[0]).rows;
+    const auto& b = elementsOf(skipping.alignments[0]).rows;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].start->x, b[i].start->x);
+        EXPECT_EQ(a[i].start->y, b[i].start->y);
+        EXPECT_EQ(a[i].length, b[i].length);
+        EXPECT_EQ(a[i].endRadius, b[i].endRadius);
+    }
+    // Said once, each kind with its count, as before they were left unparsed.
+    EXPECT_NE(allText(skipping.warnings).find("未读入本程序不用的内容：Surfaces（1 处）、Cant（1 处）"),
+              std::string::npos)
+        << allText(skipping.warnings);
+
+    // A fault in the alignment after 2000 lines of surface: its line as the text has it.
+    const std::string faulty = replaced(withParts, "<End>100 0</End>", "<End>100 x</End>");
+    const std::size_t at = faulty.find("<Line ");
+    const int line = 1 + static_cast<int>(std::count(faulty.begin(), faulty.begin() + at, '\n'));
+    const LandXmlRead r = readText(faulty);
+    ASSERT_FALSE(r.alignments.at(0).tables.ok());
+    EXPECT_NE(allText(r.alignments[0].tables.errors).find("线路.xml 第" + std::to_string(line) + "行"),
+              std::string::npos)
+        << allText(r.alignments[0].tables.errors);
+}
+
+TEST(LandXmlSkipping, TheAlignmentNamedIsReadWhateverTheOthersHold) {
+    // Three alignments: the first and last broken in ways that refuse them when read.
+    const std::string broken = "<CoordGeom><Chain>1 2</Chain></CoordGeom>";
+    const std::string text = "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\"><Units><Metric "
+                             "linearUnit=\"meter\"/></Units><Alignments>\n"
+                             "<Alignment name=\"甲\" staStart=\"0\">" +
+                             broken + "</Alignment>\n<Alignment name=\"乙\" staStart=\"100\">" + kLineAndArc +
+                             "</Alignment>\n<Alignment name=\"丙\" staStart=\"0\">" + broken +
+                             "</Alignment>\n</Alignments></LandXML>\n";
+    const LandXmlRead all = readText(text);
+    ASSERT_EQ(all.alignments.size(), 3u);
+    EXPECT_FALSE(all.alignments[0].tables.ok());
+    EXPECT_FALSE(all.alignments[2].tables.ok());
+
+    const Read<route::RouteTables> chosen = readLandXmlAlignmentBytes(text, "线路.xml", "乙");
+    ASSERT_TRUE(chosen.ok()) << allText(chosen.errors);
+    EXPECT_EQ(chosen.value->name, "乙");
+    EXPECT_EQ(std::get<route::ElementTable>(chosen.value->plan).rows.size(), 2u);
+    EXPECT_EQ(allText(chosen.warnings).find("Chain"), std::string::npos) << allText(chosen.warnings);
+
+    // The list and the choice come from the same reading of a file.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("cheheng-choice-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file, std::ios::binary) << text;
+    const LandXmlChoice none = readLandXmlChoice(file, "");
+    const LandXmlChoice named = readLandXmlChoice(file, "丙");
+    std::filesystem::remove(file);
+    EXPECT_EQ(none.names, (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_FALSE(none.alignment.ok());
+    EXPECT_EQ(named.names, none.names);
+    ASSERT_FALSE(named.alignment.ok());
+    EXPECT_NE(allText(named.alignment.errors).find("Chain"), std::string::npos);
 }
 
 // ---- writing -------------------------------------------------------------------------
