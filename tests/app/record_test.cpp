@@ -75,7 +75,12 @@ DialogDriver::Step saveAs(QString file) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY2(dialog, "expected the save dialog");
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-        dialog->selectFile(file);
+        // Selected again until it holds: the dialog's model of the folder loads in
+        // another thread, and a selection made before it has listed the folder can be
+        // put back to the name the dialog was opened with.
+        QTRY_VERIFY2_WITH_TIMEOUT((dialog->selectFile(file), dialog->selectedFiles() == QStringList{file}),
+                                  qPrintable(dialog->selectedFiles().join(QLatin1Char('|'))),
+                                  30000);        // a loaded machine lists the folder slowly
         static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name it takes
     };
 }
