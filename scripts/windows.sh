@@ -164,7 +164,13 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
 fi
 if [[ $run_tests == 1 ]]; then
   log "the tests under Wine"
-  ctest --test-dir "$build" -j"$jobs" --timeout 300 --output-on-failure
+  # One Wine server for all the test programs, kept up between them rather than
+  # started and stopped as each first and last program comes and goes.
+  wineserver -p
+  status=0
+  ctest --test-dir "$build" -j"$jobs" --timeout 300 --output-on-failure || status=$?
+  wineserver -k || true
+  ((status == 0)) || exit "$status"
 fi
 
 # --- the folder that runs on Windows --------------------------------------------------

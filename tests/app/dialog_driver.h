@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,9 @@ class DialogDriver : public QObject {
         // Dialogs live on the stack of the command, so a new one may take the place
         // of the last: mark each one met instead of remembering its address.
         if (!modal || !modal->isVisible() || modal->property("driven").toBool()) return;
+        // A progress window asks nothing: it comes and goes with the work (and, on a
+        // busy machine, stays long enough to be seen here), and is no step's dialog.
+        if (qobject_cast<QProgressDialog*>(modal)) return;
         modal->setProperty("driven", true);
         if (!steps_.empty() && !QTest::currentTestFailed()) {
             Step step = std::move(steps_.front());
