@@ -1303,7 +1303,9 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.
-    route::Built<route::Route> built = route::Route::build(tables);
+    // Built for the checks below and then let go: its plan without the key points
+    // and the index of locate.
+    route::Built<route::Route> built = route::Route::build(tables, route::AlignmentParts::Elements);
     for (const route::Diagnostic& d : built.errors)
         refuse(d.line, d.text);
     if (!built.ok()) return std::move(out_);

@@ -28,22 +28,27 @@ constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 // doubles, and one division rounds their quotient correctly, to the double strtod
 // gives. False for any other text, which from_chars reads.
 bool readPlainDecimal(std::string_view s, double& value) {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const auto digitAt = [&] { return p < end && static_cast<unsigned char>(*p - '0') <= 9; };
+    // Wraps past 19 digits, which are refused below.
     std::uint64_t digits = 0;
-    std::size_t i = 0, integerDigits = 0, fractionDigits = 0;
+    for (; digitAt(); ++p)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    const auto integerDigits = static_cast<std::size_t>(p - s.data());
+    std::size_t fractionDigits = 0;
+    if (p < end) {
+        if (*p != '.') return false;
+        const char* const fraction = ++p;
+        for (; digitAt(); ++p)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        fractionDigits = static_cast<std::size_t>(p - fraction);
+        if (fractionDigits == 0 || p < end) return false;
+    }
     constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++integerDigits) {
-        digits = digits * 10 + static_cast<unsigned>(s[i] - '0');
-        if (digits > kExactInteger) return false;
-    }
-    if (integerDigits == 0) return false;
-    if (i < s.size()) {
-        if (s[i] != '.') return false;
-        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++fractionDigits) {
-            digits = digits * 10 + static_cast<unsigned>(s[i] - '0');
-            if (digits > kExactInteger) return false;
-        }
-        if (fractionDigits == 0 || i < s.size() || fractionDigits >= kExactPowers.size()) return false;
-    }
+    if (integerDigits == 0 || integerDigits + fractionDigits > 19 || digits > kExactInteger ||
+        fractionDigits >= kExactPowers.size())
+        return false;
     value = static_cast<double>(digits) / kExactPowers[fractionDigits];
     return true;
 }
@@ -70,14 +75,13 @@ std::optional<double> readXmlDouble(std::string_view text) {
         s.remove_prefix(1);
     }
     if (s.empty()) return std::nullopt;
+    double value = 0;
+    if (readPlainDecimal(s, value)) return value == 0 ? 0.0 : (negative ? -value : value);
     if (equalsNoCase(s, "INF") || equalsNoCase(s, "Infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (!(s.front() >= '0' && s.front() <= '9') && s.front() != '.') return std::nullopt;
-    double value = 0;
-    if (!readPlainDecimal(s, value)) {
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-        if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    }
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     if (value == 0) return 0.0;
     return negative ? -value : value;
 }

@@ -39,7 +39,7 @@ Route::Route(RouteTables tables, Stationing stationing, Alignment plan, std::opt
       profile_(std::move(profile)), sections_(std::move(sections)),
       superelevation_(std::move(superelevation)) {}
 
-Built<Route> Route::build(const RouteTables& tables) {
+Built<Route> Route::build(const RouteTables& tables, AlignmentParts parts) {
     Built<Route> out;
     const double start = startStationOf(tables.plan);
     Built<Stationing> stationing = Stationing::make(start, tables.equations);
@@ -53,9 +53,11 @@ Built<Route> Route::build(const RouteTables& tables) {
     }
     const Stationing& s = *stationing.value;
 
-    Built<Alignment> plan = std::holds_alternative<JdTable>(tables.plan)
-                                ? Alignment::fromJdTable(std::get<JdTable>(tables.plan), s)
-                                : Alignment::fromElements(std::get<ElementTable>(tables.plan), s);
+    Built<Alignment> plan =
+        std::holds_alternative<JdTable>(tables.plan)
+            ? Alignment::fromJdTable(std::get<JdTable>(tables.plan), s)
+            : Alignment::fromElements(std::get<ElementTable>(tables.plan), s,
+                                      tables.formation.given() ? AlignmentParts::Whole : parts);
     take(out.errors, out.warnings, plan);
 
     std::optional<Profile> profile;

@@ -88,7 +88,8 @@ TEST(LandXmlNumbers, BlanksInfinityAndRefusals) {
     EXPECT_EQ(readXmlDouble(" \t12.5\r\n"), 12.5);
     EXPECT_EQ(readXmlDouble("INF"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(readXmlDouble("-infinity"), -std::numeric_limits<double>::infinity());
-    for (const char* text : {"", " ", ".", "-", "1,5", "12.5m", "1e400", "NaN", "nan", "0x1p3", "1 2", "e5", "--1"})
+    for (const char* text :
+         {"", " ", ".", "-", "1,5", "12.5m", "1e400", "NaN", "nan", "0x1p3", "1 2", "e5", "--1"})
         EXPECT_FALSE(readXmlDouble(text).has_value()) << text;
 }
 
