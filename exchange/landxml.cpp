@@ -273,12 +273,30 @@ struct Source {
     std::set<std::string, std::less<>> cgPointsTwice; // names given to two different points
     std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
     std::optional<DirConvention> convention;          // once the first directions decided it
+    mutable std::size_t lastLine_ = 0;                // the line lineOf found last, counted from 0
 
+    // Nodes are mostly asked for in the document's order: the search starts from
+    // the line found last, going forward in widening steps, so that a file's
+    // elements cost a few steps each and not a search of every line.
     int lineOf(const pugi::xml_node& node) const {
         const std::ptrdiff_t offset = node.offset_debug();
         if (offset < 0) return 0;
-        const auto it =
-            std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<std::size_t>(offset));
+        const auto at = static_cast<std::size_t>(offset);
+        auto from = lineStarts.begin();
+        auto to = lineStarts.end();
+        if (lastLine_ < lineStarts.size() && lineStarts[lastLine_] <= at) {
+            from = lineStarts.begin() + static_cast<std::ptrdiff_t>(lastLine_);
+            for (std::size_t step = 1;; step *= 2) {
+                if (static_cast<std::size_t>(to - from) <= step) break;
+                if (from[static_cast<std::ptrdiff_t>(step)] > at) {
+                    to = from + static_cast<std::ptrdiff_t>(step);
+                    break;
+                }
+                from += static_cast<std::ptrdiff_t>(step);
+            }
+        }
+        const auto it = std::upper_bound(from, to, at);
+        lastLine_ = static_cast<std::size_t>(it - lineStarts.begin()) - 1;
         return static_cast<int>(it - lineStarts.begin());
     }
 
@@ -328,26 +346,24 @@ std::string inQuotes(std::string_view text) {
 
 enum class Kind { Line, Curve, Spiral };
 
-// A direction attribute of an element: its name and its text in the document.
-struct DirAttribute {
-    std::string_view name;
-    std::string_view text;
-};
+const char* tagOf(Kind kind) {
+    return kind == Kind::Line ? "Line" : (kind == Kind::Curve ? "Curve" : "Spiral");
+}
+
+// The direction attributes of an element, in this order.
+constexpr std::array<std::string_view, 3> kDirNames = {"dir", "dirStart", "dirEnd"};
 
 // An element as the file writes it.
 struct RawElement {
     Kind kind = Kind::Line;
-    std::string_view tag; // "Line", "Curve" or "Spiral"
-    int index = 0;        // from 1
+    int index = 0; // from 1
     int line = 0;
     std::optional<double> sta; // staStart, internal, metres
     std::optional<Point> start, end, center, pi;
     std::optional<double> length, radius, radiusStart, radiusEnd, constant;
-    int rot = 0;                        // 1 cw, -1 ccw, 0 not given
-    bool sound = true;                  // false where a value of it was refused already
-    std::array<DirAttribute, 3> dirs{}; // dir, dirStart, dirEnd as far as given
-    std::size_t dirCount = 0;
-    std::span<const DirAttribute> directions() const { return {dirs.data(), dirCount}; }
+    int rot = 0;                               // 1 cw, -1 ccw, 0 not given
+    bool sound = true;                         // false where a value of it was refused already
+    std::array<pugi::xml_attribute, 3> dirs{}; // those of kDirNames, empty where not given
 };
 
 // What an element of the plan is read from, found in one pass over its attributes
@@ -382,9 +398,9 @@ constexpr std::pair<std::string_view, pugi::xml_node ElementParts::*> kElementPo
 ElementParts partsOf(const Source& src, const pugi::xml_node& n) {
     ElementParts p;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-        const std::string_view name = a.name();
+        const char* const name = a.name();
         for (const auto& [known, member] : kElementAttributes)
-            if (name == known) {
+            if (name[0] == known[0] && name == known) {
                 if (!(p.*member)) p.*member = a;
                 break;
             }
@@ -566,7 +582,7 @@ std::string Owner::text() const {
 }
 
 std::string AlignmentReader::labelOf(const RawElement& e, std::optional<double> distance) const {
-    std::string s = std::string(e.tag) + "（第" + std::to_string(e.index) + "个线元";
+    std::string s = tagOf(e.kind) + std::string("（第") + std::to_string(e.index) + "个线元";
     if (!distance) distance = e.sta;
     if (distance) s += "，桩号 " + stationText(*distance);
     return s + "）";
@@ -589,6 +605,7 @@ void AlignmentReader::readEquations(const std::vector<pugi::xml_node>& nodes) {
 }
 
 void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
+    raw_.reserve(static_cast<std::size_t>(std::distance(coordGeom.begin(), coordGeom.end())));
     int index = 0;
     for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
@@ -598,13 +615,10 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
         e.line = src_.lineOf(n);
         if (tag == "Line") {
             e.kind = Kind::Line;
-            e.tag = "Line";
         } else if (tag == "Curve") {
             e.kind = Kind::Curve;
-            e.tag = "Curve";
         } else if (tag == "Spiral") {
             e.kind = Kind::Spiral;
-            e.tag = "Spiral";
         } else {
             std::string where;
             if (const std::optional<double> v = readXmlDouble(n.attribute("staStart").value());
@@ -651,10 +665,7 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                     refuse(e.line, owner + "的 rot 不是 cw（右转）或 ccw（左转）：" + inQuotes(a.value()));
             }
         }
-        for (const auto& [name, a] : {std::pair<std::string_view, pugi::xml_attribute>{"dir", parts.dir},
-                                      {"dirStart", parts.dirStart},
-                                      {"dirEnd", parts.dirEnd}})
-            if (a) e.dirs[e.dirCount++] = {name, a.value()};
+        e.dirs = {parts.dir, parts.dirStart, parts.dirEnd};
         if (parts.otherChildren)
             for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element) continue;
@@ -1236,6 +1247,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     bool failed = false;
     std::string skippedList;
     int skippedLine = 0;
+    shapes_.reserve(raw_.size());
     for (std::size_t i = 0; i < raw_.size(); ++i) {
         const RawElement& e = raw_[i];
         std::optional<Shape> s = shapeOf(e, previousEnd);
@@ -1271,6 +1283,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     route::RouteTables tables;
     tables.name = out_.name;
     route::ElementTable elements;
+    elements.rows.reserve(shapes_.size());
     // Each element on its own start point and direction: what the element before
     // left of a gap or an angle break is the design's, reported once below.
     elements.jointsReported = true;
@@ -1405,7 +1418,9 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
                        metresText(offEnd);
             });
         }
-        for (const auto& [name, text] : e.directions()) {
+        for (std::size_t d = 0; d < e.dirs.size(); ++d) {
+            if (!e.dirs[d]) continue;
+            const std::string_view name = kDirNames[d], text = e.dirs[d].value();
             const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
             // Under the file's convention once decided, only a direction that misses
             // is kept for its warning, and only then labelled.

@@ -1,8 +1,10 @@
 #include "landxml_numbers.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace cheheng::exchange {
@@ -17,6 +19,13 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::uint64_t byteSwapped(std::uint64_t v) {
+    std::uint64_t out = 0;
+    for (int i = 0; i < 8; ++i, v >>= 8)
+        out = (out << 8) | (v & 0xFF);
+    return out;
+}
+
 // The powers of ten that a double holds exactly.
 constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -27,21 +36,43 @@ constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 // fraction has at most 22 digits: the integer and the power of ten are exact
 // doubles, and one division rounds their quotient correctly, to the double strtod
 // gives. False for any other text, which from_chars reads.
+// Whether the 8 bytes at `p` are all digits; if so, `value` is the number they
+// write. The bytes are taken as one word, first byte lowest: each byte's digit is
+// combined with the next into pairs (0..99), pairs into fours, fours into eight,
+// no lane carrying into the next.
+bool eightDigits(const char* p, std::uint64_t& value) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native != std::endian::little) v = byteSwapped(v);
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+    if ((v & kHigh) != kZeros || ((v + 0x0606060606060606u) & kHigh) != kZeros) return false;
+    v -= kZeros;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    value = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    return true;
+}
+
+// The digits from `p` on, at most to `end`, appended to `digits` (which wraps past
+// 19 digits: the caller counts them); `p` left after the last.
+void appendDigits(const char*& p, const char* end, std::uint64_t& digits) {
+    for (std::uint64_t eight; end - p >= 8 && eightDigits(p, eight); p += 8)
+        digits = digits * 100000000u + eight;
+    for (; p < end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+}
+
 bool readPlainDecimal(std::string_view s, double& value) {
     const char* p = s.data();
     const char* const end = p + s.size();
-    const auto digitAt = [&] { return p < end && static_cast<unsigned char>(*p - '0') <= 9; };
-    // Wraps past 19 digits, which are refused below.
     std::uint64_t digits = 0;
-    for (; digitAt(); ++p)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    appendDigits(p, end, digits);
     const auto integerDigits = static_cast<std::size_t>(p - s.data());
     std::size_t fractionDigits = 0;
     if (p < end) {
         if (*p != '.') return false;
         const char* const fraction = ++p;
-        for (; digitAt(); ++p)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        appendDigits(p, end, digits);
         fractionDigits = static_cast<std::size_t>(p - fraction);
         if (fractionDigits == 0 || p < end) return false;
     }

@@ -606,6 +606,11 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
 
     Alignment a;
     a.stationing_ = stationing;
+    // An element a row, at least two panel poses an element.
+    a.elements_.reserve(rows.size());
+    a.starts_.reserve(rows.size());
+    a.shapes_.reserve(rows.size());
+    a.panels_.reserve(2 * rows.size());
     double distance = stationing.startStation();
     Pose pose{first.start->x, first.start->y, *first.azimuth * kDegree};
     std::optional<double> previousGiven = distance;

@@ -65,20 +65,27 @@ TEST(LandXmlNumbers, EveryTextReadsToTheDoubleStrtodGives) {
                                  "-12.5",
                                  "+7.25",
                                  "-0.000",
-                                 "00012.50"};
+                                 "00012.50",
+                                 "12345678",
+                                 "12345678.87654321",
+                                 "1234567890123456",
+                                 "123456789.1234567",
+                                 "0000000012345678.9"};
     for (const char* text : cases)
         expectAsStrtod(text);
 
-    // Coordinates of millions with 6 and 8 decimals, and lengths and directions, as
+    // Coordinates of millions with 6, 8 and 10 decimals, and lengths and directions, as
     // design programs write them: the short way must agree on every one.
     std::mt19937_64 random(20270103);
-    std::uniform_int_distribution<long long> whole(0, 9999999);
+    std::uniform_int_distribution<long long> whole(0, 9999999), large(0, 99999999999);
     std::uniform_int_distribution<long long> fraction(0, 99999999);
     char text[64];
     for (int i = 0; i < 200000; ++i) {
         const int decimals = i % 3 == 0 ? 6 : (i % 3 == 1 ? 8 : 10);
         const long long f = fraction(random) % static_cast<long long>(std::pow(10, std::min(decimals, 8)));
-        std::snprintf(text, sizeof text, "%lld.%0*lld", whole(random), decimals, f);
+        // Every fifth with eight digits or more before the point.
+        std::snprintf(text, sizeof text, "%lld.%0*lld", i % 5 == 0 ? large(random) : whole(random), decimals,
+                      f);
         expectAsStrtod(text);
         if (HasFatalFailure()) return;
     }
