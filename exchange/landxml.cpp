@@ -302,8 +302,12 @@ struct Source {
 
     // The element's name, a LandXML prefix taken off.
     std::string_view local(const pugi::xml_node& node) const {
-        const std::string_view name = node.name();
-        const std::size_t colon = name.find(':');
+        // Names are short: measured and searched for the colon in one loop.
+        const char* const text = node.name();
+        std::size_t size = 0, colon = std::string_view::npos;
+        for (; text[size]; ++size)
+            if (text[size] == ':' && colon == std::string_view::npos) colon = size;
+        const std::string_view name(text, size);
         if (colon == std::string_view::npos) return name;
         const std::string_view prefix = name.substr(0, colon);
         for (const std::string& p : prefixes)
@@ -395,12 +399,19 @@ constexpr std::pair<std::string_view, pugi::xml_node ElementParts::*> kElementPo
     {"Center", &ElementParts::center},
     {"PI", &ElementParts::pi}};
 
+// Whether the name (pugixml's, ended by a NUL) is `known`, without measuring it.
+bool isName(const char* name, std::string_view known) {
+    for (std::size_t i = 0; i < known.size(); ++i)
+        if (name[i] != known[i]) return false;
+    return name[known.size()] == '\0';
+}
+
 ElementParts partsOf(const Source& src, const pugi::xml_node& n) {
     ElementParts p;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         const char* const name = a.name();
         for (const auto& [known, member] : kElementAttributes)
-            if (name[0] == known[0] && name == known) {
+            if (isName(name, known)) {
                 if (!(p.*member)) p.*member = a;
                 break;
             }

@@ -84,8 +84,10 @@ Built<Route> Route::build(const RouteTables& tables, AlignmentParts parts) {
                                 "有超高加宽表而没有标准横断面：超高未用于高程（请给出标准横断面表）"});
     }
     if (!out.errors.empty()) return out;
-    out.value = Route(tables, std::move(*stationing.value), std::move(*plan.value), std::move(profile),
-                      std::move(sections), std::move(superelevation));
+    // A route made for checking keeps no copy of the tables it was made from.
+    out.value =
+        Route(parts == AlignmentParts::Whole ? tables : RouteTables{}, std::move(*stationing.value),
+              std::move(*plan.value), std::move(profile), std::move(sections), std::move(superelevation));
     return out;
 }
 
