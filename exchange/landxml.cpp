@@ -380,19 +380,40 @@ struct ElementParts {
     bool otherChildren = false; // children besides the points, which the reader skips
 };
 
-// The attributes and the children of ElementParts by their names.
-constexpr std::pair<std::string_view, pugi::xml_attribute ElementParts::*> kElementAttributes[] = {
-    {"staStart", &ElementParts::staStart},
-    {"length", &ElementParts::length},
-    {"radius", &ElementParts::radius},
-    {"radiusStart", &ElementParts::radiusStart},
-    {"radiusEnd", &ElementParts::radiusEnd},
-    {"constant", &ElementParts::constant},
-    {"spiType", &ElementParts::spiType},
-    {"rot", &ElementParts::rot},
-    {"dir", &ElementParts::dir},
-    {"dirStart", &ElementParts::dirStart},
-    {"dirEnd", &ElementParts::dirEnd}};
+// The attributes and the children of ElementParts by their names; the attributes
+// grouped by their first letter (c, d, l, r, s), which picks the group an
+// attribute is sought in.
+using ElementAttribute = std::pair<std::string_view, pugi::xml_attribute ElementParts::*>;
+constexpr ElementAttribute kElementAttributes[] = {{"constant", &ElementParts::constant},
+                                                   {"dir", &ElementParts::dir},
+                                                   {"dirStart", &ElementParts::dirStart},
+                                                   {"dirEnd", &ElementParts::dirEnd},
+                                                   {"length", &ElementParts::length},
+                                                   {"radius", &ElementParts::radius},
+                                                   {"radiusStart", &ElementParts::radiusStart},
+                                                   {"radiusEnd", &ElementParts::radiusEnd},
+                                                   {"rot", &ElementParts::rot},
+                                                   {"staStart", &ElementParts::staStart},
+                                                   {"spiType", &ElementParts::spiType}};
+
+std::span<const ElementAttribute> attributesStartingWith(char first) {
+    const std::span<const ElementAttribute> all(kElementAttributes);
+    switch (first) {
+    case 'c':
+        return all.subspan(0, 1);
+    case 'd':
+        return all.subspan(1, 3);
+    case 'l':
+        return all.subspan(4, 1);
+    case 'r':
+        return all.subspan(5, 4);
+    case 's':
+        return all.subspan(9, 2);
+    default:
+        return {};
+    }
+}
+
 constexpr std::pair<std::string_view, pugi::xml_node ElementParts::*> kElementPoints[] = {
     {"Start", &ElementParts::start},
     {"End", &ElementParts::end},
@@ -410,7 +431,7 @@ ElementParts partsOf(const Source& src, const pugi::xml_node& n) {
     ElementParts p;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         const char* const name = a.name();
-        for (const auto& [known, member] : kElementAttributes)
+        for (const auto& [known, member] : attributesStartingWith(name[0]))
             if (isName(name, known)) {
                 if (!(p.*member)) p.*member = a;
                 break;
