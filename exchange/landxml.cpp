@@ -187,12 +187,15 @@ std::string dirFrameText(DirFrame f) {
 
 // A direction attribute as an azimuth (degrees from north, clockwise) under a
 // convention; nullopt where the text is not of that unit.
-std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame frame) {
+// `number` is the text read as a number (readXmlDouble), for the units other than
+// dd.mmss.
+std::optional<double> azimuthUnder(std::string_view text, const std::optional<double>& number, DirUnit unit,
+                                   DirFrame frame) {
     std::optional<double> degrees;
     if (unit == DirUnit::PackedDms) {
         const AngleParse p = parsePackedDms(trimXml(text));
         degrees = p.degrees;
-    } else if (const std::optional<double> v = readXmlDouble(text); v && std::isfinite(*v)) {
+    } else if (const std::optional<double>& v = number; v && std::isfinite(*v)) {
         degrees = unit == DirUnit::Radians ? *v / kDegree : unit == DirUnit::Grads ? *v * 0.9 : *v;
     }
     if (!degrees) return std::nullopt;
@@ -207,6 +210,10 @@ std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame
         return 90 + *degrees;
     }
     return std::nullopt;
+}
+
+std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame frame) {
+    return azimuthUnder(text, readXmlDouble(text), unit, frame);
 }
 
 // A direction the file states, with the one its geometry gives.
@@ -227,9 +234,13 @@ struct DirConvention {
     bool found = false;
 
     // Whether the direction is not one under this convention or not the geometry's.
-    bool misses(std::string_view text, double azimuth, double length) const {
-        const std::optional<double> a = azimuthUnder(text, unit, frame);
+    bool misses(std::string_view text, const std::optional<double>& number, double azimuth,
+                double length) const {
+        const std::optional<double> a = azimuthUnder(text, number, unit, frame);
         return !a || directionsDiffer(angleApart(*a, azimuth), length);
+    }
+    bool misses(std::string_view text, double azimuth, double length) const {
+        return misses(text, readXmlDouble(text), azimuth, length);
     }
 };
 
@@ -350,6 +361,19 @@ std::string inQuotes(std::string_view text) {
 
 enum class Kind { Line, Curve, Spiral };
 
+// A direction attribute as written, where given, and read as a number.
+struct DirText {
+    bool given = false;
+    std::string_view text;
+    std::optional<double> number;
+};
+
+DirText dirTextOf(const pugi::xml_attribute& a) {
+    if (!a) return {};
+    const std::string_view text = a.value();
+    return {true, text, readXmlDouble(text)};
+}
+
 const char* tagOf(Kind kind) {
     return kind == Kind::Line ? "Line" : (kind == Kind::Curve ? "Curve" : "Spiral");
 }
@@ -365,9 +389,11 @@ struct RawElement {
     std::optional<double> sta; // staStart, internal, metres
     std::optional<Point> start, end, center, pi;
     std::optional<double> length, radius, radiusStart, radiusEnd, constant;
-    int rot = 0;                               // 1 cw, -1 ccw, 0 not given
-    bool sound = true;                         // false where a value of it was refused already
-    std::array<pugi::xml_attribute, 3> dirs{}; // those of kDirNames, empty where not given
+    int rot = 0;       // 1 cw, -1 ccw, 0 not given
+    bool sound = true; // false where a value of it was refused already
+    // Those of kDirNames, each with its reading as a number, taken while the
+    // element is at hand: the checks come after the whole plan is built.
+    std::array<DirText, 3> dirs{};
 };
 
 // What an element of the plan is read from, found in one pass over its attributes
@@ -637,7 +663,6 @@ void AlignmentReader::readEquations(const std::vector<pugi::xml_node>& nodes) {
 }
 
 void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
-    raw_.reserve(static_cast<std::size_t>(std::distance(coordGeom.begin(), coordGeom.end())));
     int index = 0;
     for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
@@ -697,7 +722,7 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                     refuse(e.line, owner + "的 rot 不是 cw（右转）或 ccw（左转）：" + inQuotes(a.value()));
             }
         }
-        e.dirs = {parts.dir, parts.dirStart, parts.dirEnd};
+        e.dirs = {dirTextOf(parts.dir), dirTextOf(parts.dirStart), dirTextOf(parts.dirEnd)};
         if (parts.otherChildren)
             for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element) continue;
@@ -1451,12 +1476,13 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
             });
         }
         for (std::size_t d = 0; d < e.dirs.size(); ++d) {
-            if (!e.dirs[d]) continue;
-            const std::string_view name = kDirNames[d], text = e.dirs[d].value();
+            if (!e.dirs[d].given) continue;
+            const std::string_view name = kDirNames[d], text = e.dirs[d].text;
             const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
             // Under the file's convention once decided, only a direction that misses
             // is kept for its warning, and only then labelled.
-            if (src_.convention && !src_.convention->misses(text, geometric, s.length)) continue;
+            if (src_.convention && !src_.convention->misses(text, e.dirs[d].number, geometric, s.length))
+                continue;
             dirs.push_back({alignmentIndex, e.line,
                             prefix_ + labelOf(e, el.start) + "的 " + std::string(name), std::string(text),
                             geometric, s.length});
