@@ -62,26 +62,32 @@ void appendDigits(const char*& p, const char* end, std::uint64_t& digits) {
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
 }
 
-bool readPlainDecimal(std::string_view s, double& value) {
+// The same of the plain decimal at the start of `s` that ends where `s` does or
+// at a blank: the bytes it takes, 0 where it is none.
+std::size_t plainDecimalPrefix(std::string_view s, double& value) {
     const char* p = s.data();
     const char* const end = p + s.size();
     std::uint64_t digits = 0;
     appendDigits(p, end, digits);
     const auto integerDigits = static_cast<std::size_t>(p - s.data());
     std::size_t fractionDigits = 0;
-    if (p < end) {
-        if (*p != '.') return false;
+    if (p < end && *p == '.') {
         const char* const fraction = ++p;
         appendDigits(p, end, digits);
         fractionDigits = static_cast<std::size_t>(p - fraction);
-        if (fractionDigits == 0 || p < end) return false;
+        if (fractionDigits == 0) return 0;
     }
+    if (p < end && !isXmlBlank(*p)) return 0;
     constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
     if (integerDigits == 0 || integerDigits + fractionDigits > 19 || digits > kExactInteger ||
         fractionDigits >= kExactPowers.size())
-        return false;
+        return 0;
     value = static_cast<double>(digits) / kExactPowers[fractionDigits];
-    return true;
+    return static_cast<std::size_t>(p - s.data());
+}
+
+bool readPlainDecimal(std::string_view s, double& value) {
+    return !s.empty() && plainDecimalPrefix(s, value) == s.size();
 }
 
 } // namespace
@@ -124,6 +130,13 @@ bool readXmlNumbers(std::string_view text, XmlNumbers& out) {
         while (i < text.size() && isXmlBlank(text[i]))
             ++i;
         if (i == text.size()) return true;
+        // A plain decimal read in one pass; any other text through readXmlDouble.
+        if (double plain; const std::size_t used = plainDecimalPrefix(text.substr(i), plain)) {
+            if (out.count < out.values.size()) out.values[out.count] = plain == 0 ? 0.0 : plain;
+            ++out.count;
+            i += used;
+            continue;
+        }
         std::size_t n = i;
         while (n < text.size() && !isXmlBlank(text[n]))
             ++n;

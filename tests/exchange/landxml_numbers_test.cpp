@@ -33,6 +33,12 @@ void expectAsStrtod(const std::string& text) {
     // Bit for bit: a coordinate read one unit in the last place off is another point.
     EXPECT_EQ(*read, expected) << text << " read as " << std::hexfloat << *read << " against " << expected;
     EXPECT_FALSE(std::signbit(*read) && *read == 0) << text;
+    // The same within a point's text, where the numbers are read in one pass.
+    XmlNumbers listed;
+    ASSERT_TRUE(readXmlNumbers(" " + text + "\t" + text + "\n", listed)) << text;
+    ASSERT_EQ(listed.count, 2u) << text;
+    EXPECT_EQ(listed[0], expected) << text;
+    EXPECT_EQ(listed[1], expected) << text;
 }
 
 TEST(LandXmlNumbers, EveryTextReadsToTheDoubleStrtodGives) {
