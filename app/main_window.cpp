@@ -306,7 +306,7 @@ bool MainWindow::loadRecord() {
     if (recordLock_->isLocked()) {
         beacon_ = new InstanceBeacon(this);
         connect(beacon_, &InstanceBeacon::raiseRequested, this, &MainWindow::bringToFront);
-        beacon_->listen(beaconName);
+        beacon_->listenAfterFirstFrame(this, beaconName);
     }
 
     OpenedRecord opened;
