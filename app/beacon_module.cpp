@@ -68,4 +68,6 @@ const BeaconEntry kEntry{&listen, &call};
 } // namespace
 } // namespace cheheng
 
-extern "C" Q_DECL_EXPORT const cheheng::BeaconEntry* chehengBeaconEntry() { return &cheheng::kEntry; }
+extern "C" Q_DECL_EXPORT const cheheng::BeaconEntry* chehengBeaconEntry() {
+    return &cheheng::kEntry;
+}

@@ -19,7 +19,8 @@ class Printer final : public ChosenPrinter {
     QPrinter printer_;
 };
 
-std::unique_ptr<ChosenPrinter> choosePrinter(QWidget* parent, const QString& docName, const QString& dialogName) {
+std::unique_ptr<ChosenPrinter> choosePrinter(QWidget* parent, const QString& docName,
+                                             const QString& dialogName) {
     auto printer = std::make_unique<Printer>();
     printer->printer().setDocName(docName);
     printer->printer().setPageSize(QPageSize(QPageSize::A4));
@@ -34,4 +35,6 @@ const PrintEntry kEntry{&choosePrinter};
 } // namespace
 } // namespace cheheng
 
-extern "C" Q_DECL_EXPORT const cheheng::PrintEntry* chehengPrintEntry() { return &cheheng::kEntry; }
+extern "C" Q_DECL_EXPORT const cheheng::PrintEntry* chehengPrintEntry() {
+    return &cheheng::kEntry;
+}
