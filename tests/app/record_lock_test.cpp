@@ -148,7 +148,8 @@ class RecordLockTest : public QObject {
             {
                 RecordLock ours(path_);
                 QVERIFY2(ours.tryLock(), left);
-                QVERIFY(contentOf(path_).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+                QVERIFY(contentOf(path_).startsWith(QByteArray::number(QCoreApplication::applicationPid()) +
+                                                    '\n'));
                 ours.sync();
                 QVERIFY(ours.isLocked());
             }
@@ -207,7 +208,8 @@ class RecordLockTest : public QObject {
 int main(int argc, char* argv[]) {
     if (argc == 4 && std::strcmp(argv[1], "--lock") == 0) {
         QCoreApplication app(argc, argv);
-        return secondCopy(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        const QStringList arguments = QCoreApplication::arguments(); // a path in any script
+        return secondCopy(arguments[2], arguments[3]);
     }
     QApplication app(argc, argv);
     RecordLockTest test;
