@@ -63,9 +63,12 @@ xdotool key Return
 wait_route_window
 place_route_window
 
-# The 构造物 tab: the last of the tables' tabs; its list's second row (P1).
-# (The tab bar's place in a window of 1600 × 960 on openbox's default theme.)
-xdotool mousemove "$((rx + 454))" "$((ry + 101))" click 1
+# The 构造物 tab, the last but one: the wheel over the tab bar (its place in a window
+# of 1600 × 960 on openbox's default theme) turns to the last tab, then one back;
+# its list's second row (P1).
+xdotool mousemove "$((rx + 24))" "$((ry + 101))"
+for _ in $(seq 30); do xdotool click 5; done
+xdotool click 4
 shot 01-tab-and-plan 1
 xdotool mousemove "$((rx + 60))" "$((ry + 190))" click 1
 xdotool key Down
