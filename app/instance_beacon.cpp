@@ -2,9 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QTimer>
+#include <QWidget>
+
+#include "beacon_module.h"
+#include "program_module.h"
 
 namespace cheheng {
 namespace {
@@ -16,12 +20,18 @@ QString userName() {
     return user;
 }
 
+const BeaconEntry* beaconModule() {
+    const auto entry = reinterpret_cast<ChehengBeaconEntryFunction>(
+        programModuleEntry(QStringLiteral(CHEHENG_BEACON_MODULE), CHEHENG_BEACON_ENTRY));
+    return entry ? entry() : nullptr;
+}
+
+// A window that never paints (started minimized, say) still listens after this.
+constexpr int kFirstFrameWaitMs = 1000;
+
 } // namespace
 
-InstanceBeacon::InstanceBeacon(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceBeacon::accept);
-}
+InstanceBeacon::InstanceBeacon(QObject* parent) : QObject(parent) {}
 
 InstanceBeacon::~InstanceBeacon() = default;
 
@@ -37,36 +47,38 @@ QString InstanceBeacon::nameFor(const QString& recordDir) {
 }
 
 bool InstanceBeacon::listen(const QString& name) {
-    if (server_->listen(name)) return true;
-    // Only the copy that holds the record's lock listens, so a socket already there
-    // was left by a copy that has gone.
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-    QLocalServer::removeServer(name);
-    return server_->listen(name);
+    pending_ = false;
+    const BeaconEntry* module = beaconModule();
+    if (!module) return false;
+    delete server_;
+    server_ = module->listen(name, this, [this] { emit raiseRequested(); });
+    return server_ != nullptr;
+}
+
+void InstanceBeacon::listenAfterFirstFrame(QWidget* window, const QString& name) {
+    window_ = window;
+    pendingName_ = name;
+    pending_ = true;
+    window->installEventFilter(this);
+    QTimer::singleShot(kFirstFrameWaitMs, this, &InstanceBeacon::listenLater);
+}
+
+bool InstanceBeacon::eventFilter(QObject* watched, QEvent* event) {
+    // The frame is on the screen once the paint has been flushed, after this event.
+    if (pending_ && watched == window_ && event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &InstanceBeacon::listenLater);
+    return QObject::eventFilter(watched, event);
+}
+
+void InstanceBeacon::listenLater() {
+    if (!pending_) return;
+    if (window_) window_->removeEventFilter(this);
+    emit listening(listen(pendingName_));
 }
 
 bool InstanceBeacon::callRunningCopy(const QString& name, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(kRaiseRequest);
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-    return sent;
-}
-
-void InstanceBeacon::accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // One short line is all a caller says; anything else is dropped.
-            if (!socket->canReadLine() && socket->bytesAvailable() < qint64(sizeof(kRaiseRequest))) return;
-            const QByteArray line = socket->read(sizeof(kRaiseRequest) - 1);
-            socket->disconnectFromServer();
-            if (line == QByteArray(kRaiseRequest)) emit raiseRequested();
-        });
-    }
+    const BeaconEntry* module = beaconModule();
+    return module && module->call(name, timeoutMs);
 }
 
 } // namespace cheheng

@@ -275,12 +275,11 @@ bool MainWindow::loadRecord() {
     const QString lockDir =
         !installed_ && QFileInfo(env_.programDir).isWritable() ? env_.programDir : env_.dataDir;
     QDir().mkpath(lockDir);
-    recordLock_ = std::make_unique<QLockFile>(QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock")));
-    recordLock_->setStaleLockTime(0); // stale only when its process has gone
+    recordLock_ = std::make_unique<RecordLock>(QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock")));
     const QString beaconName = InstanceBeacon::nameFor(lockDir);
-    if (!recordLock_->tryLock(0) && recordLock_->error() == QLockFile::LockFailedError) {
+    if (!recordLock_->tryLock() && recordLock_->error() == QLockFile::LockFailedError) {
         const QString lockPath = QDir(lockDir).filePath(QStringLiteral("date.xlsx.lock"));
-        switch (askAboutForeignLock(*recordLock_, lockPath,
+        switch (askAboutForeignLock(recordLock_->file(), lockPath,
                                     QDir(lockDir).filePath(QStringLiteral("date.xlsx")), questions(), this)) {
         case ForeignLock::TakenOver:
             break;
@@ -306,7 +305,7 @@ bool MainWindow::loadRecord() {
     if (recordLock_->isLocked()) {
         beacon_ = new InstanceBeacon(this);
         connect(beacon_, &InstanceBeacon::raiseRequested, this, &MainWindow::bringToFront);
-        beacon_->listen(beaconName);
+        beacon_->listenAfterFirstFrame(this, beaconName);
     }
 
     OpenedRecord opened;
@@ -321,6 +320,19 @@ bool MainWindow::loadRecord() {
     log_->setLogText(opened.log);
     startNotices_ = std::move(opened.notices);
     return true;
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // The record's lock is forced onto the disk once the first frame is on the
+    // screen: before, a slow disk would keep the window waiting. The lock holds
+    // from the moment it was made, forced or not.
+    if (recordLock_ && !lockSyncQueued_) {
+        lockSyncQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (recordLock_) recordLock_->sync();
+        });
+    }
 }
 
 void MainWindow::showStartNotices() {

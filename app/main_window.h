@@ -1,6 +1,5 @@
 #pragma once
 #include <QLabel>
-#include <QLockFile>
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
@@ -22,6 +21,7 @@ class CommandButton;
 class InstanceBeacon;
 class LogView;
 class RecordFiles;
+class RecordLock;
 class RecordQuestions;
 class RouteMenu;
 class CoordinateMenu;
@@ -96,6 +96,7 @@ class MainWindow : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void buildButtons(QWidget* client);
@@ -120,7 +121,8 @@ class MainWindow : public QMainWindow {
     Environment env_;
     bool installed_ = false; // an installed copy (isInstalledCopy)
     std::optional<RecordWorkbook> record_;
-    std::unique_ptr<QLockFile> recordLock_;
+    std::unique_ptr<RecordLock> recordLock_;
+    bool lockSyncQueued_ = false; // the lock goes onto the disk after the first frame
     InstanceBeacon* beacon_ = nullptr;
     std::vector<std::string> startNotices_;
     bool closing_ = false;

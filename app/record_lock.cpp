@@ -6,12 +6,45 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include "message_box.h"
 #include "record_questions.h"
 
 namespace cheheng {
 
 namespace {
+
+#ifdef Q_OS_LINUX
+// What QLockFile writes into a lock file this process takes: the process id, the
+// file name of the running program (as /proc gives it), the computer's name, the
+// machine's identifier and that of its boot, a line each.
+QByteArray lockFileContent() {
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid()));
+    QByteArray program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), static_cast<size_t>(program.size()));
+    program.resize(length > 0 ? length : 0);
+    program = program.mid(program.lastIndexOf('/') + 1);
+    return pid + '\n' + program + '\n' + QSysInfo::machineHostName().toUtf8() + '\n' +
+           QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+}
+
+bool writeAll(int handle, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(handle, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+#endif
 
 // The lines of a lock file that name its computer: the computer's name (the host
 // name on Linux, %COMPUTERNAME% on Windows: upper case, at most 15 characters) and
@@ -41,6 +74,63 @@ const LockOwner& thisComputer() {
 }
 
 } // namespace
+
+RecordLock::RecordLock(const QString& path) : path_(path), qtLock_(path) {
+    qtLock_.setStaleLockTime(0);
+}
+
+RecordLock::~RecordLock() {
+#ifdef Q_OS_LINUX
+    if (handle_ < 0) return;
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(handle_);
+#endif
+}
+
+bool RecordLock::tryLock() {
+    if (isLocked()) return true;
+    error_ = QLockFile::NoError;
+#ifdef Q_OS_LINUX
+    // Made as QLockFile makes it: created only where there is none, locked against
+    // every other open of it (a copy that checks whether it is stale tries that
+    // lock before it removes the file), then its content.
+    const QByteArray name = QFile::encodeName(path_);
+    const int handle = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) {
+        if (errno == EEXIST) return qtLock_.tryLock(0); // held, stale or another computer's
+        error_ = errno == EACCES || errno == EROFS ? QLockFile::PermissionError : QLockFile::UnknownError;
+        return false;
+    }
+    ::flock(handle, LOCK_EX | LOCK_NB);         // a file system without it still has the file
+    if (!writeAll(handle, lockFileContent())) { // the disk is full
+        ::close(handle);
+        ::unlink(name.constData());
+        error_ = QLockFile::UnknownError;
+        return false;
+    }
+    handle_ = handle;
+    error_ = QLockFile::NoError;
+    return true;
+#else
+    return qtLock_.tryLock(0);
+#endif
+}
+
+bool RecordLock::isLocked() const {
+    return handle_ >= 0 || qtLock_.isLocked();
+}
+
+QLockFile::LockError RecordLock::error() const {
+    return handle_ >= 0 || error_ != QLockFile::NoError ? error_ : qtLock_.error();
+}
+
+void RecordLock::sync() {
+    if (synced_ || handle_ < 0) return;
+    synced_ = true;
+#ifdef Q_OS_LINUX
+    ::fdatasync(handle_);
+#endif
+}
 
 ForeignLock askAboutForeignLock(QLockFile& lock, const QString& lockPath, const QString& recordPath,
                                 RecordQuestions& questions, QWidget* parent) {

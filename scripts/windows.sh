@@ -193,7 +193,8 @@ done
 # here and MinGW's runtime (Windows' own are left to Windows): no windeployqt here.
 dll_dirs=("$qt_prefix/bin" "$libzip_prefix/bin" "$pugixml_prefix/bin" "$geographiclib_prefix/bin"
   "$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")" "/usr/$triple/lib")
-pending=("$dist"/*.exe "${qt_plugins[@]/#/$dist/}")
+# The program's own modules are loaded on first use, not imported: walked as well.
+pending=("$dist"/*.exe "$dist"/cheheng-*.dll "${qt_plugins[@]/#/$dist/}")
 while ((${#pending[@]})); do
   file=${pending[0]}
   pending=("${pending[@]:1}")

@@ -12,8 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +26,8 @@
 #include "file_dialogs.h"
 #include "message_box.h"
 #include "plan_view.h"
+#include "print_module.h"
+#include "program_module.h"
 #include "route_document.h"
 #include "shown_text.h"
 #include "table_copy.h"
@@ -592,15 +593,19 @@ void StakeListDialog::print() {
         showMessage(this, QStringLiteral("请选择要打印的内容：逐桩坐标表或平面图。"), QMessageBox::Warning);
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QStringLiteral("逐桩坐标表"));
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(printer.get(), this);
-    dialog.setObjectName(QStringLiteral("PrintStakesDialog"));
-    if (dialog.exec() != QDialog::Accepted) return;
+    QString error;
+    const auto entry = reinterpret_cast<ChehengPrintEntryFunction>(
+        programModuleEntry(QStringLiteral(CHEHENG_PRINT_MODULE), CHEHENG_PRINT_ENTRY, &error));
+    if (!entry) {
+        showMessage(this, QStringLiteral("无法打印。") + error, QMessageBox::Critical);
+        return;
+    }
+    std::shared_ptr<ChosenPrinter> printer =
+        entry()->choosePrinter(this, QStringLiteral("逐桩坐标表"), QStringLiteral("PrintStakesDialog"));
+    if (!printer) return;
     storeExport({});
     auto document = printDocument(request);
-    const QPageSize size = printer->pageLayout().pageSize();
+    const QPageSize size = printer->device().pageLayout().pageSize();
     const QMarginsF margins(12, 12, 12, 12);
     document->setPageLayouts(QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter),
                              QPageLayout(size, QPageLayout::Landscape, margins, QPageLayout::Millimeter));
@@ -608,7 +613,7 @@ void StakeListDialog::print() {
     jobDone_ = QStringLiteral("已送去打印，共 %1 页").arg(document->pageCount());
     jobStarted(QStringLiteral("正在打印……"));
     job_->start([printer, document](JobControl& control) {
-        document->paint(*printer, control, [&] { printer->abort(); });
+        document->paint(printer->device(), control, [&] { printer->abort(); });
     });
 }
 

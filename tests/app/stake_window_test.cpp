@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -499,6 +502,54 @@ class StakeWindowTest : public QObject, public cheheng::test::RouteWindowFixture
         QVERIFY(waitJob(d));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(pdfPages(file), tablePages);
+#endif
+    }
+
+    void printsThroughThePrintDialog() {
+#ifdef _WIN32
+        QSKIP("Windows' print dialog is the system's own, no Qt dialog to answer");
+#else
+        typeRoute();
+        cheheng::StakeListFields fields;
+        fields.interval = QStringLiteral("20");
+        StakeListDialog* d = stakes(fields);
+        d->findChild<QCheckBox*>(QStringLiteral("stakePrintTable"))->setChecked(true);
+        d->findChild<QCheckBox*>(QStringLiteral("stakePrintPlan"))->setChecked(false);
+        // The printer the dialog was given prints into a PDF file here; the dialog is
+        // closed as accepted without taking its fields' printer over that.
+        const QString file = QDir(folder()).filePath(QStringLiteral("打印.pdf"));
+        {
+            DialogDriver driver({[&](QWidget* modal) {
+                auto* dialog = qobject_cast<QPrintDialog*>(modal);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->objectName(), QStringLiteral("PrintStakesDialog"));
+                QCOMPARE(dialog->printer()->docName(), QStringLiteral("逐桩坐标表"));
+                QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(file);
+                dialog->done(QDialog::Accepted);
+            }});
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("stakePrint")), Qt::LeftButton);
+            QVERIFY(driver.done());
+        }
+        QVERIFY(waitJob(d));
+        // The table's rows at 48 an A4 page, as the PDF export lays them.
+        const int tablePages = static_cast<int>((d->model()->rows() + 47) / 48);
+        QCOMPARE(pdfPages(file), tablePages);
+        QCOMPARE(d->statusText(), QStringLiteral("已送去打印，共 %1 页").arg(tablePages));
+
+        // Cancelled: nothing printed.
+        QVERIFY(QFile::remove(file));
+        DialogDriver cancel({[&](QWidget* modal) {
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->printer()->setOutputFileName(file);
+            dialog->reject();
+        }});
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("stakePrint")), Qt::LeftButton);
+        QVERIFY(cancel.done());
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(file));
 #endif
     }
 

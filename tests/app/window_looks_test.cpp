@@ -8,11 +8,14 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "command_button.h"
 #include "dialog_driver.h"
@@ -378,8 +381,31 @@ class WindowLooksTest : public QObject {
         QTest::qWait(200);
         QCOMPARE(raised.count(), 1);
 
-        // No copy listening: the call says so at once.
-        QVERIFY(!InstanceBeacon::callRunningCopy(uniqueName("nobody"), 500));
+        // No copy listening: the call says so when its time is up.
+        QVERIFY(!InstanceBeacon::callRunningCopy(uniqueName("nobody"), 300));
+    }
+
+    void aCopyStartedBeforeTheFirstListensReachesItOnceItDoes() {
+        if (underWine()) QSKIP("Wine: no local socket within one thread");
+        // The running copy listens only once its window has painted: a second copy
+        // that calls in that instant keeps trying until it listens.
+        const QString name = uniqueName("late");
+        std::atomic<bool> reached{false};
+        std::thread caller([&] { reached = InstanceBeacon::callRunningCopy(name, 5000); });
+        const auto joined = qScopeGuard([&] { caller.join(); });
+        QTest::qWait(300);
+        QWidget shown;
+        InstanceBeacon beacon;
+        QSignalSpy raised(&beacon, &InstanceBeacon::raiseRequested);
+        QSignalSpy listening(&beacon, &InstanceBeacon::listening);
+        beacon.listenAfterFirstFrame(&shown, name);
+        QTest::qWait(100);
+        QVERIFY(!beacon.isListening()); // no frame yet
+        shown.show();
+        QTRY_COMPARE(listening.count(), 1);
+        QVERIFY(listening.front().front().toBool());
+        QTRY_COMPARE(raised.count(), 1);
+        QTRY_VERIFY(reached);
     }
 
     void theBeaconNameFollowsTheDirectoryAndTakesOverALeftSocket() {
@@ -405,8 +431,16 @@ class WindowLooksTest : public QObject {
     void aRefusedSecondCopyBringsTheFirstToTheFront() {
         if (underWine()) QSKIP("Wine: no local socket within one thread");
         window.reset();
-        auto first = started();
-        QVERIFY(first);
+        // The first copy listens once its window has shown its first frame, and not
+        // before: nothing of the socket is loaded before that.
+        auto first = std::make_unique<MainWindow>(env->environment());
+        QVERIFY(first->loadRecord());
+        auto* beacon = first->findChild<InstanceBeacon*>();
+        QVERIFY(beacon);
+        QVERIFY(!beacon->isListening());
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QTRY_VERIFY(beacon->isListening());
         first->showMinimized();
         QTRY_VERIFY(first->isMinimized());
 

@@ -27,6 +27,8 @@ help_name=澈衡测量综合程序帮助文件.txt
 marker_name=installed.txt
 programs=(cheheng)
 [[ -f cli/CMakeLists.txt ]] && programs+=(cheheng-route)
+# The program's own modules beside it, loaded on first use (app/program_module.h).
+modules=(cheheng-beacon.so cheheng-print.so)
 sizes=(16 22 24 32 48 64 128 256)
 
 # Every path of the package, with its kind: d directory, f file (mode 644), x program
@@ -40,6 +42,7 @@ expected=$(
       echo "x ./usr/lib/cheheng/$p"
       echo "l ./usr/bin/$p -> ../lib/cheheng/$p"
     done
+    for m in "${modules[@]}"; do echo "f ./usr/lib/cheheng/$m"; done
     echo "f ./usr/lib/cheheng/$help_name"
     echo "f ./usr/lib/cheheng/$marker_name"
     echo "f ./usr/share/applications/cheheng.desktop"
@@ -105,7 +108,7 @@ owner() {
   return 1
 }
 needed=(qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk)
-for p in "${programs[@]}"; do
+for p in "${programs[@]}" "${modules[@]}"; do
   bin=$root/usr/lib/cheheng/$p
   loaded=$(ldd "$bin")
   for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
@@ -149,9 +152,9 @@ tests/package/check_icon.py "$svg" || fail "the SVG icon"
 rsvg-convert --width 48 --height 48 --output "$root/rendered.png" "$svg" &&
   tests/package/check_icon.py "$root/rendered.png" 48 || fail "the SVG icon does not render"
 
-# The programs: every library they link is on this machine; the command-line tool
+# The programs and their modules: every library they link is on this machine; the command-line tool
 # answers --help. (The window has no way to end by itself, so it is not started.)
-for p in "${programs[@]}"; do
+for p in "${programs[@]}" "${modules[@]}"; do
   if ldd "$root/usr/lib/cheheng/$p" | grep 'not found'; then fail "$p links libraries not found"; fi
 done
 if [[ " ${programs[*]} " == *" cheheng-route "* ]]; then

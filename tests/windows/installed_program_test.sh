@@ -85,9 +85,11 @@ check "a copy from the zip leaves the user's data folder alone" test ! -e "$reco
 # --- installing --------------------------------------------------------------------------
 wine "$setup" /S
 wineserver -w
-check "the programs, the help file, Qt's platform plugin and the marker are in Program Files" \
+check "the programs, their modules, the help file, Qt's platform plugin and the marker are in Program Files" \
   test -f "$program_dir/cheheng.exe" -a -f "$program_dir/cheheng-route.exe" -a -f "$program_dir/${name}帮助文件.txt" \
-  -a -f "$program_dir/platforms/qwindows.dll" -a -f "$program_dir/installed.txt"
+  -a -f "$program_dir/platforms/qwindows.dll" -a -f "$program_dir/installed.txt" \
+  -a -f "$program_dir/cheheng-beacon.dll" -a -f "$program_dir/cheheng-print.dll" \
+  -a -f "$program_dir/Qt6Network.dll" -a -f "$program_dir/Qt6PrintSupport.dll"
 check "the Start menu has the entry $name" \
   test -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name.lnk"
 check "the list of installed programs names the version" \
