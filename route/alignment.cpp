@@ -411,11 +411,8 @@ Built<Alignment> Alignment::fromJdTable(const JdTable& table, const Stationing& 
             if (given.zone > 0) {
                 reading = stationing.toDistance(given);
             } else {
-                const std::vector<double> all = stationing.readings(given.value);
-                if (all.empty()) stationing.toDistance(given); // throws, saying why
-                reading = *std::min_element(all.begin(), all.end(), [&](double a, double b) {
-                    return std::abs(a - chained[i]) < std::abs(b - chained[i]);
-                });
+                reading = stationing.nearestReading(given.value, chained[i]);
+                if (!reading) stationing.toDistance(given); // throws, saying why
             }
         } catch (const OutOfRoute& e) {
             why = e.what();
@@ -628,11 +625,8 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                     if (r.station->zone > 0) {
                         reading = stationing.toDistance(*r.station);
                     } else {
-                        const std::vector<double> all = stationing.readings(r.station->value);
-                        if (all.empty()) stationing.toDistance(*r.station);
-                        reading = *std::min_element(all.begin(), all.end(), [&](double x, double y) {
-                            return std::abs(x - distance) < std::abs(y - distance);
-                        });
+                        reading = stationing.nearestReading(r.station->value, distance);
+                        if (!reading) stationing.toDistance(*r.station);
                     }
                 } catch (const OutOfRoute& e) {
                     why = e.what();

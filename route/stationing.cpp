@@ -1,6 +1,7 @@
 #include "stationing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -109,12 +110,36 @@ void Stationing::indexZones() {
     }
 }
 
-std::vector<std::size_t> Stationing::zonesTouching(double low, double high) const {
-    std::vector<std::size_t> out;
+class Stationing::ZoneList {
+  public:
+    void push(std::size_t zone) {
+        if (many_.empty() && count_ < few_.size()) {
+            few_[count_++] = zone;
+            return;
+        }
+        if (many_.empty()) many_.assign(few_.begin(), few_.end());
+        many_.push_back(zone);
+    }
+    std::span<std::size_t> zones() {
+        return many_.empty() ? std::span<std::size_t>(few_.data(), count_) : std::span<std::size_t>(many_);
+    }
+    std::size_t* begin() { return zones().data(); }
+    std::size_t* end() { return zones().data() + zones().size(); }
+    bool empty() { return zones().empty(); }
+    std::size_t front() { return zones().front(); }
+
+  private:
+    std::array<std::size_t, 8> few_{};
+    std::size_t count_ = 0;
+    std::vector<std::size_t> many_;
+};
+
+Stationing::ZoneList Stationing::zonesTouching(double low, double high) const {
+    ZoneList out;
     // The first place in start order whose zone starts past `high`.
     std::size_t k = startsInOrder_.countAtOrBelow(high);
     while (k-- > 0 && reachUpTo_[k] >= low) {
-        if (valueEnd(byStart_[k]) >= low) out.push_back(byStart_[k]);
+        if (valueEnd(byStart_[k]) >= low) out.push(byStart_[k]);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -155,6 +180,18 @@ std::vector<double> Stationing::readings(double value) const {
         if (out.empty() || out.back() != d) out.push_back(d);
     }
     return out;
+}
+
+std::optional<double> Stationing::nearestReading(double value, double near) const {
+    std::optional<double> best, previous;
+    if (!std::isfinite(value)) return best;
+    for (const std::size_t zone : zonesTouching(value, value)) {
+        const double d = distanceStart(zone) + (value - valueStart(zone));
+        if (previous && *previous == d) continue; // the end of one zone and the start of the next
+        previous = d;
+        if (!best || std::abs(d - near) < std::abs(*best - near)) best = d;
+    }
+    return best;
 }
 
 std::string Stationing::formatReading(double value, std::size_t zone, int decimals) const {
@@ -223,7 +260,7 @@ StationValue Stationing::toStation(double distance) const {
     const std::size_t zone = zoneOf(distance);
     const double value = valueStart(zone) + (distance - distanceStart(zone));
     if (value <= reachBefore_[zone]) {
-        const std::vector<std::size_t> holding = zonesTouching(value, value);
+        ZoneList holding = zonesTouching(value, value);
         if (!holding.empty() && holding.front() < zone) return {value, static_cast<int>(zone) + 1};
     }
     return {value, 0};

@@ -14,6 +14,7 @@
 // typed without a zone it is refused with a message that gives every reading.
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ class Stationing {
     // every value from its start on). Empty when no zone holds it. The ground point of
     // an equation is one reading, however many of its values name it.
     std::vector<double> readings(double value) const;
+    // Of those, the one nearest `near` (the first of two as near); none where no zone
+    // holds the value. Found without making the list: a route's checks ask it for
+    // every station they are given.
+    std::optional<double> nearestReading(double value, double near) const;
 
     // The shown station of an internal distance; zone set (> 0) only where the value
     // exists in an earlier zone too, 0 otherwise. A value of the first zone that
@@ -77,8 +82,10 @@ class Stationing {
     double distanceStart(std::size_t zone) const;
     std::size_t zoneOf(double distance) const;
     std::string formatReading(double value, std::size_t zone, int decimals) const;
-    // The zones whose values reach into [low, high], in rising zone order.
-    std::vector<std::size_t> zonesTouching(double low, double high) const;
+    // The zones whose values reach into [low, high], in rising zone order; held
+    // without allocating while they are few, as they nearly always are.
+    class ZoneList;
+    ZoneList zonesTouching(double low, double high) const;
     void indexZones();
 
     double start_ = 0;

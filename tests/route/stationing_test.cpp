@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,16 @@ TEST(Stationing, ManyEquationsAnswerAsTheZonesOneByOne) {
     for (const double v : values) {
         const std::vector<double> expected = readings(v);
         ASSERT_EQ(s.readings(v), expected) << v;
+        // The reading nearest a distance: near the first, the last, and halfway
+        // between the first two (a tie, which the first wins).
+        for (const double near :
+             {expected.empty() ? v : expected.front() - 3, expected.empty() ? v : expected.back() + 0.25,
+              expected.size() < 2 ? v : (expected[0] + expected[1]) / 2}) {
+            std::optional<double> nearest;
+            for (const double d : expected)
+                if (!nearest || std::abs(d - near) < std::abs(*nearest - near)) nearest = d;
+            EXPECT_EQ(s.nearestReading(v, near), nearest) << v << " near " << near;
+        }
         repeated += expected.size() > 1;
         skipped += expected.empty();
         if (expected.size() == 1)
@@ -210,6 +221,26 @@ TEST(Stationing, ManyEquationsAnswerAsTheZonesOneByOne) {
             EXPECT_EQ(s.toDistance({v, static_cast<int>(z) + 1}), d) << d;
         }
     }
+}
+
+// Twelve 长链 each falling back to K1+000: K1+000 to K1+010 exist thirteen times,
+// more readings than a lookup holds without allocating.
+TEST(Stationing, AValueHeldByManyZonesHasEveryReading) {
+    std::vector<EquationRow> rows;
+    for (int k = 0; k < 12; ++k)
+        rows.push_back({1010, 1000, k + 2});
+    const Stationing s = made(0, rows);
+    std::vector<double> expected;
+    for (int zone = 0; zone < 13; ++zone)
+        expected.push_back(1005 + 10 * zone); // zone 1 at 1005, each later zone 10 m further along
+    EXPECT_EQ(s.readings(1005), expected);
+    EXPECT_EQ(s.nearestReading(1005, 1093), 1095);
+    EXPECT_EQ(s.nearestReading(1005, 0), 1005);
+    EXPECT_EQ(s.nearestReading(1011, 0), 1131);       // past the end of every zone but the last
+    EXPECT_EQ(s.nearestReading(-5, 0), std::nullopt); // before the start
+    // Distance 1105 lies 5 m into zone 11, which starts at 1100.
+    EXPECT_EQ(s.toStation(1105), (StationValue{1005, 11}));
+    EXPECT_EQ(s.format(1105), "K1+005.000#11");
 }
 
 TEST(Stationing, RefusesEquationsOutOfOrder) {
