@@ -663,11 +663,16 @@ void AlignmentReader::readEquations(const std::vector<pugi::xml_node>& nodes) {
 }
 
 void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
+    // Each element read where it is kept: it is large, and a plan holds many.
+    std::size_t children = 0;
+    for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling())
+        ++children;
+    raw_.reserve(raw_.size() + children);
     int index = 0;
     for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         const std::string_view tag = src_.local(n);
-        RawElement e;
+        RawElement& e = raw_.emplace_back();
         e.index = ++index;
         e.line = src_.lineOf(n);
         if (tag == "Line") {
@@ -683,6 +688,7 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                 where = "（桩号 " + formatStation(*v * src_.scale) + "）";
             refuse(e.line, "平面线形中第" + std::to_string(e.index) + "个线元" + where + "是 " +
                                fileText(tag, 40) + "，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral");
+            raw_.pop_back();
             continue;
         }
         const ElementParts parts = partsOf(src_, n);
@@ -730,7 +736,6 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                 if (name != "Start" && name != "End" && name != "Center" && name != "PI") src_.skip(c);
             }
         e.sound = errorCount() == errorsBefore;
-        raw_.push_back(e);
     }
     if (index == 0) refuse(src_.lineOf(coordGeom), "平面线形 CoordGeom 中没有线元");
 }
