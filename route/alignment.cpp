@@ -616,7 +616,8 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
     const bool warnJoints = !table.jointsReported;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ElementRow& r = rows[i];
-        const std::string name = "线元" + std::to_string(i + 1);
+        // Named only in a message.
+        const auto name = [i] { return "线元" + std::to_string(i + 1); };
         if (i > 0) {
             if (r.station) {
                 std::optional<double> reading;
@@ -634,23 +635,24 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 const double apart = reading ? std::abs(*reading - distance) : 0;
                 if (!reading && r.station->value < stationing.startStation()) {
                     error(i, "起点桩号",
-                          name + " 的起点桩号 " + formatStation(r.station->value) + " 在线路起点 " +
+                          name() + " 的起点桩号 " + formatStation(r.station->value) + " 在线路起点 " +
                               formatStation(stationing.startStation()) + " 之前：桩号须递增");
                 } else if (!reading) {
-                    warn(i, "起点桩号", name + " 的起点桩号无法核对：" + why);
+                    warn(i, "起点桩号", name() + " 的起点桩号无法核对：" + why);
                 } else if (previousGiven && !(*reading > *previousGiven)) {
                     error(i, "起点桩号",
-                          name + " 的起点桩号 " + stationing.format(*reading) + " 不大于上一线元的起点桩号 " +
-                              stationing.format(*previousGiven) + "：桩号须递增");
+                          name() + " 的起点桩号 " + stationing.format(*reading) +
+                              " 不大于上一线元的起点桩号 " + stationing.format(*previousGiven) +
+                              "：桩号须递增");
                 } else if (apart > kElementStationUse || !(*reading > a.elements_.back().start)) {
                     warn(i, "起点桩号",
-                         name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
+                         name() + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
                              stationing.format(distance) + " 相差 " + formatFixed(apart, 3) +
                              " m，按推算的桩号计算");
                 } else {
                     if (warnJoints && apart > kElementStationTolerance)
                         warn(i, "起点桩号",
-                             name + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
+                             name() + " 的起点桩号 " + stationing.format(*reading) + " 与推算的 " +
                                  stationing.format(distance) + " 相差 " + formatFixed(apart, 3) + " m");
                     // The row's own station: its points' stations count from it, as a
                     // design's 逐桩坐标表 and the field programs count them.
@@ -663,14 +665,14 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
                 const double off = std::hypot(dx, dy);
                 if (off > kElementPointTolerance)
                     warn(i, std::abs(dx) >= std::abs(dy) ? "X" : "Y",
-                         name + " 的起点坐标与上一线元推算的终点（X=" + formatFixed(pose.x, 4) +
+                         name() + " 的起点坐标与上一线元推算的终点（X=" + formatFixed(pose.x, 4) +
                              "，Y=" + formatFixed(pose.y, 4) + "）相差 " + formatFixed(off, 3) + " m");
             }
             if (r.azimuth && warnJoints) {
                 const double off = signedRadians(*r.azimuth * kDegree - pose.theta);
                 if (std::abs(off) > kArcSecond)
                     warn(i, "方位角",
-                         name + " 的起点方位角与上一线元推算的 " +
+                         name() + " 的起点方位角与上一线元推算的 " +
                              formatDms(reduceDegrees(pose.theta / kDegree)) + " 相差 " +
                              formatDms(std::abs(off) / kDegree));
             }
