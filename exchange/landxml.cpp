@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -571,7 +572,7 @@ class AlignmentReader {
     std::optional<double> lengthAttribute_;
     std::vector<std::pair<route::EquationRow, std::optional<double>>> equations_; // with staInternal
     std::optional<route::Stationing> stationing_;
-    std::vector<RawElement> raw_;
+    std::deque<RawElement> raw_; // large records, many of them: kept where they are made
     std::vector<Shape> shapes_;
     Disagreement largest_;
     route::ProfileTable profile_;
@@ -663,11 +664,7 @@ void AlignmentReader::readEquations(const std::vector<pugi::xml_node>& nodes) {
 }
 
 void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
-    // Each element read where it is kept: it is large, and a plan holds many.
-    std::size_t children = 0;
-    for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling())
-        ++children;
-    raw_.reserve(raw_.size() + children);
+    // Each element read where it is kept: it is large.
     int index = 0;
     for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
