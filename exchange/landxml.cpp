@@ -1,4 +1,5 @@
 #include "landxml.h"
+#include "landxml_numbers.h"
 #include "landxml_superelevation.h"
 
 #include <algorithm>
@@ -53,65 +54,6 @@ constexpr double kLargest = 1e9;
 const char* const kLargestText = "（绝对值须小于 10 亿米）";
 
 // ---- Numbers ---------------------------------------------------------------------
-
-bool isXmlBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimXml(std::string_view s) {
-    while (!s.empty() && isXmlBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isXmlBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-// An xs:double: [sign] digits [. digits] [e [sign] digits], or INF; blanks around
-// it. NaN and values beyond a double are not numbers here.
-std::optional<double> readDouble(std::string_view text) {
-    std::string_view s = trimXml(text);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    if (equalsNoCase(s, "INF") || equalsNoCase(s, "Infinity"))
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (!(s.front() >= '0' && s.front() <= '9') && s.front() != '.') return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    if (value == 0) return 0.0;
-    return negative ? -value : value;
-}
-
-// Numbers separated by blanks ("northing easting", "station elevation"), each
-// finite; nullopt where one is not.
-std::optional<std::vector<double>> readNumbers(std::string_view text) {
-    std::vector<double> values;
-    while (true) {
-        while (!text.empty() && isXmlBlank(text.front()))
-            text.remove_prefix(1);
-        if (text.empty()) return values;
-        std::size_t n = 0;
-        while (n < text.size() && !isXmlBlank(text[n]))
-            ++n;
-        const std::optional<double> v = readDouble(text.substr(0, n));
-        if (!v || !std::isfinite(*v)) return std::nullopt;
-        values.push_back(*v);
-        text.remove_prefix(n);
-    }
-}
 
 // The shortest fixed-point text that reads back to the same double: no exponent,
 // "." as the point, never "-0".
@@ -191,7 +133,10 @@ std::string fileText(std::string_view text, std::size_t most = std::string::npos
     std::size_t characters = 0;
     while (!text.empty() && characters < most) {
         const std::size_t n = utf8Length(text);
-        out += n ? std::string(text.substr(0, n)) : std::string("\xEF\xBF\xBD");
+        if (n)
+            out.append(text.substr(0, n));
+        else
+            out.append("\xEF\xBF\xBD");
         text.remove_prefix(n ? n : 1);
         ++characters;
     }
@@ -242,12 +187,15 @@ std::string dirFrameText(DirFrame f) {
 
 // A direction attribute as an azimuth (degrees from north, clockwise) under a
 // convention; nullopt where the text is not of that unit.
-std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame frame) {
+// `number` is the text read as a number (readXmlDouble), for the units other than
+// dd.mmss.
+std::optional<double> azimuthUnder(std::string_view text, const std::optional<double>& number, DirUnit unit,
+                                   DirFrame frame) {
     std::optional<double> degrees;
     if (unit == DirUnit::PackedDms) {
         const AngleParse p = parsePackedDms(trimXml(text));
         degrees = p.degrees;
-    } else if (const std::optional<double> v = readDouble(text); v && std::isfinite(*v)) {
+    } else if (const std::optional<double>& v = number; v && std::isfinite(*v)) {
         degrees = unit == DirUnit::Radians ? *v / kDegree : unit == DirUnit::Grads ? *v * 0.9 : *v;
     }
     if (!degrees) return std::nullopt;
@@ -262,6 +210,10 @@ std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame
         return 90 + *degrees;
     }
     return std::nullopt;
+}
+
+std::optional<double> azimuthUnder(std::string_view text, DirUnit unit, DirFrame frame) {
+    return azimuthUnder(text, readXmlDouble(text), unit, frame);
 }
 
 // A direction the file states, with the one its geometry gives.
@@ -282,9 +234,13 @@ struct DirConvention {
     bool found = false;
 
     // Whether the direction is not one under this convention or not the geometry's.
-    bool misses(const std::string& text, double azimuth, double length) const {
-        const std::optional<double> a = azimuthUnder(text, unit, frame);
+    bool misses(std::string_view text, const std::optional<double>& number, double azimuth,
+                double length) const {
+        const std::optional<double> a = azimuthUnder(text, number, unit, frame);
         return !a || directionsDiffer(angleApart(*a, azimuth), length);
+    }
+    bool misses(std::string_view text, double azimuth, double length) const {
+        return misses(text, readXmlDouble(text), azimuth, length);
     }
 };
 
@@ -328,19 +284,41 @@ struct Source {
     std::set<std::string, std::less<>> cgPointsTwice; // names given to two different points
     std::vector<std::pair<std::string, int>> skipped; // kinds of content skipped, with counts
     std::optional<DirConvention> convention;          // once the first directions decided it
+    mutable std::size_t lastLine_ = 0;                // the line lineOf found last, counted from 0
 
+    // Nodes are mostly asked for in the document's order: the search starts from
+    // the line found last, going forward in widening steps, so that a file's
+    // elements cost a few steps each and not a search of every line.
     int lineOf(const pugi::xml_node& node) const {
         const std::ptrdiff_t offset = node.offset_debug();
         if (offset < 0) return 0;
-        const auto it =
-            std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<std::size_t>(offset));
+        const auto at = static_cast<std::size_t>(offset);
+        auto from = lineStarts.begin();
+        auto to = lineStarts.end();
+        if (lastLine_ < lineStarts.size() && lineStarts[lastLine_] <= at) {
+            from = lineStarts.begin() + static_cast<std::ptrdiff_t>(lastLine_);
+            for (std::size_t step = 1;; step *= 2) {
+                if (static_cast<std::size_t>(to - from) <= step) break;
+                if (from[static_cast<std::ptrdiff_t>(step)] > at) {
+                    to = from + static_cast<std::ptrdiff_t>(step);
+                    break;
+                }
+                from += static_cast<std::ptrdiff_t>(step);
+            }
+        }
+        const auto it = std::upper_bound(from, to, at);
+        lastLine_ = static_cast<std::size_t>(it - lineStarts.begin()) - 1;
         return static_cast<int>(it - lineStarts.begin());
     }
 
     // The element's name, a LandXML prefix taken off.
     std::string_view local(const pugi::xml_node& node) const {
-        const std::string_view name = node.name();
-        const std::size_t colon = name.find(':');
+        // Names are short: measured and searched for the colon in one loop.
+        const char* const text = node.name();
+        std::size_t size = 0, colon = std::string_view::npos;
+        for (; text[size]; ++size)
+            if (text[size] == ':' && colon == std::string_view::npos) colon = size;
+        const std::string_view name(text, size);
         if (colon == std::string_view::npos) return name;
         const std::string_view prefix = name.substr(0, colon);
         for (const std::string& p : prefixes)
@@ -383,10 +361,29 @@ std::string inQuotes(std::string_view text) {
 
 enum class Kind { Line, Curve, Spiral };
 
+// A direction attribute as written, where given, and read as a number.
+struct DirText {
+    bool given = false;
+    std::string_view text;
+    std::optional<double> number;
+};
+
+DirText dirTextOf(const pugi::xml_attribute& a) {
+    if (!a) return {};
+    const std::string_view text = a.value();
+    return {true, text, readXmlDouble(text)};
+}
+
+const char* tagOf(Kind kind) {
+    return kind == Kind::Line ? "Line" : (kind == Kind::Curve ? "Curve" : "Spiral");
+}
+
+// The direction attributes of an element, in this order.
+constexpr std::array<std::string_view, 3> kDirNames = {"dir", "dirStart", "dirEnd"};
+
 // An element as the file writes it.
 struct RawElement {
     Kind kind = Kind::Line;
-    std::string tag;
     int index = 0; // from 1
     int line = 0;
     std::optional<double> sta; // staStart, internal, metres
@@ -394,9 +391,92 @@ struct RawElement {
     std::optional<double> length, radius, radiusStart, radiusEnd, constant;
     int rot = 0;       // 1 cw, -1 ccw, 0 not given
     bool sound = true; // false where a value of it was refused already
-    // direction attributes: name and text
-    std::vector<std::pair<std::string, std::string>> dirs;
+    // Those of kDirNames, each with its reading as a number, taken while the
+    // element is at hand: the checks come after the whole plan is built.
+    std::array<DirText, 3> dirs{};
 };
+
+// What an element of the plan is read from, found in one pass over its attributes
+// and one over its children: the first attribute of each name, the first child of
+// each point's name (as pugixml's lookups by name give them).
+struct ElementParts {
+    pugi::xml_attribute staStart, length, radius, radiusStart, radiusEnd, constant, spiType, rot, dir,
+        dirStart, dirEnd;
+    pugi::xml_node start, end, center, pi;
+    bool otherChildren = false; // children besides the points, which the reader skips
+};
+
+// The attributes and the children of ElementParts by their names; the attributes
+// grouped by their first letter (c, d, l, r, s), which picks the group an
+// attribute is sought in.
+using ElementAttribute = std::pair<std::string_view, pugi::xml_attribute ElementParts::*>;
+constexpr ElementAttribute kElementAttributes[] = {{"constant", &ElementParts::constant},
+                                                   {"dir", &ElementParts::dir},
+                                                   {"dirStart", &ElementParts::dirStart},
+                                                   {"dirEnd", &ElementParts::dirEnd},
+                                                   {"length", &ElementParts::length},
+                                                   {"radius", &ElementParts::radius},
+                                                   {"radiusStart", &ElementParts::radiusStart},
+                                                   {"radiusEnd", &ElementParts::radiusEnd},
+                                                   {"rot", &ElementParts::rot},
+                                                   {"staStart", &ElementParts::staStart},
+                                                   {"spiType", &ElementParts::spiType}};
+
+std::span<const ElementAttribute> attributesStartingWith(char first) {
+    const std::span<const ElementAttribute> all(kElementAttributes);
+    switch (first) {
+    case 'c':
+        return all.subspan(0, 1);
+    case 'd':
+        return all.subspan(1, 3);
+    case 'l':
+        return all.subspan(4, 1);
+    case 'r':
+        return all.subspan(5, 4);
+    case 's':
+        return all.subspan(9, 2);
+    default:
+        return {};
+    }
+}
+
+constexpr std::pair<std::string_view, pugi::xml_node ElementParts::*> kElementPoints[] = {
+    {"Start", &ElementParts::start},
+    {"End", &ElementParts::end},
+    {"Center", &ElementParts::center},
+    {"PI", &ElementParts::pi}};
+
+// Whether the name (pugixml's, ended by a NUL) is `known`, without measuring it.
+bool isName(const char* name, std::string_view known) {
+    for (std::size_t i = 0; i < known.size(); ++i)
+        if (name[i] != known[i]) return false;
+    return name[known.size()] == '\0';
+}
+
+ElementParts partsOf(const Source& src, const pugi::xml_node& n) {
+    ElementParts p;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char* const name = a.name();
+        for (const auto& [known, member] : attributesStartingWith(name[0]))
+            if (isName(name, known)) {
+                if (!(p.*member)) p.*member = a;
+                break;
+            }
+    }
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::string_view name = src.local(c);
+        bool point = false;
+        for (const auto& [known, member] : kElementPoints)
+            if (name == known) {
+                if (!(p.*member)) p.*member = c;
+                point = true;
+                break;
+            }
+        p.otherChildren = p.otherChildren || !point;
+    }
+    return p;
+}
 
 // The element as the route takes it, with what its checks need.
 struct Shape {
@@ -457,14 +537,21 @@ class AlignmentReader {
     }
 
     std::optional<double> linear(const pugi::xml_node& node, const char* attribute, const Owner& owner,
-                                 bool required, bool allowInfinite = false);
-    std::optional<Point> point(const pugi::xml_node& element, std::string_view name, const Owner& owner);
+                                 bool required, bool allowInfinite = false) {
+        return linear(node, node.attribute(attribute), attribute, owner, required, allowInfinite);
+    }
+    // The same of the attribute `a` of `node`, found already (none where not given).
+    std::optional<double> linear(const pugi::xml_node& node, const pugi::xml_attribute& a,
+                                 const char* attribute, const Owner& owner, bool required,
+                                 bool allowInfinite = false);
+    // The point that the child `p` of an element gives (none where not given).
+    std::optional<Point> point(const pugi::xml_node& p, std::string_view name, const Owner& owner);
     void readEquations(const std::vector<pugi::xml_node>& nodes);
     void readElements(const pugi::xml_node& coordGeom);
     std::optional<Shape> shapeOf(const RawElement& e, double previousEndAzimuth);
     // Notes the disagreement of an element's own numbers; refuses it beyond 0.1 m.
     // False when refused.
-    bool disagree(const RawElement& e, double metres, const std::function<std::string()>& what);
+    template <class What> bool disagree(const RawElement& e, double metres, const What& what);
     void useFileStations(std::vector<route::ElementRow>& rows);
     void readProfile(const pugi::xml_node& profile);
     std::string labelOf(const RawElement& e, std::optional<double> distance) const;
@@ -492,14 +579,14 @@ class AlignmentReader {
     std::optional<double> profileFrom_; // where a profile cut at the start began
 };
 
-std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const char* attribute,
-                                              const Owner& owner, bool required, bool allowInfinite) {
-    const pugi::xml_attribute a = node.attribute(attribute);
+std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const pugi::xml_attribute& a,
+                                              const char* attribute, const Owner& owner, bool required,
+                                              bool allowInfinite) {
     if (!a) {
         if (required) refuse(src_.lineOf(node), owner + "缺少 " + attribute);
         return std::nullopt;
     }
-    const std::optional<double> v = readDouble(a.value());
+    const std::optional<double> v = readXmlDouble(a.value());
     if (!v || (!allowInfinite && !std::isfinite(*v))) {
         refuse(src_.lineOf(node), owner + "的 " + attribute + " 不是数：" + inQuotes(a.value()));
         return std::nullopt;
@@ -514,9 +601,8 @@ std::optional<double> AlignmentReader::linear(const pugi::xml_node& node, const 
     return *v * src_.scale;
 }
 
-std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::string_view name,
+std::optional<Point> AlignmentReader::point(const pugi::xml_node& p, std::string_view name,
                                             const Owner& owner) {
-    const pugi::xml_node p = childOf(src_, element, name);
     if (!p) return std::nullopt;
     std::string_view text = p.text().get();
     if (const pugi::xml_attribute ref = p.attribute("pntRef"); ref && trimXml(text).empty()) {
@@ -534,13 +620,13 @@ std::optional<Point> AlignmentReader::point(const pugi::xml_node& element, std::
         src_.cgPointsUsed = true;
         text = it->second;
     }
-    const std::optional<std::vector<double>> values = readNumbers(text);
-    if (!values || values->size() < 2 || values->size() > 3) {
+    XmlNumbers values;
+    if (!readXmlNumbers(text, values) || values.count < 2 || values.count > 3) {
         refuse(src_.lineOf(p),
                owner + "的 " + std::string(name) + " 不是“北坐标 东坐标”两个数：" + inQuotes(text));
         return std::nullopt;
     }
-    const Point out{(*values)[0] * src_.scale, (*values)[1] * src_.scale};
+    const Point out{values[0] * src_.scale, values[1] * src_.scale};
     if (std::abs(out.x) >= kLargest || std::abs(out.y) >= kLargest) {
         refuse(src_.lineOf(p),
                owner + "的 " + std::string(name) + " 的坐标大得不合理：" + inQuotes(text) + kLargestText);
@@ -554,7 +640,7 @@ std::string Owner::text() const {
 }
 
 std::string AlignmentReader::labelOf(const RawElement& e, std::optional<double> distance) const {
-    std::string s = e.tag + "（第" + std::to_string(e.index) + "个线元";
+    std::string s = tagOf(e.kind) + std::string("（第") + std::to_string(e.index) + "个线元";
     if (!distance) distance = e.sta;
     if (distance) s += "，桩号 " + stationText(*distance);
     return s + "）";
@@ -578,55 +664,55 @@ void AlignmentReader::readEquations(const std::vector<pugi::xml_node>& nodes) {
 
 void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
     int index = 0;
-    for (const pugi::xml_node& n : elementsOf(coordGeom)) {
+    for (pugi::xml_node n = coordGeom.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
         const std::string_view tag = src_.local(n);
         RawElement e;
-        e.tag = fileText(tag, 40);
         e.index = ++index;
         e.line = src_.lineOf(n);
-        if (tag == "Line")
+        if (tag == "Line") {
             e.kind = Kind::Line;
-        else if (tag == "Curve")
+        } else if (tag == "Curve") {
             e.kind = Kind::Curve;
-        else if (tag == "Spiral")
+        } else if (tag == "Spiral") {
             e.kind = Kind::Spiral;
-        else {
+        } else {
             std::string where;
-            if (const std::optional<double> v = readDouble(n.attribute("staStart").value());
+            if (const std::optional<double> v = readXmlDouble(n.attribute("staStart").value());
                 v && std::isfinite(*v))
                 where = "（桩号 " + formatStation(*v * src_.scale) + "）";
-            refuse(e.line, "平面线形中第" + std::to_string(e.index) + "个线元" + where + "是 " + e.tag +
-                               "，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral");
+            refuse(e.line, "平面线形中第" + std::to_string(e.index) + "个线元" + where + "是 " +
+                               fileText(tag, 40) + "，本程序只读直线 Line、圆曲线 Curve 和回旋线 Spiral");
             continue;
         }
+        const ElementParts parts = partsOf(src_, n);
         // The station first, for the label of every later message.
-        if (const pugi::xml_attribute a = n.attribute("staStart")) {
-            if (const std::optional<double> v = readDouble(a.value());
+        if (parts.staStart) {
+            if (const std::optional<double> v = readXmlDouble(parts.staStart.value());
                 v && std::isfinite(*v) && std::abs(*v * src_.scale) < kLargest)
                 e.sta = *v * src_.scale;
         }
         const Owner owner(*this, e);
         const std::size_t errorsBefore = errorCount();
-        if (n.attribute("staStart") && !e.sta)
-            refuse(e.line,
-                   owner + "的 staStart 不是数或大得不合理：" + inQuotes(n.attribute("staStart").value()));
-        e.start = point(n, "Start", owner);
-        e.end = point(n, "End", owner);
-        e.center = point(n, "Center", owner);
-        e.pi = point(n, "PI", owner);
-        if (!childOf(src_, n, "Start")) refuse(e.line, owner + "缺少起点 Start");
-        e.length = linear(n, "length", owner, false);
-        if (e.kind == Kind::Curve) e.radius = linear(n, "radius", owner, false, true);
+        if (parts.staStart && !e.sta)
+            refuse(e.line, owner + "的 staStart 不是数或大得不合理：" + inQuotes(parts.staStart.value()));
+        e.start = point(parts.start, "Start", owner);
+        e.end = point(parts.end, "End", owner);
+        e.center = point(parts.center, "Center", owner);
+        e.pi = point(parts.pi, "PI", owner);
+        if (!parts.start) refuse(e.line, owner + "缺少起点 Start");
+        e.length = linear(n, parts.length, "length", owner, false);
+        if (e.kind == Kind::Curve) e.radius = linear(n, parts.radius, "radius", owner, false, true);
         if (e.kind == Kind::Spiral) {
-            e.radiusStart = linear(n, "radiusStart", owner, true, true);
-            e.radiusEnd = linear(n, "radiusEnd", owner, true, true);
-            e.constant = linear(n, "constant", owner, false);
-            const std::string_view type = trimXml(n.attribute("spiType").value());
+            e.radiusStart = linear(n, parts.radiusStart, "radiusStart", owner, true, true);
+            e.radiusEnd = linear(n, parts.radiusEnd, "radiusEnd", owner, true, true);
+            e.constant = linear(n, parts.constant, "constant", owner, false);
+            const std::string_view type = trimXml(parts.spiType.value());
             if (!type.empty() && type != "clothoid")
                 refuse(e.line, owner + "是 " + fileText(type, 40) + " 型缓和曲线，本程序只读回旋线 clothoid");
         }
         if (e.kind != Kind::Line) {
-            if (const pugi::xml_attribute a = n.attribute("rot")) {
+            if (const pugi::xml_attribute a = parts.rot) {
                 const std::string_view r = trimXml(a.value());
                 if (r == "cw")
                     e.rot = 1;
@@ -636,19 +722,20 @@ void AlignmentReader::readElements(const pugi::xml_node& coordGeom) {
                     refuse(e.line, owner + "的 rot 不是 cw（右转）或 ccw（左转）：" + inQuotes(a.value()));
             }
         }
-        for (const char* d : {"dir", "dirStart", "dirEnd"})
-            if (const pugi::xml_attribute a = n.attribute(d)) e.dirs.emplace_back(d, a.value());
-        for (const pugi::xml_node& c : elementsOf(n)) {
-            const std::string_view name = src_.local(c);
-            if (name != "Start" && name != "End" && name != "Center" && name != "PI") src_.skip(c);
-        }
+        e.dirs = {dirTextOf(parts.dir), dirTextOf(parts.dirStart), dirTextOf(parts.dirEnd)};
+        if (parts.otherChildren)
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element) continue;
+                const std::string_view name = src_.local(c);
+                if (name != "Start" && name != "End" && name != "Center" && name != "PI") src_.skip(c);
+            }
         e.sound = errorCount() == errorsBefore;
-        raw_.push_back(std::move(e));
+        raw_.push_back(e);
     }
     if (index == 0) refuse(src_.lineOf(coordGeom), "平面线形 CoordGeom 中没有线元");
 }
 
-bool AlignmentReader::disagree(const RawElement& e, double metres, const std::function<std::string()>& what) {
+template <class What> bool AlignmentReader::disagree(const RawElement& e, double metres, const What& what) {
     if (!(metres > kPositionTolerance)) return true;
     if (metres > kRefusedDisagreement) {
         refuse(e.line, what() + "，超过 " + metresText(kRefusedDisagreement) + "：线元自身的数据互相矛盾");
@@ -1001,14 +1088,14 @@ void AlignmentReader::readProfile(const pugi::xml_node& profile) {
         r.line = src_.lineOf(c);
         const std::string owner = "纵断面第" + std::to_string(++number) + "个变坡点 " + r.tag;
         const std::string_view text = c.text().get();
-        const std::optional<std::vector<double>> values = readNumbers(text);
-        if (!values || values->size() != 2) {
+        XmlNumbers values;
+        if (!readXmlNumbers(text, values) || values.count != 2) {
             refuse(r.line, owner + "不是“桩号 高程”两个数：" + inQuotes(text));
             sound = false;
             continue;
         }
-        r.distance = (*values)[0] * src_.scale;
-        r.elevation = (*values)[1] * src_.scale;
+        r.distance = values[0] * src_.scale;
+        r.elevation = values[1] * src_.scale;
         if (std::abs(r.distance) >= kLargest || std::abs(r.elevation) >= kLargest) {
             refuse(r.line, owner + "的桩号或高程大得不合理：" + inQuotes(text) + kLargestText);
             sound = false;
@@ -1217,6 +1304,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     bool failed = false;
     std::string skippedList;
     int skippedLine = 0;
+    shapes_.reserve(raw_.size());
     for (std::size_t i = 0; i < raw_.size(); ++i) {
         const RawElement& e = raw_[i];
         std::optional<Shape> s = shapeOf(e, previousEnd);
@@ -1252,6 +1340,7 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     route::RouteTables tables;
     tables.name = out_.name;
     route::ElementTable elements;
+    elements.rows.reserve(shapes_.size());
     // Each element on its own start point and direction: what the element before
     // left of a gap or an angle break is the design's, reported once below.
     elements.jointsReported = true;
@@ -1284,7 +1373,9 @@ LandXmlAlignment AlignmentReader::read(std::vector<DirSample>& dirs, std::size_t
     if (!superFaults.empty()) return std::move(out_);
 
     // Taken whole or refused: what the road model refuses, the import refuses.
-    route::Built<route::Route> built = route::Route::build(tables);
+    // Built for the checks below and then let go: its plan without the key points
+    // and the index of locate.
+    route::Built<route::Route> built = route::Route::build(tables, route::AlignmentParts::Elements);
     for (const route::Diagnostic& d : built.errors)
         refuse(d.line, d.text);
     if (!built.ok()) return std::move(out_);
@@ -1384,12 +1475,16 @@ void AlignmentReader::check(const route::Route& route, std::vector<DirSample>& d
                        metresText(offEnd);
             });
         }
-        for (const auto& [name, text] : e.dirs) {
+        for (std::size_t d = 0; d < e.dirs.size(); ++d) {
+            if (!e.dirs[d].given) continue;
+            const std::string_view name = kDirNames[d], text = e.dirs[d].text;
             const double geometric = name == "dirEnd" ? endAzimuth : s.azimuth;
             // Under the file's convention once decided, only a direction that misses
             // is kept for its warning, and only then labelled.
-            if (src_.convention && !src_.convention->misses(text, geometric, s.length)) continue;
-            dirs.push_back({alignmentIndex, e.line, prefix_ + labelOf(e, el.start) + "的 " + name, text,
+            if (src_.convention && !src_.convention->misses(text, e.dirs[d].number, geometric, s.length))
+                continue;
+            dirs.push_back({alignmentIndex, e.line,
+                            prefix_ + labelOf(e, el.start) + "的 " + std::string(name), std::string(text),
                             geometric, s.length});
             if (!src_.convention && dirs.size() == kConventionSamples)
                 src_.convention = conventionOf(dirs, src_.declaredDirUnit);
@@ -1705,9 +1800,9 @@ void parse(std::string bytes, const std::string& file, Parsed& p, Reading readin
                     const auto [it, added] =
                         p.src.cgPoints.emplace(std::string(trimXml(n.value())), c.text().get());
                     if (!added) {
-                        const auto a = readNumbers(it->second), b = readNumbers(c.text().get());
-                        if (!a || !b || a->size() < 2 || b->size() < 2 || (*a)[0] != (*b)[0] ||
-                            (*a)[1] != (*b)[1])
+                        XmlNumbers a, b;
+                        if (!readXmlNumbers(it->second, a) || !readXmlNumbers(c.text().get(), b) ||
+                            a.count < 2 || b.count < 2 || a[0] != b[0] || a[1] != b[1])
                             p.src.cgPointsTwice.insert(it->first);
                     }
                 }

@@ -123,15 +123,17 @@ std::size_t pruneXml(std::string& buffer, const std::function<bool(const XmlElem
     std::size_t i = text.find('<');
     while (i != std::string_view::npos) {
         std::size_t next;
-        if (text.substr(i, 4) == "<!--") {
+        // Told apart by the byte after '<': nearly every one starts a tag.
+        const char kind = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (kind == '!' && text.compare(i, 4, "<!--") == 0) {
             next = pastMark(text, i + 4, "-->");
-        } else if (text.substr(i, 9) == "<![CDATA[") {
+        } else if (kind == '!' && text.compare(i, 9, "<![CDATA[") == 0) {
             next = pastMark(text, i + 9, "]]>");
-        } else if (text.substr(i, 2) == "<?") {
+        } else if (kind == '?') {
             next = pastMark(text, i + 2, "?>");
-        } else if (text.substr(i, 2) == "<!") {
+        } else if (kind == '!') {
             next = declarationEnd(text, i);
-        } else if (text.substr(i, 2) == "</") {
+        } else if (kind == '/') {
             std::size_t end = i + 2;
             while (end < text.size() && !endsName(text[end]))
                 ++end;

@@ -126,8 +126,10 @@ void Alignment::addKey(std::string name, std::string owner, double distance) {
 }
 
 void Alignment::finish() {
-    std::stable_sort(keys_.begin(), keys_.end(),
-                     [](const KeyPoint& a, const KeyPoint& b) { return a.distance < b.distance; });
+    // Mostly added in order already: sorted (stably) only where they are not.
+    const auto before = [](const KeyPoint& a, const KeyPoint& b) { return a.distance < b.distance; };
+    if (!std::is_sorted(keys_.begin(), keys_.end(), before))
+        std::stable_sort(keys_.begin(), keys_.end(), before);
     for (KeyPoint& key : keys_) {
         const std::size_t k = elementAt(key.distance);
         const Pose pose = poseAt(k, std::clamp(key.distance - elements_[k].start, 0.0, elements_[k].length));
@@ -536,7 +538,8 @@ std::string joinName(ElementKind before, ElementKind after) {
 
 } // namespace
 
-Built<Alignment> Alignment::fromElements(const ElementTable& table, const Stationing& stationing) {
+Built<Alignment> Alignment::fromElements(const ElementTable& table, const Stationing& stationing,
+                                         AlignmentParts parts) {
     Built<Alignment> out;
     const std::vector<ElementRow>& rows = table.rows;
     auto error = [&](std::size_t i, std::string column, std::string text) {
@@ -603,6 +606,11 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
 
     Alignment a;
     a.stationing_ = stationing;
+    // An element a row, at least two panel poses an element.
+    a.elements_.reserve(rows.size());
+    a.starts_.reserve(rows.size());
+    a.shapes_.reserve(rows.size());
+    a.panels_.reserve(2 * rows.size());
     double distance = stationing.startStation();
     Pose pose{first.start->x, first.start->y, *first.azimuth * kDegree};
     std::optional<double> previousGiven = distance;
@@ -687,6 +695,10 @@ Built<Alignment> Alignment::fromElements(const ElementTable& table, const Statio
         distance += r.length;
     }
     if (!out.errors.empty()) return out;
+    if (parts == AlignmentParts::Elements) {
+        out.value = std::move(a);
+        return out;
+    }
     a.addKey("BP", "", a.elements_.front().start);
     for (std::size_t k = 1; k < a.elements_.size(); ++k) {
         const std::string name = joinName(a.elements_[k - 1].kind(), a.elements_[k].kind());

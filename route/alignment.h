@@ -114,6 +114,9 @@ struct Feet {
     std::optional<OutsideRoute> outside;
 };
 
+// What of an alignment is made (Alignment::fromElements).
+enum class AlignmentParts { Whole, Elements };
+
 class Alignment {
   public:
     // 交点法. Stations of the rows are shown stations, passed through `stationing`
@@ -151,7 +154,14 @@ class Alignment {
     // source (jointsReported): a row's own start point or azimuth that differs from
     // the end chained from the row before by more than 2 mm (both are rounded to
     // the table's millimetre) or 1″; a station differing by more than 1 mm.
-    static Built<Alignment> fromElements(const ElementTable& table, const Stationing& stationing);
+    //
+    // With AlignmentParts::Elements only the elements are made (their panels, ends
+    // and stations), not the key points' positions nor the index that locate()
+    // searches: for a reader that builds the plan to check what it read against it
+    // and passes on the table. Such an alignment answers elements(), endOf(), at()
+    // and its distances; keyPoints() is empty and locate() must not be asked.
+    static Built<Alignment> fromElements(const ElementTable& table, const Stationing& stationing,
+                                         AlignmentParts parts = AlignmentParts::Whole);
 
     double startDistance() const;
     double endDistance() const;

@@ -39,7 +39,7 @@ Route::Route(RouteTables tables, Stationing stationing, Alignment plan, std::opt
       profile_(std::move(profile)), sections_(std::move(sections)),
       superelevation_(std::move(superelevation)) {}
 
-Built<Route> Route::build(const RouteTables& tables) {
+Built<Route> Route::build(const RouteTables& tables, AlignmentParts parts) {
     Built<Route> out;
     const double start = startStationOf(tables.plan);
     Built<Stationing> stationing = Stationing::make(start, tables.equations);
@@ -53,9 +53,11 @@ Built<Route> Route::build(const RouteTables& tables) {
     }
     const Stationing& s = *stationing.value;
 
-    Built<Alignment> plan = std::holds_alternative<JdTable>(tables.plan)
-                                ? Alignment::fromJdTable(std::get<JdTable>(tables.plan), s)
-                                : Alignment::fromElements(std::get<ElementTable>(tables.plan), s);
+    Built<Alignment> plan =
+        std::holds_alternative<JdTable>(tables.plan)
+            ? Alignment::fromJdTable(std::get<JdTable>(tables.plan), s)
+            : Alignment::fromElements(std::get<ElementTable>(tables.plan), s,
+                                      tables.formation.given() ? AlignmentParts::Whole : parts);
     take(out.errors, out.warnings, plan);
 
     std::optional<Profile> profile;
@@ -82,8 +84,10 @@ Built<Route> Route::build(const RouteTables& tables) {
                                 "有超高加宽表而没有标准横断面：超高未用于高程（请给出标准横断面表）"});
     }
     if (!out.errors.empty()) return out;
-    out.value = Route(tables, std::move(*stationing.value), std::move(*plan.value), std::move(profile),
-                      std::move(sections), std::move(superelevation));
+    // A route made for checking keeps no copy of the tables it was made from.
+    out.value =
+        Route(parts == AlignmentParts::Whole ? tables : RouteTables{}, std::move(*stationing.value),
+              std::move(*plan.value), std::move(profile), std::move(sections), std::move(superelevation));
     return out;
 }
 

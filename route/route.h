@@ -47,7 +47,11 @@ class Route {
     // (errors and warnings) together. A profile or cross-section that does not
     // cover the plan is no refusal: elevations are then missing where they are not
     // covered.
-    static Built<Route> build(const RouteTables& tables);
+    // With AlignmentParts::Elements the plan is made only as far as checking the
+    // tables needs (Alignment::fromElements; a JD table's plan and a route with a
+    // template are made whole) and tables() is empty: for a reader that checks what
+    // it read and passes on the tables, never for a route that is queried.
+    static Built<Route> build(const RouteTables& tables, AlignmentParts parts = AlignmentParts::Whole);
 
     const RouteTables& tables() const;
     const Alignment& plan() const;

@@ -137,6 +137,43 @@ TEST(ElementTable, RepeatedStartsWithinTheirToleranceAreQuiet) {
     EXPECT_EQ(a.elements()[3].endCurvature, 0.0);
 }
 
+TEST(ElementTable, MadeForCheckingTheElementsAreThoseOfTheWholeAlignment) {
+    // The published table, one row off its chained start (warned), and a refused one.
+    ElementTable off = publishedTable();
+    off.rows[2].start = Point{off.rows[2].start->x + 0.05, off.rows[2].start->y};
+    const Stationing s = Stationing::make(7000, {}).value.value();
+    for (const ElementTable& t : {publishedTable(), off, publishedTable(-1)}) {
+        const Built<Alignment> whole = Alignment::fromElements(t, s);
+        const Built<Alignment> checking = Alignment::fromElements(t, s, AlignmentParts::Elements);
+        const auto texts = [](const std::vector<Diagnostic>& ds) {
+            std::vector<std::string> out;
+            for (const Diagnostic& d : ds)
+                out.push_back(std::to_string(d.row) + d.column + d.text);
+            return out;
+        };
+        EXPECT_EQ(texts(checking.errors), texts(whole.errors));
+        EXPECT_EQ(texts(checking.warnings), texts(whole.warnings));
+        ASSERT_EQ(checking.ok(), whole.ok());
+        if (!whole.ok()) continue;
+        const Alignment& a = *whole.value;
+        const Alignment& c = *checking.value;
+        ASSERT_EQ(c.elements().size(), a.elements().size());
+        EXPECT_FALSE(a.keyPoints().empty());
+        EXPECT_TRUE(c.keyPoints().empty());
+        for (std::size_t k = 0; k < a.elements().size(); ++k) {
+            // Bit for bit: the checks of a reader stand on these.
+            EXPECT_EQ(c.elements()[k].start, a.elements()[k].start);
+            EXPECT_EQ(c.elements()[k].azimuth, a.elements()[k].azimuth);
+            EXPECT_EQ(c.endOf(k).centre.x, a.endOf(k).centre.x);
+            EXPECT_EQ(c.endOf(k).centre.y, a.endOf(k).centre.y);
+            EXPECT_EQ(c.endOf(k).azimuth, a.endOf(k).azimuth);
+            const double mid = a.elements()[k].start + a.elements()[k].length / 2;
+            EXPECT_EQ(c.at(mid, 3.5).point.x, a.at(mid, 3.5).point.x);
+            EXPECT_EQ(c.at(mid, 3.5).point.y, a.at(mid, 3.5).point.y);
+        }
+    }
+}
+
 // --- JD tables ---------------------------------------------------------------
 
 // BP, one JD at `jd` reached along `azimuth`, EP: the legs `legIn` and `legOut`.
