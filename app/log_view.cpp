@@ -1,5 +1,7 @@
 #include "log_view.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +36,17 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void LogView::setLogText(std::string_view text) {
+    // A log not yet shown takes its size now, while it is empty: the resize that
+    // showing sends would otherwise give each of its lines a layout object of its
+    // own (a quarter of a kilobyte each), where showing lays out only the lines of
+    // its first screen. The frame first: it places the viewport, whose resize is
+    // the one that goes over the lines.
+    for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
+        if (!widget->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+        QResizeEvent resized(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resized);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
     setPlainText(toWidgetText(text));
     moveCursor(QTextCursor::Start);
 }

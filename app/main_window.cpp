@@ -149,7 +149,10 @@ void MainWindow::layOutClient() {
     const QSize room = centralWidget()->size();
     const QSize first(kClientWidth, kClientHeight - kStatusBarHeight);
     const QSize extra = (room - first).expandedTo(QSize(0, 0));
-    log_->setGeometry(kFirstLog.adjusted(0, 0, extra.width(), extra.height()));
+    // Only a change of size is passed on: the log lays out each of its lines anew
+    // at every resize it is sent, the same size or not.
+    if (const QRect log = kFirstLog.adjusted(0, 0, extra.width(), extra.height()); log != log_->geometry())
+        log_->setGeometry(log);
     credit_->move(8, kCreditTop + extra.height());
 }
 

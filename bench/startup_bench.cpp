@@ -26,6 +26,10 @@ struct Shown {
     double peakKiB = 0;
     int width = 0;
     int height = 0;
+    // Resident when the window was shown, KiB: anonymous, mapped files, shared memory.
+    double anonKiB = 0;
+    double fileKiB = 0;
+    double shmemKiB = 0;
 };
 
 Shown start(const std::vector<std::string>& argv) {
@@ -34,7 +38,7 @@ Shown start(const std::vector<std::string>& argv) {
     std::istringstream line(probe.readLine());
     long long shownAt = 0;
     Shown out;
-    line >> shownAt >> out.width >> out.height;
+    line >> shownAt >> out.width >> out.height >> out.anonKiB >> out.fileKiB >> out.shmemKiB;
     out.peakKiB = static_cast<double>(probe.wait().ru_maxrss);
     out.seconds = static_cast<double>(shownAt - started) * 1e-9;
     return out;
@@ -64,14 +68,19 @@ Setup& setup() {
     return s;
 }
 
+// The peak, and where the memory was when the window showed (the start with the
+// highest peak): the heap against the libraries and fonts mapped.
 void measure(benchmark::State& state, const std::vector<std::string>& argv) {
-    double peak = 0;
+    Shown highest;
     for (auto _ : state) {
         const Shown shown = start(argv);
         state.SetIterationTime(shown.seconds);
-        peak = std::max(peak, shown.peakKiB);
+        if (shown.peakKiB >= highest.peakKiB) highest = shown;
     }
-    state.counters["peak_KiB"] = peak;
+    state.counters["peak_KiB"] = highest.peakKiB;
+    state.counters["anon_KiB"] = highest.anonKiB;
+    state.counters["file_KiB"] = highest.fileKiB;
+    state.counters["shmem_KiB"] = highest.shmemKiB;
 }
 
 void BM_StartWindow(benchmark::State& state) {

@@ -7,11 +7,14 @@
 #include "bench/shown_probe.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "translations.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 2) return 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName(cheheng::kAppTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("cheheng"));
+    cheheng::installQtChinese(); // Qt's own texts in Chinese, as main() installs them
     cheheng::Environment env = cheheng::Environment::desktop();
     env.programDir = QString::fromLocal8Bit(argv[1]);
     env.dataDir = env.programDir + QStringLiteral("/data");

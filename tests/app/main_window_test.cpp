@@ -152,6 +152,39 @@ class MainWindowTest : public QObject {
         QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
     }
 
+    // The record's log goes into the window before it is first shown (and the log
+    // takes its size then, so that showing lays out only its first screen): it must
+    // look and scroll as a log put into a window already shown.
+    void aLogLoadedBeforeTheFirstShowLooksAndScrollsAsOneSetAfterIt() {
+        std::string log;
+        for (int n = 0; n < 1500; ++n) // a record's log: result lines, one of them long
+            log += "\r\n测点桩号P=" + std::to_string(1000 + n) + ".250" +
+                   (n == 700 ? std::string(300, '8') : std::string());
+        MainWindow before(env->environment());
+        before.log()->setLogText(log);
+        before.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&before));
+        window->log()->setLogText(log); // shown since init()
+
+        for (cheheng::LogView* view : {before.log(), window->log()})
+            QCOMPARE(view->document()->blockCount(), 1501);
+        const QScrollBar* v[] = {before.log()->verticalScrollBar(), window->log()->verticalScrollBar()};
+        const QScrollBar* h[] = {before.log()->horizontalScrollBar(), window->log()->horizontalScrollBar()};
+        // One step a line: every line but those of the last screen lies above it at the end.
+        QVERIFY(v[0]->maximum() > 1450);
+        QCOMPARE(v[0]->maximum(), v[1]->maximum());
+        QCOMPARE(v[0]->value(), 0);
+        QCOMPARE(before.log()->viewport()->grab().toImage(), window->log()->viewport()->grab().toImage());
+        // The long line is found once it is laid out, by scrolling down to it.
+        for (int k = 0; k < 2; ++k) {
+            const_cast<QScrollBar*>(v[k])->setValue(v[k]->maximum());
+            const_cast<QScrollBar*>(v[k])->setValue(690);
+        }
+        QTRY_VERIFY(h[0]->maximum() > 0);
+        QCOMPARE(h[0]->maximum(), h[1]->maximum());
+        QCOMPARE(before.log()->viewport()->grab().toImage(), window->log()->viewport()->grab().toImage());
+    }
+
     void creditLabelIsBlueUnderlinedWithThePicturePointer() {
         auto* label = window->findChild<QLabel*>(QStringLiteral("Label2"));
         QVERIFY(label);
