@@ -1637,8 +1637,8 @@ bool strictUtf8(std::string_view bytes) {
 
 // The bytes made UTF-8 text in place, by byte order mark, declaration and
 // content; bytes that are UTF-8 already stay as they are.
-void makeUtf8(std::string& buffer, std::vector<int>& badLines) {
-    const std::string_view bytes = buffer;
+void makeUtf8(FileBytes& buffer, std::vector<int>& badLines) {
+    const std::string_view bytes = buffer.view();
     const bool bom16 =
         bytes.size() >= 2 &&
         ((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
@@ -1665,14 +1665,14 @@ void makeUtf8(std::string& buffer, std::vector<int>& badLines) {
                     out += static_cast<char>(0x80 | (c & 0x3F));
                 }
             }
-            buffer = std::move(out);
+            buffer = FileBytes(out);
             return;
         }
         if (strictUtf8(bytes)) return;
     }
     DecodedText decoded = decodeText(bytes);
     badLines = std::move(decoded.badLines);
-    buffer = std::move(decoded.text);
+    buffer = FileBytes(decoded.text);
 }
 
 // What a reading takes of a file: every alignment, the one named, or only the
@@ -1714,7 +1714,7 @@ bool unusedPart(const XmlElementSeen& e, Reading reading, std::string_view chose
 
 struct Parsed {
     Source src;
-    std::string text; // the file's text, which the document is parsed in and points into
+    FileBytes text; // the file's text, which the document is parsed in and points into
     pugi::xml_document doc;
     pugi::xml_node root;
     std::vector<FileDiagnostic> errors, warnings;
@@ -1722,16 +1722,17 @@ struct Parsed {
 
 // The document, its units and its points; errors set where it is no LandXML file
 // that can be read.
-void parse(std::string bytes, const std::string& file, Parsed& p, Reading reading = Reading::All,
+void parse(FileBytes bytes, const std::string& file, Parsed& p, Reading reading = Reading::All,
            std::string_view chosen = {}) {
     p.src.file = file;
     std::vector<int> badLines;
     p.text = std::move(bytes);
     makeUtf8(p.text, badLines);
-    const std::string_view text = p.text;
+    const std::string_view text = p.text.view();
     for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
         p.src.lineStarts.push_back(i + 1);
-    pruneXml(p.text, [&](const XmlElementSeen& e) { return unusedPart(e, reading, chosen); });
+    pruneXml(std::span(p.text.data(), p.text.size()),
+             [&](const XmlElementSeen& e) { return unusedPart(e, reading, chosen); });
     // Parsed where it lies: the document's names and values point into the text.
     const pugi::xml_parse_result result =
         p.doc.load_buffer_inplace(p.text.data(), p.text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -1894,7 +1895,7 @@ std::vector<pugi::xml_node> alignmentsOf(Parsed& p, bool noteSkipped, std::vecto
     return nodes;
 }
 
-LandXmlRead readLandXmlText(std::string text, const std::string& file) {
+LandXmlRead readLandXmlText(FileBytes text, const std::string& file) {
     Parsed p;
     parse(std::move(text), file, p);
     LandXmlRead out;
@@ -1914,7 +1915,7 @@ LandXmlRead readLandXmlText(std::string text, const std::string& file) {
     return readAlignments(p, numbered);
 }
 
-Read<std::vector<std::string>> listAlignmentsText(std::string text, const std::string& file) {
+Read<std::vector<std::string>> listAlignmentsText(FileBytes text, const std::string& file) {
     Read<std::vector<std::string>> out;
     Parsed p;
     parse(std::move(text), file, p, Reading::Names);
@@ -1934,7 +1935,7 @@ Read<std::vector<std::string>> listAlignmentsText(std::string text, const std::s
 
 // The names first, then only the alignment chosen read: the others are neither
 // read nor, where named plainly, parsed.
-LandXmlChoice chooseAlignmentText(std::string text, const std::string& file, std::string_view name) {
+LandXmlChoice chooseAlignmentText(FileBytes text, const std::string& file, std::string_view name) {
     LandXmlChoice choice;
     Read<route::RouteTables>& out = choice.alignment;
     Parsed p;
@@ -1978,7 +1979,7 @@ LandXmlChoice chooseAlignmentText(std::string text, const std::string& file, std
 // The file's bytes handed to `read`, or its refusal where they cannot be had.
 template <class Result, class ReadText> Result fromFile(const std::filesystem::path& file, ReadText read) {
     std::string why;
-    std::optional<std::string> bytes = readFileBytes(file, why);
+    std::optional<FileBytes> bytes = readFileBuffer(file, why);
     if (!bytes) {
         Result out;
         out.errors.push_back({pathText(file), "", 0, "", why});
@@ -1990,7 +1991,7 @@ template <class Result, class ReadText> Result fromFile(const std::filesystem::p
 } // namespace
 
 LandXmlRead readLandXmlBytes(std::string_view bytes, const std::string& file) {
-    return readLandXmlText(std::string(bytes), file);
+    return readLandXmlText(FileBytes(bytes), file);
 }
 
 LandXmlRead readLandXml(const std::filesystem::path& file) {
@@ -1998,7 +1999,7 @@ LandXmlRead readLandXml(const std::filesystem::path& file) {
 }
 
 Read<std::vector<std::string>> listAlignmentsBytes(std::string_view bytes, const std::string& file) {
-    return listAlignmentsText(std::string(bytes), file);
+    return listAlignmentsText(FileBytes(bytes), file);
 }
 
 Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file) {
@@ -2007,12 +2008,12 @@ Read<std::vector<std::string>> listAlignments(const std::filesystem::path& file)
 
 Read<route::RouteTables> readLandXmlAlignmentBytes(std::string_view bytes, const std::string& file,
                                                    std::string_view name) {
-    return chooseAlignmentText(std::string(bytes), file, name).alignment;
+    return chooseAlignmentText(FileBytes(bytes), file, name).alignment;
 }
 
 LandXmlChoice readLandXmlChoice(const std::filesystem::path& file, std::string_view name) {
     std::string why;
-    std::optional<std::string> bytes = readFileBytes(file, why);
+    std::optional<FileBytes> bytes = readFileBuffer(file, why);
     if (!bytes) {
         LandXmlChoice out;
         out.alignment.errors.push_back({pathText(file), "", 0, "", why});

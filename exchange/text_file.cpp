@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -33,7 +34,28 @@ std::string megabytes(std::uintmax_t bytes) {
 }
 } // namespace
 
-std::optional<std::string> readFileBytes(const fs::path& path, std::string& why) {
+FileBytes::FileBytes(std::string_view bytes) {
+    resize(bytes.size());
+    if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
+}
+
+void FileBytes::resize(std::size_t n) {
+    // Never without a buffer, so that data() is a place even for no bytes.
+    if (n > capacity_ || !data_) {
+        const std::size_t capacity = std::max<std::size_t>(n, 1);
+        std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) std::memcpy(grown.get(), data_.get(), std::min(size_, n));
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    size_ = n;
+}
+
+namespace {
+
+// A file's bytes into `Bytes` (a std::string or a FileBytes: data(), size(),
+// resize()), bounded by inputLimits().fileBytes.
+template <class Bytes> std::optional<Bytes> readBounded(const fs::path& path, std::string& why) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) {
@@ -64,7 +86,7 @@ std::optional<std::string> readFileBytes(const fs::path& path, std::string& why)
         }
         // Read to the limit and one byte more: a file that grows while it is read
         // is bounded too.
-        std::string bytes;
+        Bytes bytes;
         bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(ec ? limit : size, limit)) + 1);
         std::size_t got = 0;
         while (in && got < bytes.size()) {
@@ -84,6 +106,16 @@ std::optional<std::string> readFileBytes(const fs::path& path, std::string& why)
         why = "内存不足";
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<std::string> readFileBytes(const fs::path& path, std::string& why) {
+    return readBounded<std::string>(path, why);
+}
+
+std::optional<FileBytes> readFileBuffer(const fs::path& path, std::string& why) {
+    return readBounded<FileBytes>(path, why);
 }
 
 int overlongLine(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -30,6 +31,28 @@ InputLimits& inputLimits();
 // ("文件不存在", "这是一个文件夹，不是文件", "无法读取文件", a file that is no regular
 // file (a device, a FIFO), one past inputLimits().fileBytes, "内存不足").
 std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::string& why);
+
+// Bytes in a buffer that is not filled before they are read into it: a reader that
+// parses a large file in place pays for its bytes once.
+class FileBytes {
+  public:
+    FileBytes() = default;
+    explicit FileBytes(std::string_view bytes);
+    char* data() { return data_.get(); }
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    // The first min(n, size()) bytes kept; those past the old size not set.
+    void resize(std::size_t n);
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
+// The same as readFileBytes, with the same limit, checks and messages, in a
+// FileBytes.
+std::optional<FileBytes> readFileBuffer(const std::filesystem::path& path, std::string& why);
 
 // What `read` gives, or, where memory runs out on the way (a file too large or too
 // complex for the machine), what `outOfMemory` makes of it: a reader says "内存不足"

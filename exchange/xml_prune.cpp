@@ -113,8 +113,8 @@ bool xmlRawAttribute(std::string_view startTag, std::string_view name, std::stri
 // empties parts near the root, not within what it reads.
 constexpr std::size_t kDeepestAsked = 4;
 
-std::size_t pruneXml(std::string& buffer, const std::function<bool(const XmlElementSeen&)>& unused) {
-    const std::string_view text = buffer;
+std::size_t pruneXml(std::span<char> buffer, const std::function<bool(const XmlElementSeen&)>& unused) {
+    const std::string_view text(buffer.data(), buffer.size());
     std::vector<std::string_view> open;
     // Where emptying starts: the depth of the element being emptied, 0 for none.
     std::size_t emptyingDepth = 0;

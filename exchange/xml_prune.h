@@ -26,7 +26,7 @@ struct XmlElementSeen {
 // nothing is changed and the parser says where the fault lies. Only elements
 // within four levels of the document (the root the first) are offered. Returns the
 // number of elements emptied.
-std::size_t pruneXml(std::string& text, const std::function<bool(const XmlElementSeen&)>& unused);
+std::size_t pruneXml(std::span<char> text, const std::function<bool(const XmlElementSeen&)>& unused);
 
 // The element's name without its prefix ("lx:Alignment" → "Alignment").
 std::string_view xmlLocalName(std::string_view name);
