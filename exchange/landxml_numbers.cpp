@@ -31,37 +31,52 @@ constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The number written by the digits of a word taken first byte lowest, each byte
+// already its digit (0..9): each digit combined with the next into pairs (0..99),
+// pairs into fours, fours into eight, no lane carrying into the next.
+std::uint64_t wordValue(std::uint64_t v) {
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+constexpr std::array<std::uint64_t, 9> kTens = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+
+// The digits from `p` on, at most to `end`, appended to `digits` (which wraps past
+// 19 digits: the caller counts them); `p` left after the last. Eight bytes are
+// taken at a time: the first byte that is no digit is found in the word, and the
+// digits before it moved to the word's top, where the bytes below them count as
+// leading zeros. Subtracting '0' and adding 0x76 may carry or borrow between
+// bytes, but only into bytes after the first that is no digit, which are not used.
+void appendDigits(const char*& p, const char* end, std::uint64_t& digits) {
+    while (end - p >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        if constexpr (std::endian::native != std::endian::little) v = byteSwapped(v);
+        const std::uint64_t d = v - 0x3030303030303030u;
+        const std::uint64_t notDigits = ((d + 0x7676767676767676u) | d) & 0x8080808080808080u;
+        if (notDigits == 0) {
+            digits = digits * 100000000u + wordValue(d);
+            p += 8;
+            continue;
+        }
+        const auto n = static_cast<unsigned>(std::countr_zero(notDigits)) / 8;
+        if (n > 0) {
+            digits = digits * kTens[n] + wordValue(d << (64 - 8 * n));
+            p += n;
+        }
+        return;
+    }
+    for (; p < end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+}
+
 // Digits with a point between them ("3000155.88457268", the form of nearly every
 // number of a file) whose digits make an integer of at most 2^53 and whose
 // fraction has at most 22 digits: the integer and the power of ten are exact
 // doubles, and one division rounds their quotient correctly, to the double strtod
 // gives. False for any other text, which from_chars reads.
-// Whether the 8 bytes at `p` are all digits; if so, `value` is the number they
-// write. The bytes are taken as one word, first byte lowest: each byte's digit is
-// combined with the next into pairs (0..99), pairs into fours, fours into eight,
-// no lane carrying into the next.
-bool eightDigits(const char* p, std::uint64_t& value) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native != std::endian::little) v = byteSwapped(v);
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
-    if ((v & kHigh) != kZeros || ((v + 0x0606060606060606u) & kHigh) != kZeros) return false;
-    v -= kZeros;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    value = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-    return true;
-}
-
-// The digits from `p` on, at most to `end`, appended to `digits` (which wraps past
-// 19 digits: the caller counts them); `p` left after the last.
-void appendDigits(const char*& p, const char* end, std::uint64_t& digits) {
-    for (std::uint64_t eight; end - p >= 8 && eightDigits(p, eight); p += 8)
-        digits = digits * 100000000u + eight;
-    for (; p < end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-}
-
 // The same of the plain decimal at the start of `s` that ends where `s` does or
 // at a blank: the bytes it takes, 0 where it is none.
 std::size_t plainDecimalPrefix(std::string_view s, double& value) {
