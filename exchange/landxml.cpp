@@ -441,28 +441,53 @@ std::span<const ElementAttribute> attributesStartingWith(char first) {
     }
 }
 
+// How many first bytes each name of kElementAttributes shares with the one before
+// it: a name found to agree with that one so far agrees with this one as far.
+constexpr auto kSharedWithBefore = [] {
+    std::array<std::size_t, std::size(kElementAttributes)> shared{};
+    for (std::size_t i = 1; i < shared.size(); ++i) {
+        const std::string_view a = kElementAttributes[i - 1].first, b = kElementAttributes[i].first;
+        while (shared[i] < a.size() && shared[i] < b.size() && a[shared[i]] == b[shared[i]])
+            ++shared[i];
+    }
+    return shared;
+}();
+
 constexpr std::pair<std::string_view, pugi::xml_node ElementParts::*> kElementPoints[] = {
     {"Start", &ElementParts::start},
     {"End", &ElementParts::end},
     {"Center", &ElementParts::center},
     {"PI", &ElementParts::pi}};
 
-// Whether the name (pugixml's, ended by a NUL) is `known`, without measuring it.
-bool isName(const char* name, std::string_view known) {
-    for (std::size_t i = 0; i < known.size(); ++i)
-        if (name[i] != known[i]) return false;
-    return name[known.size()] == '\0';
+// How many first bytes of the name (pugixml's, ended by a NUL) agree with `known`,
+// those before `from` known to agree; `whole` where the name is `known`. The name
+// is not measured, nor read past its end.
+std::size_t agreement(const char* name, std::string_view known, std::size_t from, bool& whole) {
+    std::size_t i = from;
+    while (i < known.size() && name[i] == known[i])
+        ++i;
+    whole = i == known.size() && name[i] == '\0';
+    return i;
 }
 
 ElementParts partsOf(const Source& src, const pugi::xml_node& n) {
     ElementParts p;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         const char* const name = a.name();
-        for (const auto& [known, member] : attributesStartingWith(name[0]))
-            if (isName(name, known)) {
-                if (!(p.*member)) p.*member = a;
+        const std::span<const ElementAttribute> group = attributesStartingWith(name[0]);
+        // The group's names share the first byte with the name; each compared from
+        // where the one before stopped agreeing, or where the two part.
+        std::size_t agreed = 1;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            const auto index = static_cast<std::size_t>(&group[k] - kElementAttributes);
+            if (k > 0) agreed = std::min(agreed, kSharedWithBefore[index]);
+            bool whole = false;
+            agreed = agreement(name, group[k].first, agreed, whole);
+            if (whole) {
+                if (!(p.*group[k].second)) p.*group[k].second = a;
                 break;
             }
+        }
     }
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
