@@ -1640,11 +1640,15 @@ std::string statusText(pugi::xml_parse_status status) {
 }
 
 // Whether the bytes are strict UTF-8 (text_encoding.h), the ASCII between the
-// other characters passed over a word at a time: an ASCII byte ends every UTF-8
-// sequence, so each run of other bytes is checked on its own.
+// other characters passed over four words at a time, then one: an ASCII byte ends
+// every UTF-8 sequence, so each run of other bytes is checked on its own.
 bool strictUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        for (std::array<std::uint64_t, 4> words; i + 32 <= bytes.size(); i += 32) {
+            std::memcpy(words.data(), bytes.data() + i, 32);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) break;
+        }
         for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
             std::memcpy(&word, bytes.data() + i, 8);
             if (word & 0x8080808080808080u) break;
