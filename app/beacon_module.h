@@ -27,4 +27,3 @@ struct BeaconEntry {
 // The module's entry point.
 #define CHEHENG_BEACON_MODULE "cheheng-beacon"
 #define CHEHENG_BEACON_ENTRY "chehengBeaconEntry"
-using ChehengBeaconEntryFunction = const cheheng::BeaconEntry* (*)();

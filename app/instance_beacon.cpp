@@ -21,9 +21,7 @@ QString userName() {
 }
 
 const BeaconEntry* beaconModule() {
-    const auto entry = reinterpret_cast<ChehengBeaconEntryFunction>(
-        programModuleEntry(QStringLiteral(CHEHENG_BEACON_MODULE), CHEHENG_BEACON_ENTRY));
-    return entry ? entry() : nullptr;
+    return programModule<BeaconEntry>(QStringLiteral(CHEHENG_BEACON_MODULE), CHEHENG_BEACON_ENTRY);
 }
 
 // A window that never paints (started minimized, say) still listens after this.

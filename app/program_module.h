@@ -13,4 +13,13 @@ namespace cheheng {
 // with the reason in `error` (Chinese, naming the file).
 QFunctionPointer programModuleEntry(const QString& name, const char* entry, QString* error = nullptr);
 
+// The table a module's entry point gives (a C function without arguments that
+// returns a pointer to `Entry`); null as above.
+template <class Entry>
+const Entry* programModule(const QString& name, const char* entry, QString* error = nullptr) {
+    using EntryFunction = const Entry* (*)();
+    const auto function = reinterpret_cast<EntryFunction>(programModuleEntry(name, entry, error));
+    return function ? function() : nullptr;
+}
+
 } // namespace cheheng

@@ -32,4 +32,3 @@ struct PrintEntry {
 // The module's entry point.
 #define CHEHENG_PRINT_MODULE "cheheng-print"
 #define CHEHENG_PRINT_ENTRY "chehengPrintEntry"
-using ChehengPrintEntryFunction = const cheheng::PrintEntry* (*)();

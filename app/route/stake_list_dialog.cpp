@@ -594,14 +594,14 @@ void StakeListDialog::print() {
         return;
     }
     QString error;
-    const auto entry = reinterpret_cast<ChehengPrintEntryFunction>(
-        programModuleEntry(QStringLiteral(CHEHENG_PRINT_MODULE), CHEHENG_PRINT_ENTRY, &error));
-    if (!entry) {
+    const PrintEntry* module =
+        programModule<PrintEntry>(QStringLiteral(CHEHENG_PRINT_MODULE), CHEHENG_PRINT_ENTRY, &error);
+    if (!module) {
         showMessage(this, QStringLiteral("无法打印。") + error, QMessageBox::Critical);
         return;
     }
     std::shared_ptr<ChosenPrinter> printer =
-        entry()->choosePrinter(this, QStringLiteral("逐桩坐标表"), QStringLiteral("PrintStakesDialog"));
+        module->choosePrinter(this, QStringLiteral("逐桩坐标表"), QStringLiteral("PrintStakesDialog"));
     if (!printer) return;
     storeExport({});
     auto document = printDocument(request);
